@@ -1,0 +1,84 @@
+#include "directory_check.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "install_error.h"
+#include "text_encoding.h"
+
+namespace halvex {
+
+namespace {
+
+// The length of the UTF-8 sequence that starts with `lead`; a stray byte
+// counts as one character of its own.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+std::string CodePointName(std::string_view character) {
+  const auto lead = static_cast<unsigned char>(character[0]);
+  unsigned long value = lead;
+  if (character.size() > 1) {
+    value = lead & (0x7Fu >> character.size());
+    for (size_t i = 1; i < character.size(); ++i) {
+      value = (value << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
+    }
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04lX", value);
+  return name;
+}
+
+bool IsControl(std::string_view character) {
+  return character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x20;
+}
+
+// The directory as it can be shown in one line: control characters by name.
+std::string Printable(std::string_view directory) {
+  std::string shown;
+  for (size_t i = 0; i < directory.size();) {
+    const std::string_view character =
+        directory.substr(i, SequenceLength(static_cast<unsigned char>(directory[i])));
+    if (IsControl(character)) {
+      shown += "[" + CodePointName(character) + "]";
+    } else {
+      shown.append(character);
+    }
+    i += character.size();
+  }
+  return shown;
+}
+
+void CheckDirectory(const char* which, std::string_view directory) {
+  for (size_t i = 0; i < directory.size();) {
+    const std::string_view character =
+        directory.substr(i, SequenceLength(static_cast<unsigned char>(directory[i])));
+    const std::string subject = std::string("The ") + which + " directory \"" +
+                                Printable(directory) + "\" holds ";
+    if (IsControl(character)) {
+      throw InvalidDirectoryError(subject + "the control character " + CodePointName(character) +
+                                  ", which no file name may hold. Nothing was written.");
+    }
+    if (character.size() > 1 && !FileTextCanHold(character)) {
+      throw InvalidDirectoryError(subject + "the character \"" + std::string(character) + "\" (" +
+                                  CodePointName(character) + "), which " +
+                                  FileTextEncodingName() +
+                                  " cannot represent. Nothing was written.");
+    }
+    i += character.size();
+  }
+}
+
+}  // namespace
+
+void CheckDirectories(const InstallSettings& settings) {
+  CheckDirectory("Scilab", settings.ScilabDir);
+  CheckDirectory("Halvex", settings.HalvexDir);
+}
+
+}  // namespace halvex

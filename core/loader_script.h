@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "install_settings.h"
+
+namespace halvex {
+
+// The loader script that the user runs at the Scilab prompt: it loads the
+// toolbox's macros, links its routines, and registers its help and demo.
+inline constexpr char LoaderScriptName[] = "halvex.sce";
+
+std::string LoaderScriptPath(const InstallSettings& settings);
+
+// Its 33 lines, without line ends. Only line 3 varies: the toolbox
+// directory with forward slashes, as a Scilab string literal. The Scilab
+// directory plays no part.
+std::vector<std::string> LoaderScriptLines(const InstallSettings& settings);
+
+void WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+
+}  // namespace halvex

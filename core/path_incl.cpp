@@ -1,0 +1,49 @@
+#include "path_incl.h"
+
+#include "forward_slashes.h"
+#include "line_writer.h"
+
+namespace halvex {
+
+namespace {
+
+std::string NmakeLiteral(const std::string& value) {
+  std::string literal;
+  literal.reserve(value.size());
+  for (const char c : value) {
+    switch (c) {
+      case '^': literal += "^^"; break;
+      case '#': literal += "^#"; break;
+      case '$': literal += "$$"; break;
+      default: literal += c;
+    }
+  }
+  // A backslash before the line end would join the next line to this one.
+  if (!literal.empty() && literal.back() == '\\') literal.insert(literal.size() - 1, 1, '^');
+  return literal;
+}
+
+}  // namespace
+
+std::string PathInclPath(const InstallSettings& settings) {
+  return FilePathIn(settings.HalvexDir, PathInclName);
+}
+
+std::vector<std::string> PathInclLines(const InstallSettings& settings) {
+  const std::string scilabSlashes = ToForwardSlashes(settings.ScilabDir);
+  const std::string halvexSlashes = ToForwardSlashes(settings.HalvexDir);
+  return {
+      "SCIDIR=" + NmakeLiteral(scilabSlashes),
+      "HALVEXDIR=" + NmakeLiteral(halvexSlashes),
+      "HALVEXDIR1=" + NmakeLiteral(settings.HalvexDir),
+      "SCIDIR1=" + NmakeLiteral(settings.ScilabDir),
+  };
+}
+
+void WritePathIncl(const InstallSettings& settings, FileSystem& files) {
+  LineWriter writer(PathInclPath(settings), files);
+  for (const std::string& line : PathInclLines(settings)) writer.WriteLine(line);
+  writer.Close();
+}
+
+}  // namespace halvex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "install_settings.h"
+
+namespace halvex {
+
+// The make include file: the two directories as nmake macros, each with
+// forward slashes and as typed.
+inline constexpr char PathInclName[] = "Path.incl";
+
+// Where the file goes: the toolbox directory, a separator, the name.
+std::string PathInclPath(const InstallSettings& settings);
+
+// Its four lines, without line ends. Each value is written in nmake's
+// literal form, so that "#", "$", "^" and a final "\" reach the build as
+// typed instead of starting a comment, a macro or a continued line.
+std::vector<std::string> PathInclLines(const InstallSettings& settings);
+
+void WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+
+}  // namespace halvex

@@ -1,0 +1,29 @@
+#include "system_error.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "utf16_win32.h"
+
+namespace halvex {
+
+std::string SystemErrorText(std::uint32_t number) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, number, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0 || buffer == nullptr) return {};
+  std::wstring text(buffer, length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  return FromUtf16(text);
+}
+
+void ThrowLastSystemError(std::string action) {
+  ThrowSystemError(std::move(action), GetLastError());
+}
+
+}  // namespace halvex
