@@ -1,0 +1,105 @@
+// A stand-in for nmake that records how it was started, for the tests.
+//
+// HALVEX_FAKE_NMAKE_LOG names the file it writes, as UTF-8 lines:
+//   command=<its whole command line>
+//   cwd=<its working directory>
+//   show=<the show-window request it got, or "none">
+// When HALVEX_FAKE_NMAKE_HOLD names a file, it then waits (30 s at most)
+// for that file to appear and appends "released", so a test can tell that
+// its starter did not wait for it.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
+  return text;
+}
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[4096];
+  const DWORD length = GetEnvironmentVariableW(name, value, 4096);
+  return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
+}
+
+FILE* OpenFile(const std::wstring& path, bool append) {
+  return _wfopen(path.c_str(), append ? L"ab" : L"wb");
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+int wmain() {
+  const std::wstring log = Variable(L"HALVEX_FAKE_NMAKE_LOG");
+  const std::wstring hold = Variable(L"HALVEX_FAKE_NMAKE_HOLD");
+  wchar_t directory[4096];
+  const DWORD directoryLength = GetCurrentDirectoryW(4096, directory);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  const std::string command = Utf8(GetCommandLineW());
+  const std::string cwd = Utf8(std::wstring(directory, directoryLength));
+  const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW)
+                               ? std::to_string(startup.wShowWindow)
+                               : std::string("none");
+#else
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+FILE* OpenFile(const std::string& path, bool append) {
+  return std::fopen(path.c_str(), append ? "ab" : "wb");
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string log = Variable("HALVEX_FAKE_NMAKE_LOG");
+  const std::string hold = Variable("HALVEX_FAKE_NMAKE_HOLD");
+  std::string command;
+  for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);
+  char directory[4096];
+  const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
+  const std::string show = "none";
+#endif
+  if (log.empty()) return 3;
+  const std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";
+  FILE* file = OpenFile(log, false);
+  if (!file) return 4;
+  std::fwrite(record.data(), 1, record.size(), file);
+  std::fclose(file);
+  if (hold.empty()) return 0;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists(hold) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  file = OpenFile(log, true);
+  if (!file) return 4;
+  std::fputs("released\n", file);
+  std::fclose(file);
+  return 0;
+}
