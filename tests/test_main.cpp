@@ -2,13 +2,17 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#endif
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
+// The Windows build links with -municode, so the entry point is wmain.
+int wmain(int argc, wchar_t** argv) {
   // A failing test must fail, not wait for someone to dismiss a dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+#else
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+#endif

@@ -1,0 +1,62 @@
+#pragma once
+
+// The installed files as they must come out, written out here by hand so
+// that the tests do not share the product's own text.
+#include <string>
+
+namespace halvex::testing {
+
+// Turns the LF line ends of a readable literal into the files' CR LF.
+inline std::string WithCrLf(const std::string& text) {
+  std::string result;
+  for (const char c : text) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+// Path.incl, from the four values as they must appear after the "=".
+inline std::string ExpectedPathIncl(const std::string& scidir, const std::string& halvexdir,
+                                    const std::string& halvexdir1, const std::string& scidir1) {
+  return "SCIDIR=" + scidir + "\r\nHALVEXDIR=" + halvexdir + "\r\nHALVEXDIR1=" + halvexdir1 +
+         "\r\nSCIDIR1=" + scidir1 + "\r\n";
+}
+
+// halvex.sce, from the text between the quotes of its third line.
+inline std::string ExpectedLoaderScript(const std::string& halvexValue) {
+  return WithCrLf("mode(-1)\n// Path \nHALVEX='") + halvexValue + WithCrLf(R"(';
+
+// Macros 
+printf('Loading Halvex macros ...')
+halvexlib=lib(HALVEX+'/macros/halvex/');
+
+// Routines
+printf('Loading Halvex routines ...')
+functions=['ilu0';'ilut';'ilutp';'iluk';'ilud';'iludp';'milu0';'splsolve';'spusolve';'triangular';'mminfo';'mmread';'mmwrite'];
+addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);
+
+// Help
+printf('Loading Halvex help pages ...')
+%helps = [%helps;
+HALVEX+'/man/halvex','Halvex functions';
+];
+
+// Demos
+printf('Preparing Halvex demos ...')
+demolist = [demolist;
+'Halvex' , HALVEX+'/demos/halvex/halvex.dem';
+];
+
+// Message
+printf('---------------------------------------')
+printf('Halvex toolbox has just been installed.')
+printf('To know new available functions:')
+printf('At Scilab prompt, enter:')
+printf('--> help halvex')
+printf('---------------------------------------')
+
+)");
+}
+
+}  // namespace halvex::testing

@@ -1,0 +1,183 @@
+// LineWriter on the real file system: the bytes it writes, and that no
+// failure at any step costs the old file or leaves a temporary one behind.
+#include "line_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "file_system_doubles.h"
+#include "install_error.h"
+#include "platform_errors.h"
+#include "read_only.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::FaultyFileSystem;
+using testing::PathExists;
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+using testing::WriteFileBytes;
+using Step = FaultyFileSystem::Step;
+
+const std::string OldBytes = "old content that must survive\r\nsecond line\r\n";
+
+TEST(LineWriter, EndsEveryLineWithCrLfAndWritesNoByteOrderMark) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  LineWriter writer(path);
+  writer.WriteLine("first");
+  writer.WriteLine("");
+  writer.WriteLine("two\r\nlines");
+  writer.Close();
+
+  EXPECT_EQ(ReadFileBytes(path), "first\r\n\r\ntwo\r\nlines\r\n");
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(LineWriter, ReplacesALongerFileCompletely) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, std::string(5000, 'x') + "\r\n");
+  LineWriter writer(path);
+  writer.WriteLine("short");
+  writer.Close();
+
+  EXPECT_EQ(ReadFileBytes(path), "short\r\n");
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, OldBytes);
+  {
+    LineWriter writer(path);
+    writer.WriteLine("abandoned");
+  }
+  EXPECT_EQ(ReadFileBytes(path), OldBytes);
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+// Every step of writing fails once, over an existing file and over none:
+// the platform's number comes through, the error names the target, the
+// target keeps its old bytes (or stays absent), and no temporary file is
+// left.
+TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
+  const Step steps[] = {Step::CheckReplaceable, Step::CreateNew, Step::Write,
+                        Step::Flush,            Step::Close,     Step::Replace};
+  for (const Step step : steps) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(testing::StepName(step)) + (existing ? ", existing" : ", absent"));
+      ScratchDirectory directory;
+      const std::string path = directory / "out.txt";
+      if (existing) WriteFileBytes(path, OldBytes);
+      const std::vector<std::string> before = DirectoryEntries(directory.Path());
+
+      FaultyFileSystem files(step, 1234);
+      try {
+        LineWriter writer(path, files);
+        writer.WriteLine("new line");
+        writer.Close();
+        ADD_FAILURE() << "no error raised";
+      } catch (const PlatformError& error) {
+        EXPECT_EQ(error.Number(), 1234u);
+        EXPECT_EQ(error.Action(), "Cannot write \"" + path + "\"");
+      }
+      EXPECT_TRUE(files.Fired());
+      EXPECT_EQ(DirectoryEntries(directory.Path()), before);
+      if (existing) {
+        EXPECT_EQ(ReadFileBytes(path), OldBytes);
+      }
+    }
+  }
+}
+
+// A temporary name that happens to be taken is skipped, not overwritten.
+TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  class FirstNameTaken final : public FileSystem {
+   public:
+    void CheckReplaceable(const std::string& p) override { real.CheckReplaceable(p); }
+    bool CreateNew(const std::string& p, Handle& h) override {
+      if (taken.empty()) {
+        taken = p;
+        testing::WriteFileBytes(p, "someone else's");
+        return false;
+      }
+      return real.CreateNew(p, h);
+    }
+    void Write(Handle h, std::string_view b) override { real.Write(h, b); }
+    void Flush(Handle h) override { real.Flush(h); }
+    void Close(Handle h) override { real.Close(h); }
+    void Replace(const std::string& f, const std::string& t) override { real.Replace(f, t); }
+    void Remove(const std::string& p) noexcept override { real.Remove(p); }
+    FileSystem& real = SystemFileSystem();
+    std::string taken;
+  } files;
+
+  LineWriter writer(path, files);
+  writer.WriteLine("mine");
+  writer.Close();
+  EXPECT_EQ(ReadFileBytes(path), "mine\r\n");
+  EXPECT_EQ(ReadFileBytes(files.taken), "someone else's");
+}
+
+TEST(LineWriter, RealFailuresNameTheFileAndCreateNothing) {
+  ScratchDirectory directory;
+  testing::MakeDirectory(directory / "a directory");
+  WriteFileBytes(directory / "a file", "plain file");
+  const struct {
+    const char* what;
+    std::string path;
+    std::uint32_t error;
+  } cases[] = {
+      {"missing directory", directory / "missing" + PathSeparator + "out.txt",
+       testing::MissingDirectoryError},
+      {"directory path is a file", directory / "a file" + PathSeparator + "out.txt",
+       testing::DirectoryIsAFileError},
+      {"target is a directory", directory / "a directory", testing::TargetIsADirectoryError},
+  };
+  const std::vector<std::string> before = DirectoryEntries(directory.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      LineWriter writer(c.path);
+      writer.WriteLine("x");
+      writer.Close();
+      ADD_FAILURE() << "no error raised";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.Number(), c.error) << error.what();
+      EXPECT_FALSE(error.Description().empty());
+      EXPECT_EQ(error.Action(), "Cannot write \"" + c.path + "\"");
+    }
+    EXPECT_EQ(DirectoryEntries(directory.Path()), before);
+    EXPECT_TRUE(DirectoryEntries(directory / "a directory").empty());
+  }
+}
+
+// A rename would replace a read-only file regardless, so the writer must
+// refuse it itself, with the platform's access error.
+TEST(LineWriter, ReadOnlyTargetIsRefusedAndKept) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, OldBytes);
+  testing::MakeReadOnly(path);
+
+  const auto error = testing::RunUnprivileged(directory.Path(), [&] {
+    LineWriter writer(path);
+    writer.WriteLine("new");
+    writer.Close();
+  });
+  EXPECT_EQ(error, testing::ReadOnlyError);
+  EXPECT_EQ(ReadFileBytes(path), OldBytes);
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+}  // namespace
+}  // namespace halvex

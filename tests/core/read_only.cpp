@@ -1,0 +1,84 @@
+#include "read_only.h"
+
+#include <gtest/gtest.h>
+
+#include "install_error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "utf16_win32.h"
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace halvex::testing {
+
+namespace {
+
+std::optional<std::uint32_t> ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const PlatformError& error) {
+    return error.Number();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+void MakeReadOnly(const std::string& path) {
+  ASSERT_TRUE(SetFileAttributesW(ToUtf16(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+std::optional<std::uint32_t> RunUnprivileged(const std::string&,
+                                             const std::function<void()>& action) {
+  return ErrorOf(action);
+}
+
+#else
+
+void MakeReadOnly(const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }
+
+std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
+                                             const std::function<void()>& action) {
+  if (geteuid() != 0) return ErrorOf(action);
+
+  EXPECT_EQ(chmod(directory.c_str(), 0777), 0);
+  int channel[2];
+  EXPECT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    constexpr uid_t nobody = 65534;
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(90);
+    std::optional<std::uint32_t> error;
+    try {
+      error = ErrorOf(action);
+    } catch (...) {
+      _exit(91);
+    }
+    const std::int64_t report = error ? static_cast<std::int64_t>(*error) : -1;
+    if (write(channel[1], &report, sizeof report) != sizeof report) _exit(92);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::int64_t report = -2;
+  const auto received = read(channel[0], &report, sizeof report);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "unprivileged child ended with status " << status;
+  EXPECT_EQ(received, static_cast<ssize_t>(sizeof report));
+  if (report < 0) return std::nullopt;
+  return static_cast<std::uint32_t>(report);
+}
+
+#endif
+
+}  // namespace halvex::testing
