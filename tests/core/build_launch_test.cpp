@@ -1,0 +1,58 @@
+// The build is started as "nmake /f Makefile.mak", found on the search
+// path, in the installer's own working directory, maximized, and nobody
+// waits for it.
+#include "build_launch.h"
+
+#include <gtest/gtest.h>
+
+#include "build_recorder.h"
+#include "install_error.h"
+#include "platform_errors.h"
+#include "test_environment.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+
+TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
+  ScratchDirectory work, records;
+  const std::string log = records / "nmake.log";
+  const std::string release = records / "release";
+  testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
+  testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
+  testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
+  testing::CurrentDirectoryOverride directory(work.Path());
+
+  LaunchBuild();
+
+  // The stand-in holds until released: a launcher that waited for it would
+  // not have returned yet.
+  const std::string expected = testing::ExpectedNmakeRecord(work.Path());
+  ASSERT_TRUE(testing::WaitFor([&] {
+    return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size();
+  })) << "the stand-in nmake never started";
+  EXPECT_EQ(ReadFileBytes(log), expected);
+
+  testing::WriteFileBytes(release, "");
+  EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
+}
+
+TEST(LaunchBuild, MissingNmakeRaisesTheLaunchersError) {
+  ScratchDirectory work, emptyPath;
+  testing::EnvironmentOverride path("PATH", emptyPath.Path());
+  testing::CurrentDirectoryOverride directory(work.Path());
+  try {
+    LaunchBuild();
+    FAIL() << "no error raised";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
+    EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
+    EXPECT_FALSE(error.Description().empty());
+  }
+}
+
+}  // namespace
+}  // namespace halvex

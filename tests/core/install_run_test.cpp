@@ -1,0 +1,228 @@
+// One installation run on the real file system: order, what it writes,
+// and what survives each way it can fail.
+#include "install_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "build_recorder.h"
+#include "expected_files.h"
+#include "file_system_doubles.h"
+#include "install_error.h"
+#include "platform_errors.h"
+#include "read_only.h"
+#include "test_environment.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::ExpectedLoaderScript;
+using testing::ExpectedPathIncl;
+using testing::PathExists;
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+using testing::WriteFileBytes;
+
+std::string Slashes(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// A build launcher that leaves a mark, and notes what was on disk then.
+// It works through a file so that a run in a child process shows too.
+std::string buildMark;
+std::string watchedDirectory;
+std::vector<std::string> filesAtLaunch;
+
+void RecordLaunch() {
+  filesAtLaunch = DirectoryEntries(watchedDirectory);
+  WriteFileBytes(buildMark, "started");
+}
+
+class InstallRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    buildMark = marks / "build-started";
+    watchedDirectory = toolbox.Path();
+    filesAtLaunch.clear();
+  }
+
+  void Run(const InstallSettings& settings) {
+    RunInstall(settings, InstallServices{SystemFileSystem(), RecordLaunch});
+  }
+  bool BuildStarted() const { return PathExists(buildMark); }
+
+  ScratchDirectory toolbox, marks;
+  const std::string pathIncl = toolbox / "Path.incl";
+  const std::string script = toolbox / "halvex.sce";
+};
+
+TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
+  Run({"C:\\scilab\\scilab-2.6", toolbox.Path()});
+
+  EXPECT_EQ(ReadFileBytes(pathIncl),
+            ExpectedPathIncl("C:/scilab/scilab-2.6", Slashes(toolbox.Path()), toolbox.Path(),
+                             "C:\\scilab\\scilab-2.6"));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+  EXPECT_EQ(filesAtLaunch, (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_TRUE(BuildStarted());
+}
+
+TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
+  WriteFileBytes(pathIncl, std::string(3000, '#') + "\r\nSCIDIR=old\r\n");
+  WriteFileBytes(script, std::string(4000, '/') + "\r\n");
+  Run({"D:\\first\\scilab", toolbox.Path()});
+  Run({"E:\\second", toolbox.Path()});
+
+  EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", Slashes(toolbox.Path()),
+                                                      toolbox.Path(), "E:\\second"));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+}
+
+TEST_F(InstallRun, RelativeToolboxDirectoryResolvesAgainstTheCurrentDirectory) {
+  testing::MakeDirectory(toolbox / "sub");
+  testing::CurrentDirectoryOverride here(toolbox.Path());
+  Run({"C:\\s", "sub"});
+  EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "Path.incl"),
+            ExpectedPathIncl("C:/s", "sub", "sub", "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "halvex.sce"),
+            ExpectedLoaderScript("sub"));
+}
+
+// A toolbox directory that cannot take the files stops the run before
+// anything is written or started.
+TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
+  WriteFileBytes(toolbox / "a file", "x");
+  const struct {
+    const char* what;
+    std::string directory;
+    std::uint32_t error;
+  } cases[] = {
+      {"missing", toolbox / "missing", testing::MissingDirectoryError},
+      {"a file", toolbox / "a file", testing::DirectoryIsAFileError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Run({"C:\\s", c.directory});
+      ADD_FAILURE() << "no error raised";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.Number(), c.error);
+      EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
+    }
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
+    EXPECT_FALSE(BuildStarted());
+  }
+}
+
+TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
+  WriteFileBytes(script, "old script\r\n");
+  testing::MakeReadOnly(script);
+
+  const auto error = testing::RunUnprivileged(toolbox.Path(), [&] {
+    Run({"C:\\s", toolbox.Path()});
+  });
+  EXPECT_EQ(error, testing::ReadOnlyError);
+  EXPECT_EQ(ReadFileBytes(pathIncl),
+            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
+  EXPECT_FALSE(BuildStarted());
+}
+
+// A failure while writing the script (a full disk, say) leaves the make
+// include file written, the old script whole, and no build.
+TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
+  WriteFileBytes(script, "old script\r\n");
+  testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
+  try {
+    RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, RecordLaunch});
+    FAIL() << "no error raised";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), 112u);
+    EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
+  }
+  EXPECT_EQ(ReadFileBytes(pathIncl),
+            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_FALSE(BuildStarted());
+}
+
+// Nothing checks for nmake beforehand: its absence shows only after both
+// files are written.
+TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
+  ScratchDirectory emptyPath;
+  testing::EnvironmentOverride path("PATH", emptyPath.Path());
+  try {
+    RunInstall({"C:\\s", toolbox.Path()});
+    FAIL() << "no error raised";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
+    EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
+  }
+  EXPECT_EQ(ReadFileBytes(pathIncl),
+            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+}
+
+TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
+  ScratchDirectory work;
+  const std::string log = marks / "nmake.log";
+  testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
+  testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
+  testing::CurrentDirectoryOverride directory(work.Path());
+
+  RunInstall({"C:\\s", toolbox.Path()});
+
+  const std::string expected = testing::ExpectedNmakeRecord(work.Path());
+  ASSERT_TRUE(testing::WaitFor([&] {
+    return PathExists(log) && ReadFileBytes(log).size() >= expected.size();
+  }));
+  EXPECT_EQ(ReadFileBytes(log), expected);
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+}
+
+// A control character would start a line of its own in both files; no
+// Windows path may hold one. Refused before anything is touched.
+TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
+  WriteFileBytes(pathIncl, "old\r\n");
+  const std::string toolboxPath = toolbox.Path();
+  const struct {
+    InstallSettings settings;
+    std::string message;
+  } cases[] = {
+      {{"C:\\s\nSCIDIR=evil", toolboxPath},
+       "The Scilab directory \"C:\\s[U+000A]SCIDIR=evil\" holds the control character U+000A, "
+       "which no file name may hold. Nothing was written."},
+      {{"C:\\\x1f", toolboxPath},
+       "The Scilab directory \"C:\\[U+001F]\" holds the control character U+001F, which no file "
+       "name may hold. Nothing was written."},
+      {{"C:\\s", toolboxPath + "\r"},
+       "The Halvex directory \"" + toolboxPath + "[U+000D]\" holds the control character U+000D, "
+       "which no file name may hold. Nothing was written."},
+      {{"C:\\s", "\t" + toolboxPath},
+       "The Halvex directory \"[U+0009]" + toolboxPath + "\" holds the control character U+0009, "
+       "which no file name may hold. Nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      Run(c.settings);
+      ADD_FAILURE() << "no error raised";
+    } catch (const InvalidDirectoryError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+    EXPECT_EQ(ReadFileBytes(pathIncl), "old\r\n");
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"Path.incl"});
+    EXPECT_FALSE(BuildStarted());
+  }
+}
+
+}  // namespace
+}  // namespace halvex

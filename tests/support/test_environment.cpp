@@ -1,0 +1,93 @@
+#include "test_environment.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace halvex::testing {
+
+namespace {
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& text) { return fs::u8path(text).wstring(); }
+
+std::optional<std::string> GetVariable(const std::string& name) {
+  const std::wstring wideName = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
+  return fs::path(value).u8string();
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  SetEnvironmentVariableW(Wide(name).c_str(), value ? Wide(*value).c_str() : nullptr);
+}
+#else
+std::optional<std::string> GetVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+#endif
+
+}  // namespace
+
+EnvironmentOverride::EnvironmentOverride(std::string name, const std::string& value)
+    : name_(std::move(name)), previous_(GetVariable(name_)) {
+  SetVariable(name_, value);
+}
+
+EnvironmentOverride::~EnvironmentOverride() { SetVariable(name_, previous_); }
+
+std::string CurrentDirectory() { return fs::current_path().u8string(); }
+
+CurrentDirectoryOverride::CurrentDirectoryOverride(const std::string& directory)
+    : previous_(CurrentDirectory()) {
+  fs::current_path(fs::u8path(directory));
+}
+
+CurrentDirectoryOverride::~CurrentDirectoryOverride() {
+  std::error_code ignored;
+  fs::current_path(fs::u8path(previous_), ignored);
+}
+
+std::string TestProgramDirectory() {
+#ifdef _WIN32
+  wchar_t path[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
+  return fs::path(std::wstring(path, length)).parent_path().u8string();
+#else
+  return fs::read_symlink("/proc/self/exe").parent_path().u8string();
+#endif
+}
+
+bool WaitFor(const std::function<bool()>& ready, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace halvex::testing

@@ -1,0 +1,43 @@
+#pragma once
+
+// Process-wide settings that a test changes for its own duration: an
+// environment variable, the current directory. Both are inherited by the
+// programs the test starts.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace halvex::testing {
+
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(std::string name, const std::string& value);
+  ~EnvironmentOverride();
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+class CurrentDirectoryOverride {
+ public:
+  explicit CurrentDirectoryOverride(const std::string& directory);
+  ~CurrentDirectoryOverride();
+  CurrentDirectoryOverride(const CurrentDirectoryOverride&) = delete;
+  CurrentDirectoryOverride& operator=(const CurrentDirectoryOverride&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+std::string CurrentDirectory();
+
+// The directory of the running test program.
+std::string TestProgramDirectory();
+
+// Polls `ready` every 20 ms until it holds or `seconds` have passed.
+bool WaitFor(const std::function<bool()>& ready, int seconds = 20);
+
+}  // namespace halvex::testing
