@@ -1,0 +1,50 @@
+#include "install_run_pair.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "bare_install.h"
+#include "install_run.h"
+#include "loader_script.h"
+#include "path_incl.h"
+
+namespace bench {
+
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
+  const std::filesystem::path scratch = std::filesystem::u8path(scratchDirectory);
+  const std::filesystem::path product = scratch / "product";
+  const std::filesystem::path bare = scratch / "bare";
+  std::filesystem::create_directories(product);
+  std::filesystem::create_directories(bare);
+
+  settings_.ScilabDir = halvex::DefaultScilabDir;
+  settings_.HalvexDir = product.u8string();
+  bareDirectory_ = bare.native();
+
+  RunProduct();
+  pathIncl_ = ReadWholeFile(std::filesystem::u8path(halvex::PathInclPath(settings_)));
+  loaderScript_ = ReadWholeFile(std::filesystem::u8path(halvex::LoaderScriptPath(settings_)));
+  if (!RunBare()) throw std::runtime_error("the bare calls failed in " + bare.string());
+}
+
+void InstallRunPair::RunProduct() const {
+  halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), +[] {}});
+}
+
+bool InstallRunPair::RunBare() const {
+  return InstallBare(bareDirectory_, pathIncl_, loaderScript_);
+}
+
+}  // namespace bench

@@ -1,0 +1,28 @@
+# The release package for Windows users: halvex-setup-<version>-win32.zip
+# with the two programs and the README at its top level, to be unzipped
+# straight into the toolbox directory. Made by
+#   cmake --build --preset windows --target package
+if(NOT WIN32)
+  return()
+endif()
+
+# Everything the zip holds is in one component, and the package takes that
+# component alone: no other install() rule (GoogleTest's, say) reaches it.
+set(HALVEX_PACKAGE_COMPONENT release)
+foreach(program IN ITEMS halvex-setup halvex-install)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT ${HALVEX_PACKAGE_COMPONENT})
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT ${HALVEX_PACKAGE_COMPONENT})
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME halvex-setup)
+set(CPACK_PACKAGE_VENDOR "Halvex")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME halvex-setup-${PROJECT_VERSION}-win32)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};${HALVEX_PACKAGE_COMPONENT};/")
+include(CPack)
