@@ -1,0 +1,161 @@
+// On Windows the files hold the directories in the system's ANSI code
+// page: characters it has become their bytes there, and a character it
+// lacks is refused instead of turning into '?' or a look-alike.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expected_files.h"
+#include "install_error.h"
+#include "install_run.h"
+#include "line_writer.h"
+#include "test_files.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::ExpectedLoaderScript;
+using testing::ExpectedPathIncl;
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+
+void NoBuild() {}
+
+void RunWithoutBuild(const InstallSettings& settings) {
+  RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild});
+}
+
+TEST(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+  ScratchDirectory parent;
+  // "Müller €" in UTF-8, and as code page 1252 holds it.
+  const std::string toolbox = parent / "M\xC3\xBCller \xE2\x82\xAC";
+  const std::string toolboxAnsi = parent.Path() + "\\M\xFCller \x80";
+  testing::MakeDirectory(toolbox);
+
+  RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox});
+
+  std::string slashes = toolboxAnsi;
+  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
+            ExpectedPathIncl("C:/Programme/Sc\xEF", slashes, toolboxAnsi, "C:\\Programme\\Sc\xEF"));
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(slashes));
+}
+
+TEST(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+  ScratchDirectory toolbox;
+  const struct {
+    InstallSettings settings;
+    std::string message;
+  } cases[] = {
+      // Without WC_NO_BEST_FIT_CHARS "Ā" would quietly become "A".
+      {{"C:\\\xC4\x80", toolbox.Path()},
+       "The Scilab directory \"C:\\\xC4\x80\" holds the character \"\xC4\x80\" (U+0100), which code "
+       "page 1252 cannot represent. Nothing was written."},
+      {{"C:\\s", toolbox.Path() + "\\\xE6\xBC\xA2"},
+       "The Halvex directory \"" + toolbox.Path() + "\\\xE6\xBC\xA2\" holds the character "
+       "\"\xE6\xBC\xA2\" (U+6F22), which code page 1252 cannot represent. Nothing was written."},
+      {{"C:\\\xF0\x9F\x98\x80", toolbox.Path()},
+       "The Scilab directory \"C:\\\xF0\x9F\x98\x80\" holds the character \"\xF0\x9F\x98\x80\" "
+       "(U+1F600), which code page 1252 cannot represent. Nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      RunWithoutBuild(c.settings);
+      ADD_FAILURE() << "no error raised";
+    } catch (const InvalidDirectoryError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+    EXPECT_TRUE(DirectoryEntries(toolbox.Path()).empty());
+  }
+}
+
+// The writer itself refuses such a text too, whoever calls it.
+TEST(CodePage1252, WriterRefusesTextTheCodePageLacks) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  testing::WriteFileBytes(path, "old\r\n");
+  try {
+    LineWriter writer(path);
+    writer.WriteLine("fine");
+    writer.WriteLine("C:\\\xC4\x80");
+    writer.Close();
+    FAIL() << "no error raised";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), static_cast<std::uint32_t>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_EQ(error.Action(), "Cannot write \"" + path + "\"");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old\r\n");
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
+// In code page 932 the second byte of many characters is 0x5C, the byte of
+// "\". Slashes are replaced before the conversion, so those bytes survive.
+TEST(CodePage932, SecondBytesThatLookLikeBackslashesSurvive) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932, this system has " << GetACP();
+  ScratchDirectory parent;
+  // "表" (U+8868) is 0x95 0x5C in code page 932.
+  const std::string toolbox = parent / "\xE8\xA1\xA8";
+  const std::string toolboxAnsi = parent.Path() + "\\\x95\x5C";
+  testing::MakeDirectory(toolbox);
+
+  RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox});
+
+  std::string slashes = parent.Path() + "\\";
+  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  slashes += "\x95\x5C";
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
+            ExpectedPathIncl("C:/\x95\x5C/s", slashes, toolboxAnsi, "C:\\\x95\x5C\\s"));
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(slashes));
+}
+
+// Paths past MAX_PATH work, typed as usual.
+TEST(LongPaths, ToolboxDirectoryLongerThanMaxPath) {
+  ScratchDirectory parent;
+  std::wstring directory = L"\\\\?\\" + ToUtf16(parent.Path());
+  std::string typed = parent.Path();
+  for (int level = 0; level < 6; ++level) {
+    const std::string name(60, static_cast<char>('a' + level));
+    directory += L"\\" + ToUtf16(name);
+    typed += "\\" + name;
+    ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_GT(typed.size(), static_cast<size_t>(MAX_PATH));
+
+  RunWithoutBuild({"C:\\s", typed});
+
+  auto read = [&](const wchar_t* name) {
+    HANDLE file = CreateFileW((directory + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+  };
+  std::string slashes = typed;
+  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(read(L"Path.incl"), ExpectedPathIncl("C:/s", slashes, typed, "C:\\s"));
+  EXPECT_EQ(read(L"halvex.sce"), ExpectedLoaderScript(slashes));
+
+  // Take the tree down from the bottom: it is too deep for ordinary calls.
+  DeleteFileW((directory + L"\\Path.incl").c_str());
+  DeleteFileW((directory + L"\\halvex.sce").c_str());
+  while (directory.size() > 4 + ToUtf16(parent.Path()).size()) {
+    RemoveDirectoryW(directory.c_str());
+    directory.resize(directory.rfind(L'\\'));
+  }
+}
+
+}  // namespace
+}  // namespace halvex
