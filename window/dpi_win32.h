@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+namespace halvex {
+
+// The DPI services the window scales itself with. Each uses the
+// per-monitor function where the system has it (Windows 10 1607 and
+// later) and the system-wide value before that, so the program still
+// starts on Windows 7.
+
+// The DPI that `window` is shown at.
+UINT DpiOfWindow(HWND window);
+
+// The system DPI, for sizing a window before it exists.
+UINT SystemDpi();
+
+// The window rectangle whose client area is `client`, at `dpi`.
+RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi);
+
+// The system's message font, sized for `dpi`.
+LOGFONTW MessageFont(UINT dpi);
+
+// `twips` in pixels at `dpi`, rounded to the nearest pixel.
+inline int TwipsToPixels(int twips, UINT dpi) {
+  return MulDiv(twips, static_cast<int>(dpi), 1440);
+}
+
+}  // namespace halvex

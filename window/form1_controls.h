@@ -1,0 +1,68 @@
+#pragma once
+
+// Form1 as one table: every control with its place and size in twips
+// (1440 to the inch, measured from the top left corner of the client
+// area), its font and its tab index. The window lays itself out from this
+// table at whatever DPI it is shown on.
+#include <array>
+#include <cstddef>
+
+namespace halvex {
+
+enum class ControlKind { Label, TextBox, PushButton };
+
+// A stored font: face, size in hundredths of a point, normal weight, ANSI
+// character set. Controls without one use the system's message font.
+struct StoredFont {
+  const wchar_t* face;
+  int hundredthsOfPoint;
+};
+
+inline constexpr StoredFont MsSansSerif12{L"MS Sans Serif", 1200};
+inline constexpr StoredFont MsSansSerif975{L"MS Sans Serif", 975};
+inline constexpr const StoredFont* WindowDefaultFont = nullptr;
+
+struct ControlSpec {
+  const wchar_t* name;
+  ControlKind kind;
+  const wchar_t* text;
+  int left, top, width, height;  // twips
+  const StoredFont* font;
+  int tabIndex;  // labels keep theirs but never take the focus
+};
+
+inline constexpr int Form1ClientWidth = 4680;   // twips
+inline constexpr int Form1ClientHeight = 3030;  // twips
+// Where the client area opens on the screen.
+inline constexpr int Form1ClientLeft = 2490;  // twips
+inline constexpr int Form1ClientTop = 2655;   // twips
+
+// clang-format off
+inline constexpr std::array<ControlSpec, 8> Form1Controls{{
+  // name         kind                     text                       left   top  width height font               tab
+  {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3},
+  {L"Text1",    ControlKind::TextBox,    L"C:\\scilab\\scilab-2.6",   120,  480, 3975,  375, &MsSansSerif975,    5},
+  {L"Command3", ControlKind::PushButton, L"...",                     4200,  480,  375,  405, WindowDefaultFont,  2},
+  {L"Label2",   ControlKind::Label,      L"Halvex Directory",         120, 1080, 1815,  255, &MsSansSerif12,     6},
+  {L"Text2",    ControlKind::TextBox,    L"C:\\scilab\\halvex",       120, 1440, 3975,  375, &MsSansSerif975,    4},
+  {L"Command4", ControlKind::PushButton, L"...",                     4200, 1440,  375,  405, WindowDefaultFont,  7},
+  {L"Command1", ControlKind::PushButton, L"Install",                    0, 2520, 2175,  495, WindowDefaultFont,  0},
+  {L"Command2", ControlKind::PushButton, L"Cancel",                  2400, 2520, 2175,  495, WindowDefaultFont,  1},
+}};
+// clang-format on
+
+// Rows of the table by name, for the handlers.
+enum Form1Row : std::size_t { Label1, Text1, Command3, Label2, Text2, Command4, Command1, Command2 };
+
+// Each control's id: clear of the ids that the dialog manager sends for
+// Enter and Esc (IDOK, IDCANCEL) and of the other standard ones below 100.
+inline constexpr int FirstControlId = 101;
+constexpr int ControlId(std::size_t row) { return FirstControlId + static_cast<int>(row); }
+
+// The order in which the controls are created, which is their z-order and
+// so the keyboard's tab order: the focusable controls by rising tab index,
+// each label directly before the box it names (the row after it), so that
+// a screen reader names each box by its label.
+std::array<std::size_t, Form1Controls.size()> Form1CreationOrder();
+
+}  // namespace halvex

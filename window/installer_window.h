@@ -1,0 +1,31 @@
+#pragma once
+
+// Form1, the installer's only window: two directory boxes with their
+// browse buttons, Install and Cancel. Its layout is the table in
+// form1_controls.h, scaled to the DPI the window is shown at.
+#include <windows.h>
+
+namespace halvex {
+
+inline constexpr wchar_t Form1ClassName[] = L"HalvexSetupForm1";
+inline constexpr wchar_t Form1Title[] = L"Halvex Setup";
+
+// The program's exit status: 0 after an installation and after Cancel or
+// closing the window; 1 after a failure that the user was shown in a
+// message box (a failed installation run or a failed folder dialog).
+inline constexpr int ExitStatusDone = 0;
+inline constexpr int ExitStatusFailed = 1;
+
+// Creates Form1, hidden, with all its controls laid out for the DPI of
+// the monitor it opens on, and the focus set to go to Install. Returns
+// null when the window cannot be created.
+HWND CreateForm1(HINSTANCE instance);
+
+// Shows `form` and runs the message loop until the window is gone.
+// Returns the exit status.
+int RunForm1(HWND form, int show);
+
+// The whole program: COM for the folder dialog, Form1, the message loop.
+int RunInstaller(HINSTANCE instance, int show);
+
+}  // namespace halvex

@@ -1,0 +1,339 @@
+#include "installer_window.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <array>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "common_dialog_win32.h"
+#include "dpi_win32.h"
+#include "failure_report_win32.h"
+#include "form1_controls.h"
+#include "install_error.h"
+#include "install_run.h"
+#include "install_settings.h"
+#include "system_error.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+
+namespace {
+
+// A fixed border, not resizable; a minimize box but no maximize box.
+constexpr DWORD Form1Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD Form1ExStyle = 0;
+
+constexpr std::size_t ControlCount = Form1Controls.size();
+
+// What Form1 owns for its life: its controls and their fonts, the shared
+// folder dialog, the control that has the focus while the window is
+// inactive, and the exit status it ends the program with.
+struct Form1State {
+  std::array<HWND, ControlCount> controls{};
+  std::array<HFONT, ControlCount> fonts{};
+  UINT dpi = 96;
+  HWND savedFocus = nullptr;
+  int exitStatus = ExitStatusDone;
+  CommonDialog commonDialog1;
+};
+
+Form1State* StateOf(HWND form) {
+  return reinterpret_cast<Form1State*>(GetWindowLongPtrW(form, GWLP_USERDATA));
+}
+
+const wchar_t* WindowClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label: return L"STATIC";
+    case ControlKind::TextBox: return L"EDIT";
+    case ControlKind::PushButton: return L"BUTTON";
+  }
+  return L"STATIC";
+}
+
+// Plain text without access keys; single-line boxes that scroll; buttons
+// that are neither the default (Enter) nor the cancel (Esc) button.
+DWORD StyleOf(ControlKind kind) {
+  constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+  switch (kind) {
+    case ControlKind::Label: return child | SS_LEFT | SS_NOPREFIX;
+    case ControlKind::TextBox: return child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    case ControlKind::PushButton: return child | WS_TABSTOP | BS_PUSHBUTTON;
+  }
+  return child;
+}
+
+DWORD ExStyleOf(ControlKind kind) { return kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0; }
+
+HFONT CreateControlFont(const StoredFont* font, UINT dpi) {
+  if (font == WindowDefaultFont) {
+    const LOGFONTW message = MessageFont(dpi);
+    return CreateFontIndirectW(&message);
+  }
+  return CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0, 0, 0,
+                     FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     font->face);
+}
+
+// The client area in screen pixels at `dpi`, where the window opens.
+RECT StoredClientRect(UINT dpi) {
+  const int left = TwipsToPixels(Form1ClientLeft, dpi);
+  const int top = TwipsToPixels(Form1ClientTop, dpi);
+  return {left, top, left + TwipsToPixels(Form1ClientWidth, dpi),
+          top + TwipsToPixels(Form1ClientHeight, dpi)};
+}
+
+// Places and sizes every control from the table, with fonts for `dpi`.
+void LayOut(HWND form, Form1State& state, UINT dpi) {
+  state.dpi = dpi;
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    const ControlSpec& spec = Form1Controls[row];
+    MoveWindow(state.controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
+               TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
+    const HFONT font = CreateControlFont(spec.font, dpi);
+    SendMessageW(state.controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (state.fonts[row]) DeleteObject(state.fonts[row]);
+    state.fonts[row] = font;
+  }
+  InvalidateRect(form, nullptr, TRUE);
+}
+
+bool CreateControls(HWND form, Form1State& state) {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE));
+  for (const std::size_t row : Form1CreationOrder()) {
+    const ControlSpec& spec = Form1Controls[row];
+    const HWND control = CreateWindowExW(
+        ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
+        form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), instance, nullptr);
+    if (!control) return false;
+    state.controls[row] = control;
+    // No limit on the length of a directory beyond the control's own.
+    if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+  }
+  state.savedFocus = state.controls[Command1];
+  return true;
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Ends the program: the window goes, and the message loop returns
+// `exitStatus`.
+void Unload(HWND form, Form1State& state, int exitStatus) {
+  state.exitStatus = exitStatus;
+  DestroyWindow(form);
+}
+
+void Fail(HWND form, Form1State& state, const std::string& message) noexcept {
+  ReportFailure(form, message);
+  Unload(form, state, ExitStatusFailed);
+}
+
+// Install: the boxes' texts exactly as they stand, then the run, then the
+// end of the program.
+void Command1Click(HWND form, Form1State& state) {
+  InstallSettings settings;
+  settings.ScilabDir = FromUtf16(TextOf(state.controls[Text1]));
+  settings.HalvexDir = FromUtf16(TextOf(state.controls[Text2]));
+  RunInstall(settings);
+  Unload(form, state, ExitStatusDone);
+}
+
+// Cancel: nothing written, nothing started.
+void Command2Click(HWND form, Form1State& state) { Unload(form, state, ExitStatusDone); }
+
+// A browse button: the chosen folder goes into the box unchanged; a
+// cancelled dialog leaves the box as the user left it.
+void BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
+  if (state.commonDialog1.ShowOpen(form)) {
+    SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
+  }
+}
+
+void Command3Click(HWND form, Form1State& state) { BrowseInto(form, state, Text1); }
+void Command4Click(HWND form, Form1State& state) { BrowseInto(form, state, Text2); }
+
+// Runs one click handler; a failure is shown to the user and ends the
+// program, and never leaves the window procedure.
+void Click(HWND form, Form1State& state, void (*handler)(HWND, Form1State&)) noexcept {
+  try {
+    handler(form, state);
+  } catch (const InstallError& error) {
+    Fail(form, state, error.what());
+  } catch (const std::bad_alloc&) {
+    Fail(form, state, "The installer ran out of memory. Nothing more was written.");
+  } catch (const std::exception& error) {
+    Fail(form, state, std::string("The installation failed: ") + error.what());
+  } catch (...) {
+    Fail(form, state, "The installation failed.");
+  }
+}
+
+void OnCommand(HWND form, Form1State& state, int id, int code) {
+  if (id == IDOK) {
+    // Enter, from the dialog manager, since no button is the default one:
+    // it presses the focused button, and does nothing in a box.
+    const HWND focus = GetFocus();
+    for (std::size_t row = 0; row < ControlCount; ++row) {
+      if (state.controls[row] == focus && Form1Controls[row].kind == ControlKind::PushButton) {
+        // The click may end the program: the state is gone afterwards.
+        SendMessageW(form, WM_COMMAND, MAKEWPARAM(ControlId(row), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(focus));
+        return;
+      }
+    }
+    return;
+  }
+  // IDCANCEL (Esc) does nothing: no button is the cancel button.
+  if (code != BN_CLICKED) return;
+  if (id == ControlId(Command1)) Click(form, state, Command1Click);
+  if (id == ControlId(Command2)) Click(form, state, Command2Click);
+  if (id == ControlId(Command3)) Click(form, state, Command3Click);
+  if (id == ControlId(Command4)) Click(form, state, Command4Click);
+}
+
+LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form1State* state = StateOf(form);
+  switch (message) {
+    case WM_NCCREATE: {
+      state = new (std::nothrow) Form1State;
+      if (!state) return FALSE;
+      SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      break;
+    }
+    case WM_CREATE: {
+      if (!state || !CreateControls(form, *state)) return -1;
+      const UINT dpi = DpiOfWindow(form);
+      if (dpi != SystemDpi()) {
+        // Opened on a monitor of another DPI than the one it was sized for.
+        const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+        SetWindowPos(form, nullptr, window.left, window.top, window.right - window.left,
+                     window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      LayOut(form, *state, dpi);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (state) OnCommand(form, *state, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_ACTIVATE:
+      // The focus stays where the user left it while another window is
+      // active.
+      if (!state) break;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(form, focus)) state->savedFocus = focus;
+      } else if (!HIWORD(wParam) && state->savedFocus) {
+        SetFocus(state->savedFocus);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (state && state->savedFocus) SetFocus(state->savedFocus);
+      return 0;
+    case WM_DPICHANGED: {
+      if (!state) break;
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(form, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut(form, *state, HIWORD(wParam));
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(state ? state->exitStatus : ExitStatusDone);
+      return 0;
+    case WM_NCDESTROY:
+      if (state) {
+        for (const HFONT font : state->fonts) {
+          if (font) DeleteObject(font);
+        }
+        SetWindowLongPtrW(form, GWLP_USERDATA, 0);
+        delete state;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(form, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    return HandleMessage(form, message, wParam, lParam);
+  } catch (...) {
+    // Every handler catches its own failures; this is the last guard.
+    if (Form1State* state = StateOf(form)) Fail(form, *state, "The installer failed.");
+    return 0;
+  }
+}
+
+bool RegisterForm1Class(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = Form1Procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = Form1ClassName;
+  return RegisterClassExW(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+HWND CreateForm1(HINSTANCE instance) {
+  if (!RegisterForm1Class(instance)) return nullptr;
+  const UINT dpi = SystemDpi();
+  const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+  return CreateWindowExW(Form1ExStyle, Form1ClassName, Form1Title, Form1Style, window.left,
+                         window.top, window.right - window.left, window.bottom - window.top,
+                         nullptr, nullptr, instance, nullptr);
+}
+
+int RunForm1(HWND form, int show) {
+  ShowWindow(form, show);
+  UpdateWindow(form);
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) return ExitStatusFailed;
+    // Tab, Shift+Tab, Enter and Esc go through the dialog manager.
+    if (!IsWindow(form) || !IsDialogMessageW(form, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+int RunInstaller(HINSTANCE instance, int show) {
+  // The folder dialog is a COM object that wants a single-threaded
+  // apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  int status = ExitStatusFailed;
+  if (const HWND form = CreateForm1(instance)) {
+    status = RunForm1(form, show);
+  } else {
+    const DWORD error = GetLastError();
+    try {
+      ReportFailure(nullptr, "Cannot open the installer window: " + FormatErrorNumber(error) +
+                                 ": " + SystemErrorText(error));
+    } catch (...) {
+      ReportFailure(nullptr, "Cannot open the installer window.");
+    }
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return status;
+}
+
+}  // namespace halvex
