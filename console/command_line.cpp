@@ -1,0 +1,119 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace halvex::console {
+
+namespace {
+
+enum class Option { ScilabDir, HalvexDir, NoBuild, Help, Version };
+
+struct OptionName {
+  const char* name;
+  Option option;
+};
+
+// The first spelling of each option is the one that messages use.
+constexpr OptionName OptionNames[] = {
+    {"--scilab-dir", Option::ScilabDir}, {"--halvex-dir", Option::HalvexDir},
+    {"--no-build", Option::NoBuild},     {"--help", Option::Help},
+    {"-h", Option::Help},                {"--version", Option::Version},
+};
+
+const OptionName* FindOption(const std::string& name) {
+  const auto found = std::find_if(std::begin(OptionNames), std::end(OptionNames),
+                                  [&](const OptionName& entry) { return name == entry.name; });
+  return found == std::end(OptionNames) ? nullptr : found;
+}
+
+const char* MainName(Option option) {
+  return std::find_if(std::begin(OptionNames), std::end(OptionNames),
+                      [&](const OptionName& entry) { return entry.option == option; })
+      ->name;
+}
+
+bool TakesDirectory(Option option) {
+  return option == Option::ScilabDir || option == Option::HalvexDir;
+}
+
+// An argument as a message shows it: quoted, and on one line whatever it
+// holds.
+std::string Quoted(const std::string& argument) {
+  std::string shown = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += (byte < 0x20 || byte == 0x7F) ? '?' : c;
+  }
+  return shown + "'";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine commandLine;
+  std::vector<Option> seen;
+  bool help = false;
+  bool version = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') {
+      throw UsageError("unexpected argument " + Quoted(argument));
+    }
+    // Only long options carry a value after "=".
+    const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    const OptionName* entry = FindOption(name);
+    if (entry == nullptr) throw UsageError("unknown option " + Quoted(name));
+    const Option option = entry->option;
+    const std::string mainName = MainName(option);
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      throw UsageError("option '" + mainName + "' given twice");
+    }
+    seen.push_back(option);
+
+    if (!TakesDirectory(option)) {
+      if (equals != std::string::npos) throw UsageError("option '" + mainName + "' takes no value");
+      if (option == Option::NoBuild) commandLine.startBuild = false;
+      if (option == Option::Help) help = true;
+      if (option == Option::Version) version = true;
+      continue;
+    }
+    std::string directory;
+    if (equals != std::string::npos) {
+      directory = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      directory = arguments[++i];
+    } else {
+      throw UsageError("option '" + mainName + "' needs a directory");
+    }
+    (option == Option::ScilabDir ? commandLine.settings.ScilabDir
+                                 : commandLine.settings.HalvexDir) = std::move(directory);
+  }
+  if (help) {
+    commandLine.request = Request::ShowHelp;
+  } else if (version) {
+    commandLine.request = Request::ShowVersion;
+  }
+  return commandLine;
+}
+
+std::vector<std::string> HelpLines() {
+  return {
+      "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
+      "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
+      "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
+      "directory without waiting for it.",
+      "",
+      std::string("  --scilab-dir DIR  the Scilab directory (default ") + DefaultScilabDir + ")",
+      "  --halvex-dir DIR  the toolbox directory, which must exist",
+      std::string("                    (default ") + DefaultHalvexDir + ")",
+      "  --no-build        write both files, start nothing",
+      "  -h, --help        show this help and exit",
+      "  --version         show the version and exit",
+      "",
+      "Exit status: 0 done, 1 the installation failed, 2 usage error.",
+  };
+}
+
+}  // namespace halvex::console

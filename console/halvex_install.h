@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace halvex::console {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitRunFailed = 1;
+constexpr int ExitUsageError = 2;
+
+// The whole of halvex-install, given the arguments after its name (UTF-8):
+// parses them, installs (or prints help or the version), prints one line
+// for each file written and for the build started, and returns the exit
+// status. A failed run prints one error line on stderr; a usage error
+// prints its reason and a pointer to --help.
+int RunHalvexInstall(const std::vector<std::string>& arguments);
+
+}  // namespace halvex::console
