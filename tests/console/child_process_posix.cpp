@@ -1,0 +1,83 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "child_process.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace halvex::testing {
+
+namespace {
+
+std::vector<std::string> ChildEnvironment(const ChildRun& run) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const auto& change : run.environment) replaced = replaced || change.first == name;
+    if (!replaced) variables.push_back(variable);
+  }
+  for (const auto& [name, value] : run.environment) variables.push_back(name + "=" + value);
+  return variables;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+ChildResult RunToEnd(const ChildRun& run) {
+  ScratchDirectory capture;
+  const std::string outputPath = capture / "stdout";
+  const std::string errorsPath = capture / "stderr";
+
+  // Everything the child needs is prepared before fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> argumentTexts{run.program};
+  argumentTexts.insert(argumentTexts.end(), run.arguments.begin(), run.arguments.end());
+  std::vector<std::string> environmentTexts = ChildEnvironment(run);
+  std::vector<char*> argv = NullTerminated(argumentTexts);
+  std::vector<char*> envp = NullTerminated(environmentTexts);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(errors, 2) < 0 || chdir(run.workingDirectory.c_str()) != 0) {
+      _exit(127);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  ChildResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = ReadFileBytes(outputPath);
+  result.errors = ReadFileBytes(errorsPath);
+  return result;
+}
+
+std::string EnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
+}
+
+}  // namespace halvex::testing

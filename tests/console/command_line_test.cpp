@@ -1,0 +1,111 @@
+// The argument parser of halvex-install, in process: every option, the
+// defaults, and every kind of usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace halvex::console {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+const std::string DefaultScilab = "C:\\scilab\\scilab-2.6";
+const std::string DefaultHalvex = "C:\\scilab\\halvex";
+
+struct ValidCase {
+  Arguments arguments;
+  Request request;
+  std::string scilabDir;
+  std::string halvexDir;
+  bool startBuild;
+};
+
+std::string Shown(const Arguments& arguments) {
+  std::string shown = "arguments:";
+  for (const std::string& argument : arguments) shown += " [" + argument + "]";
+  return shown;
+}
+
+TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
+  const ValidCase cases[] = {
+      {{}, Request::Install, DefaultScilab, DefaultHalvex, true},
+      {{"--scilab-dir", "D:\\Program Files\\scilab"},
+       Request::Install, "D:\\Program Files\\scilab", DefaultHalvex, true},
+      {{"--halvex-dir", "D:\\tools\\halvex"}, Request::Install, DefaultScilab, "D:\\tools\\halvex",
+       true},
+      {{"--no-build"}, Request::Install, DefaultScilab, DefaultHalvex, false},
+      {{"--no-build", "--halvex-dir", "h", "--scilab-dir", "s"}, Request::Install, "s", "h", false},
+      // The value after "=": only the first "=" separates.
+      {{"--scilab-dir=D:\\a=b", "--halvex-dir=h"}, Request::Install, "D:\\a=b", "h", true},
+      // Empty directories are the core's to handle, not refused here.
+      {{"--halvex-dir", "", "--scilab-dir="}, Request::Install, "", "", true},
+      // The next argument is the directory, whatever it looks like.
+      {{"--halvex-dir", "--no-build"}, Request::Install, DefaultScilab, "--no-build", true},
+      {{"--scilab-dir", "-h"}, Request::Install, "-h", DefaultHalvex, true},
+      // Directories are taken as typed: spaces, trailing separators, case.
+      {{"--halvex-dir", " C:\\Halvex\\ "}, Request::Install, DefaultScilab, " C:\\Halvex\\ ", true},
+      {{"--help"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
+      {{"-h"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
+      {{"--version"}, Request::ShowVersion, DefaultScilab, DefaultHalvex, true},
+      {{"--version", "--help"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
+      {{"--halvex-dir", "h", "--no-build", "--version"}, Request::ShowVersion, DefaultScilab, "h",
+       false},
+  };
+  for (const ValidCase& expected : cases) {
+    SCOPED_TRACE(Shown(expected.arguments));
+    const CommandLine commandLine = ParseCommandLine(expected.arguments);
+    EXPECT_EQ(commandLine.request, expected.request);
+    EXPECT_EQ(commandLine.settings.ScilabDir, expected.scilabDir);
+    EXPECT_EQ(commandLine.settings.HalvexDir, expected.halvexDir);
+    EXPECT_EQ(commandLine.startBuild, expected.startBuild);
+  }
+}
+
+struct UsageCase {
+  Arguments arguments;
+  std::string message;
+};
+
+TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
+  const UsageCase cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--Help"}, "unknown option '--Help'"},
+      {{"--no"}, "unknown option '--no'"},
+      {{"--"}, "unknown option '--'"},
+      {{"-h=1"}, "unknown option '-h=1'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{""}, "unexpected argument ''"},
+      {{"--halvex-dir", "h", "stray"}, "unexpected argument 'stray'"},
+      {{"two\r\nlines"}, "unexpected argument 'two??lines'"},
+      {{"--halvex-dir"}, "option '--halvex-dir' needs a directory"},
+      {{"--no-build", "--scilab-dir"}, "option '--scilab-dir' needs a directory"},
+      {{"--no-build", "--no-build"}, "option '--no-build' given twice"},
+      {{"--scilab-dir", "a", "--scilab-dir=b"}, "option '--scilab-dir' given twice"},
+      {{"--halvex-dir=a", "--halvex-dir", "a"}, "option '--halvex-dir' given twice"},
+      {{"-h", "--help"}, "option '--help' given twice"},
+      {{"--version", "--version"}, "option '--version' given twice"},
+      {{"--no-build=yes"}, "option '--no-build' takes no value"},
+      {{"--help="}, "option '--help' takes no value"},
+      {{"--version=1"}, "option '--version' takes no value"},
+      // A usage error counts even beside a request for help.
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+  };
+  for (const UsageCase& expected : cases) {
+    SCOPED_TRACE(Shown(expected.arguments));
+    try {
+      ParseCommandLine(expected.arguments);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), expected.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halvex::console
