@@ -1,0 +1,70 @@
+// A real full disk: the run fails with the platform's disk-full error,
+// and the files of the previous installation are still whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "install_error.h"
+#include "install_run.h"
+#include "platform_errors.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::PathExists;
+using testing::ReadFileBytes;
+
+void NoBuild() {}
+
+// Writes until not one more byte fits.
+void FillUp(const std::string& path) {
+  std::ofstream filler(std::filesystem::u8path(path), std::ios::binary);
+  for (size_t chunk = 4096; chunk > 0 && filler; chunk /= 2) {
+    const std::string bytes(chunk, 'f');
+    while (filler.write(bytes.data(), static_cast<std::streamsize>(chunk)).flush()) {
+    }
+    filler.clear();
+  }
+}
+
+TEST(FullDisk, OldFilesSurviveAFailedRun) {
+  const char* variable = std::getenv("HALVEX_TINY_FS");
+  if (!variable) GTEST_SKIP() << "HALVEX_TINY_FS names no small file system";
+  const std::string directory = variable;
+  if (!PathExists(FilePathIn(directory, ".tiny-fs"))) {
+    const std::string reason = directory + ".reason";
+    GTEST_SKIP() << (PathExists(reason) ? ReadFileBytes(reason) : "no small file system mounted");
+  }
+  const InstallServices services{SystemFileSystem(), NoBuild};
+  const std::string pathIncl = FilePathIn(directory, "Path.incl");
+  const std::string script = FilePathIn(directory, "halvex.sce");
+  const std::string filler = FilePathIn(directory, "filler");
+
+  RunInstall({"C:\\scilab\\scilab-2.6", directory}, services);
+  const std::string goodPathIncl = ReadFileBytes(pathIncl);
+  const std::string goodScript = ReadFileBytes(script);
+  FillUp(filler);
+
+  try {
+    RunInstall({"D:\\a\\much\\longer\\scilab\\directory", directory}, services);
+    ADD_FAILURE() << "no error raised on a full disk";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), testing::DiskFullError) << error.what();
+    EXPECT_EQ(error.Action(), "Cannot write \"" + pathIncl + "\"");
+  }
+  EXPECT_EQ(ReadFileBytes(pathIncl), goodPathIncl);
+  EXPECT_EQ(ReadFileBytes(script), goodScript);
+  EXPECT_EQ(DirectoryEntries(directory),
+            (std::vector<std::string>{".tiny-fs", "Path.incl", "filler", "halvex.sce"}));
+  std::filesystem::remove(std::filesystem::u8path(filler));
+}
+
+}  // namespace
+}  // namespace halvex
