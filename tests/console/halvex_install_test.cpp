@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +192,20 @@ class HalvexInstallProgram : public ::testing::Test {
     return log;
   }
 
+  // Windows keeps a directory while a process works in it, so the work
+  // directory outlives the test unless it waits for the build to end.
+  void RemoveWorkOnceTheBuildHasEnded() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::filesystem::path directory = std::filesystem::u8path(work.Path());
+    std::error_code ignored;
+    for (;;) {
+      std::filesystem::remove_all(directory, ignored);
+      if (!std::filesystem::exists(directory, ignored)) return;
+      if (std::chrono::steady_clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   std::vector<std::string> ToolboxEntries() const { return DirectoryEntries(work / ToolboxDir); }
   std::string Installed(const std::string& name) const {
     return ReadFileBytes(work / (ToolboxDir + Separator + name));
@@ -222,6 +237,7 @@ TEST_F(HalvexInstallProgram, InstallWritesBothFilesAndStartsTheBuildInItsWorking
   EXPECT_EQ(Installed("halvex.sce"), ExpectedLoaderScript);
   EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
                                    "\nshow=" + BuildShowRequest + "\n");
+  RemoveWorkOnceTheBuildHasEnded();
 }
 
 TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) {
