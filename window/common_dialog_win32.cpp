@@ -40,7 +40,9 @@ constexpr char Failure[] = "Cannot show the folder dialog";
 
 bool CommonDialog::ShowOpen(HWND owner) {
   ComRef<IFileOpenDialog> dialog;
-  Check(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+  // __uuidof takes the ids from the headers, so libuuid's table of every
+  // id (35 KB) stays out of the exe.
+  Check(CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
                          IID_PPV_ARGS(dialog.Out())),
         Failure);
 

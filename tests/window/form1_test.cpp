@@ -1,0 +1,289 @@
+// Form1 created in this process: its controls as the user sees them at
+// 96 and at 144 DPI, the keyboard's tab cycle, and the focus kept while
+// another window is active.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dpi_win32.h"
+#include "form1_controls.h"
+#include "installer_window.h"
+
+namespace halvex::testing {
+namespace {
+
+struct ExpectedFont {
+  const wchar_t* face;  // null: the system's message font
+  int heightAt96;
+  int heightAt144;
+};
+
+constexpr ExpectedFont LabelFont{L"MS Sans Serif", -16, -24};  // 12 pt
+constexpr ExpectedFont BoxFont{L"MS Sans Serif", -13, -20};    // 9.75 pt
+constexpr ExpectedFont MessageFont{nullptr, 0, 0};
+
+constexpr DWORD LabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+constexpr DWORD BoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD ButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+struct ExpectedControl {
+  const wchar_t* name;
+  const wchar_t* className;
+  const wchar_t* text;
+  DWORD style;
+  DWORD exStyle;
+  RECT at96;   // left, top, right, bottom in the form's client area
+  RECT at144;
+  ExpectedFont font;
+};
+
+// clang-format off
+const ExpectedControl Controls[] = {
+  {L"Label1",   L"Static", L"Scilab Directory",       LabelStyle,  0,                {8, 8, 129, 25},     {12, 12, 194, 38},   LabelFont},
+  {L"Text1",    L"Edit",   L"C:\\scilab\\scilab-2.6", BoxStyle,    WS_EX_CLIENTEDGE, {8, 32, 273, 57},    {12, 48, 410, 86},   BoxFont},
+  {L"Command3", L"Button", L"...",                    ButtonStyle, 0,                {280, 32, 305, 59},  {420, 48, 458, 89},  MessageFont},
+  {L"Label2",   L"Static", L"Halvex Directory",       LabelStyle,  0,                {8, 72, 129, 89},    {12, 108, 194, 134}, LabelFont},
+  {L"Text2",    L"Edit",   L"C:\\scilab\\halvex",     BoxStyle,    WS_EX_CLIENTEDGE, {8, 96, 273, 121},   {12, 144, 410, 182}, BoxFont},
+  {L"Command4", L"Button", L"...",                    ButtonStyle, 0,                {280, 96, 305, 123}, {420, 144, 458, 185}, MessageFont},
+  {L"Command1", L"Button", L"Install",                ButtonStyle, 0,                {0, 168, 145, 201},  {0, 252, 218, 302},  MessageFont},
+  {L"Command2", L"Button", L"Cancel",                 ButtonStyle, 0,                {160, 168, 305, 201}, {240, 252, 458, 302}, MessageFont},
+};
+// clang-format on
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[512];
+  return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 512)));
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256];
+  return std::wstring(name, static_cast<size_t>(GetClassNameW(window, name, 256)));
+}
+
+RECT ClientRectIn(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string Describe(const RECT& rect) {
+  return "{" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+         std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "}";
+}
+
+LOGFONTW SystemMessageFont(UINT dpi) {
+  using ForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+  const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  EXPECT_TRUE(forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi));
+  return metrics.lfMessageFont;
+}
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = CreateForm1(GetModuleHandleW(nullptr));
+    ASSERT_NE(form_, nullptr);
+    ShowWindow(form_, SW_SHOWNORMAL);
+    SetForegroundWindow(form_);
+    Pump();
+  }
+
+  void TearDown() override {
+    if (IsWindow(form_)) DestroyWindow(form_);
+    Pump();
+  }
+
+  // Handles what is queued, as the program's message loop does.
+  void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
+      if (!IsWindow(form_) || !IsDialogMessageW(form_, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+  }
+
+  HWND Control(size_t row) const { return GetDlgItem(form_, ControlId(row)); }
+
+  std::wstring NameOf(HWND control) const {
+    for (size_t row = 0; row < Form1Controls.size(); ++row) {
+      if (Control(row) == control) return Form1Controls[row].name;
+    }
+    return control == form_ ? L"Form1" : control ? L"(another window)" : L"(none)";
+  }
+
+  // One Tab (or Shift+Tab) key press on the focused control, through the
+  // dialog manager as in the program's message loop.
+  void PressTab(bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(form_, &tab));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    Pump();
+  }
+
+  void ExpectControlsAt(UINT dpi) {
+    for (size_t row = 0; row < Form1Controls.size(); ++row) {
+      const ExpectedControl& expected = Controls[row];
+      SCOPED_TRACE(::testing::Message() << "control " << expected.name);
+      const HWND control = Control(row);
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(std::wstring(Form1Controls[row].name), expected.name);
+      EXPECT_EQ(ClassOf(control), expected.className);
+      EXPECT_EQ(TextOf(control), expected.text);
+      EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), expected.style);
+      EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE)), expected.exStyle);
+      EXPECT_EQ(Describe(ClientRectIn(form_, control)),
+                Describe(dpi == 96 ? expected.at96 : expected.at144));
+
+      LOGFONTW font{};
+      const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+      ASSERT_NE(handle, nullptr);
+      ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
+      if (expected.font.face) {
+        EXPECT_EQ(std::wstring(font.lfFaceName), expected.font.face);
+        EXPECT_EQ(font.lfHeight, dpi == 96 ? expected.font.heightAt96 : expected.font.heightAt144);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_EQ(font.lfCharSet, ANSI_CHARSET);
+        EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
+      } else {
+        const LOGFONTW message = SystemMessageFont(dpi);
+        EXPECT_EQ(std::wstring(font.lfFaceName), message.lfFaceName);
+        EXPECT_NE(std::wstring(font.lfFaceName), L"System");
+        EXPECT_EQ(font.lfHeight, message.lfHeight);
+        EXPECT_EQ(font.lfWeight, message.lfWeight);
+      }
+    }
+  }
+
+  SIZE ClientSize() const {
+    RECT client;
+    GetClientRect(form_, &client);
+    return {client.right, client.bottom};
+  }
+
+  HWND form_ = nullptr;
+};
+
+TEST_F(Form1Test, WindowHasItsTitleAFixedBorderAndTheClientAreaOfTheTable) {
+  ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
+  wchar_t className[64];
+  GetClassNameW(form_, className, 64);
+  EXPECT_STREQ(className, Form1ClassName);
+  EXPECT_EQ(TextOf(form_), L"Halvex Setup");
+  const auto style = static_cast<DWORD>(GetWindowLongW(form_, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u) << "resizable";
+  EXPECT_EQ(ClientSize().cx, 312);
+  EXPECT_EQ(ClientSize().cy, 202);
+  POINT origin{0, 0};
+  ClientToScreen(form_, &origin);
+  EXPECT_EQ(origin.x, 166);  // 2490 twips
+  EXPECT_EQ(origin.y, 177);  // 2655 twips
+}
+
+TEST_F(Form1Test, ControlsAt96Dpi) {
+  ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
+  ExpectControlsAt(96);
+}
+
+TEST_F(Form1Test, ControlsAt144DpiAfterTheDpiChanges) {
+  // What Windows sends when the window moves to a 144 DPI monitor: the
+  // new DPI and a window rectangle for it.
+  RECT suggested{100, 100, 100 + 468, 100 + 303};
+  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(form_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(form_, GWL_EXSTYLE)));
+  SendMessageW(form_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+
+  RECT window;
+  GetWindowRect(form_, &window);
+  EXPECT_EQ(Describe(window), Describe(suggested));
+  EXPECT_EQ(ClientSize().cx, 468);
+  EXPECT_EQ(ClientSize().cy, 303);
+  ExpectControlsAt(144);
+}
+
+TEST_F(Form1Test, ControlIdsAreUniqueAndNotTheDialogManagersOkAndCancel) {
+  std::vector<int> ids;
+  for (HWND child = GetWindow(form_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(child);
+    EXPECT_NE(id, IDOK) << "Enter would press it";
+    EXPECT_NE(id, IDCANCEL) << "Esc would press it";
+    for (const int earlier : ids) EXPECT_NE(id, earlier);
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids.size(), Form1Controls.size());
+}
+
+TEST_F(Form1Test, EachLabelStandsDirectlyBeforeItsBoxInTheZOrder) {
+  std::vector<std::wstring> order;
+  for (HWND child = GetWindow(form_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    order.push_back(NameOf(child));
+  }
+  const std::vector<std::wstring> expected{L"Command1", L"Command2", L"Command3", L"Label2",
+                                           L"Text2",    L"Label1",   L"Text1",    L"Command4"};
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(Form1Test, TabCycleStartsOnInstallAndGoesAround) {
+  EXPECT_EQ(NameOf(GetFocus()), L"Command1");
+  const std::vector<std::wstring> cycle{L"Command2", L"Command3", L"Text2",   L"Text1",
+                                        L"Command4", L"Command1", L"Command2"};
+  for (const std::wstring& next : cycle) {
+    PressTab(false);
+    EXPECT_EQ(NameOf(GetFocus()), next);
+  }
+  const std::vector<std::wstring> backwards{L"Command1", L"Command4", L"Text1",   L"Text2",
+                                            L"Command3", L"Command2", L"Command1"};
+  for (const std::wstring& previous : backwards) {
+    PressTab(true);
+    EXPECT_EQ(NameOf(GetFocus()), previous);
+  }
+}
+
+TEST_F(Form1Test, TabbingIntoABoxSelectsAllOfItsText) {
+  for (int i = 0; i < 3; ++i) PressTab(false);
+  ASSERT_EQ(NameOf(GetFocus()), L"Text2");
+  DWORD start = 1, end = 0;
+  SendMessageW(Control(Text2), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, wcslen(L"C:\\scilab\\halvex"));
+}
+
+TEST_F(Form1Test, BoxesAreNotLimitedInLength) {
+  for (const size_t row : {Text1, Text2}) {
+    EXPECT_EQ(SendMessageW(Control(row), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  }
+}
+
+TEST_F(Form1Test, FocusComesBackToWhereItWasAfterAnotherWindowWasActive) {
+  SetFocus(Control(Text2));
+  const HWND other = CreateWindowExW(0, L"STATIC", L"another window", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetActiveWindow(other);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(form_);
+  Pump();
+  EXPECT_EQ(NameOf(GetFocus()), L"Text2");
+  DestroyWindow(other);
+}
+
+}  // namespace
+}  // namespace halvex::testing
