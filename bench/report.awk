@@ -36,7 +36,7 @@ function verdict(ratio, limit) {
 }
 
 function timed(title, measure, product, baseline, limit,    ratio) {
-  if (!seen[measure, product] || !seen[measure, baseline]) {
+  if (!seen[measure, product] || !seen[measure, baseline] || mid[measure, baseline] == 0) {
     print "| " title " | not measured | | | " (limit == "" ? "—" : "≤ " limit "×") " | |"
     return
   }
@@ -63,7 +63,7 @@ END {
   sized("halvex-install.exe", "")
   timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", "blank_window.exe", "1.15")
   timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", "blank_window.exe", "1.2")
-  timed("Private bytes at the window, Wine", "private_bytes", "halvex-setup.exe", "blank_window.exe", "")
+  timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", "blank_window.exe", "")
   timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.5")
   timed("Install run, Wine (timing loop)", "install_run_wine", "product", "bare", "1.5")
   timed("halvex-install --no-build process, native", "process_native", "halvex-install", "bare", "")

@@ -24,7 +24,7 @@ constexpr DWORD WindowTimeoutMs = 10000;
 struct WindowStart {
   double milliseconds = -1;
   double peakWorkingSetKib = 0;
-  double privateKib = 0;
+  double commitKib = 0;
 };
 
 struct WindowSearch {
@@ -101,7 +101,8 @@ WindowStart MeasureWindowStart(const std::vector<bench::NativePath>& command) {
                            sizeof memory)) {
     result.milliseconds = Milliseconds(start, ready);
     result.peakWorkingSetKib = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
-    result.privateKib = static_cast<double>(memory.PrivateUsage) / 1024.0;
+    // PagefileUsage is the commit charge; Wine leaves PrivateUsage at 0.
+    result.commitKib = static_cast<double>(memory.PagefileUsage) / 1024.0;
   }
   EndProcess(process, window);
   return result;
@@ -116,7 +117,7 @@ int TimeWindows(int argc, wchar_t** argv) {
   const std::vector<bench::Subject> subjects = bench::ParseSubjects(argc, argv, 2);
   std::vector<std::vector<double>> times(subjects.size());
   std::vector<std::vector<double>> peaks(subjects.size());
-  std::vector<std::vector<double>> privates(subjects.size());
+  std::vector<std::vector<double>> commits(subjects.size());
   for (int round = -WarmUpRounds; round < rounds; ++round) {
     for (const size_t i : bench::InterleavedOrder(subjects.size(), round)) {
       const WindowStart start = MeasureWindowStart(subjects[i].command);
@@ -128,14 +129,14 @@ int TimeWindows(int argc, wchar_t** argv) {
       if (round < 0) continue;
       times[i].push_back(start.milliseconds);
       peaks[i].push_back(start.peakWorkingSetKib);
-      privates[i].push_back(start.privateKib);
+      commits[i].push_back(start.commitKib);
     }
   }
   for (size_t i = 0; i < subjects.size(); ++i) {
     const std::string label = bench::LabelText(subjects[i].label);
     bench::PrintSummary("time_to_window", label.c_str(), "ms", times[i]);
     bench::PrintSummary("peak_working_set", label.c_str(), "KiB", peaks[i]);
-    bench::PrintSummary("private_bytes", label.c_str(), "KiB", privates[i]);
+    bench::PrintSummary("commit_charge", label.c_str(), "KiB", commits[i]);
   }
   return 0;
 }
