@@ -1,9 +1,9 @@
 #include "directory_check.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "hex_text.h"
 #include "install_error.h"
 #include "text_encoding.h"
 
@@ -29,9 +29,7 @@ std::string CodePointName(std::string_view character) {
       value = (value << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
     }
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04lX", value);
-  return name;
+  return "U+" + HexText(static_cast<std::uint32_t>(value), 4);
 }
 
 bool IsControl(std::string_view character) {

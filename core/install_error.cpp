@@ -1,7 +1,8 @@
 #include "install_error.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "hex_text.h"
 
 namespace halvex {
 
@@ -17,13 +18,8 @@ std::string ComposeMessage(const std::string& action, std::uint32_t number,
 }  // namespace
 
 std::string FormatErrorNumber(std::uint32_t number) {
-  char text[32];
-  if (number & 0x80000000u) {
-    std::snprintf(text, sizeof text, "error 0x%08lX", static_cast<unsigned long>(number));
-  } else {
-    std::snprintf(text, sizeof text, "error %lu", static_cast<unsigned long>(number));
-  }
-  return text;
+  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
+  return "error " + std::to_string(number);
 }
 
 PlatformError::PlatformError(std::string action, std::uint32_t number, std::string description)

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace halvex {
 
 // Every failure of an installation run. what() is a complete sentence for
 // the user: it names the file, directory or command concerned.
-class InstallError : public std::runtime_error {
+class InstallError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit InstallError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // A failed platform operation: what was being done, and the platform's own

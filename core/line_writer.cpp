@@ -1,10 +1,11 @@
 #include "line_writer.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
+#include <chrono>
+#include <cstdint>
 #include <utility>
 
+#include "hex_text.h"
 #include "install_error.h"
 #include "system_error.h"
 #include "text_encoding.h"
@@ -13,12 +14,17 @@ namespace halvex {
 
 namespace {
 
-// A name beside the target that no earlier run can have left in the way
-// by chance: the target's name, a random tag, ".tmp".
+// A name beside the target that an earlier run is unlikely to have left
+// in the way: the target's name, a tag that differs each time, ".tmp". A
+// name that is taken all the same is skipped (CreateNew), never reused.
 std::string TemporaryName(const std::string& path, std::uint32_t tag) {
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".~%08lx.tmp", static_cast<unsigned long>(tag));
-  return path + suffix;
+  return path + ".~" + HexText(tag, 8) + ".tmp";
+}
+
+std::uint32_t FirstTag(const void* writer) {
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(
+                                                  reinterpret_cast<std::uintptr_t>(writer));
 }
 
 constexpr int CreateAttempts = 16;
@@ -35,9 +41,10 @@ LineWriter::LineWriter(std::string path, FileSystem& files)
     : path_(std::move(path)), files_(files) {
   try {
     files_.CheckReplaceable(path_);
-    std::random_device random;
+    std::uint32_t tag = FirstTag(this);
     for (int attempt = 0; attempt < CreateAttempts && !open_; ++attempt) {
-      std::string candidate = TemporaryName(path_, random());
+      tag = tag * 2654435761u + 1;  // Knuth's multiplicative step: far from the last
+      std::string candidate = TemporaryName(path_, tag);
       open_ = files_.CreateNew(candidate, handle_);
       if (open_) temporaryPath_ = std::move(candidate);
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace halvex {
+
+// `value` in upper-case hexadecimal, at least `digits` long. (printf would
+// do, but links a formatter bigger than the whole core.)
+std::string HexText(std::uint32_t value, int digits);
+
+}  // namespace halvex
