@@ -1,7 +1,8 @@
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install_settings.h"
@@ -19,9 +20,15 @@ struct CommandLine {
 
 // A command line that asks for nothing this program does. what() says why
 // in a few words, on one line.
-class UsageError : public std::runtime_error {
+// (Its own message, not std::runtime_error's: that one would link a second
+// string implementation into the exe.)
+class UsageError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // Reads the arguments that follow the program's name:

@@ -1,7 +1,6 @@
 #include "line_writer.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -21,10 +20,12 @@ std::string TemporaryName(const std::string& path, std::uint32_t tag) {
   return path + ".~" + HexText(tag, 8) + ".tmp";
 }
 
+// Differs between runs where the system places stacks at random, as
+// Windows and Linux do; a clock would link more than the rest of the core.
 std::uint32_t FirstTag(const void* writer) {
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(
-                                                  reinterpret_cast<std::uintptr_t>(writer));
+  const int local = 0;
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&local) ^
+                                    reinterpret_cast<std::uintptr_t>(writer));
 }
 
 constexpr int CreateAttempts = 16;
