@@ -1,0 +1,268 @@
+// The real halvex-setup.exe, used from its keyboard and its close box:
+// what reaches the files and the build, what ends the program, and how a
+// failed installation is shown.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/expected_files.h"
+#include "form1_controls.h"
+#include "install_settings.h"
+#include "installer_window.h"
+#include "program_fixture.h"
+#include "setup_program.h"
+#include "test_files.h"
+#include "utf16_win32.h"
+
+namespace halvex::testing {
+namespace {
+
+template <typename Case>
+std::string NameOfCase(const ::testing::TestParamInfo<Case>& tested) {
+  return tested.param.name;
+}
+
+std::string DefaultPathIncl() {
+  return ExpectedPathIncl("C:/scilab/scilab-2.6", "C:/scilab/halvex", "C:\\scilab\\halvex",
+                          "C:\\scilab\\scilab-2.6");
+}
+
+// --- Install with the defaults ----------------------------------------------
+
+struct KeyCase {
+  const char* name;
+  WORD key;
+};
+
+class InstallAtStart : public ProgramTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(InstallAtStart, WritesBothFilesIntoTheDefaultToolboxAndStartsTheBuild) {
+  auto program = Start();
+  ASSERT_EQ(program->FocusName(), L"Command1");
+  program->Press(GetParam().key);
+
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("Path.incl")), DefaultPathIncl());
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("halvex.sce")), ExpectedLoaderScript("C:/scilab/halvex"));
+  ExpectBuildStarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InstallAtStart,
+                         ::testing::Values(KeyCase{"Enter", VK_RETURN}, KeyCase{"Space", VK_SPACE}),
+                         NameOfCase<KeyCase>);
+
+// --- Edited boxes -------------------------------------------------------------
+
+struct EditCase {
+  const char* name;
+  std::wstring scilabTyped;
+  std::string scilabInCodePage;  // what the files must hold
+  std::wstring toolboxFolder;    // made in the scratch directory
+  std::string toolboxFolderInCodePage;
+};
+
+class EditedBoxes : public ProgramTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditedBoxes, ReachTheFilesExactlyAsTyped) {
+  const EditCase& edit = GetParam();
+  MakeDirectory(scratch_ / FromUtf16(edit.toolboxFolder));
+  const std::wstring toolboxTyped = ToUtf16(scratch_.Path()) + L"\\" + edit.toolboxFolder;
+  const std::string toolbox = scratch_.Path() + "\\" + edit.toolboxFolderInCodePage;
+
+  auto program = Start();
+  // Tabbing into a box selects its text, so typing replaces it.
+  program->TabTo(Text2);
+  program->Type(toolboxTyped);
+  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text2) == toolboxTyped; }));
+  program->TabTo(Text1);
+  program->Type(edit.scilabTyped);
+  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text1) == edit.scilabTyped; }));
+  program->TabTo(Command1);
+  program->Press(VK_RETURN);
+
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  const std::string toolboxDirectory = scratch_ / FromUtf16(edit.toolboxFolder);
+  EXPECT_EQ(ReadFileBytes(toolboxDirectory + "\\Path.incl"),
+            ExpectedPathIncl(ForwardSlashes(edit.scilabInCodePage), ForwardSlashes(toolbox),
+                             toolbox, edit.scilabInCodePage));
+  EXPECT_EQ(ReadFileBytes(toolboxDirectory + "\\halvex.sce"),
+            ExpectedLoaderScript(ForwardSlashes(toolbox)));
+  ExpectBuildStarted();
+  EXPECT_EQ(DirectoryEntries(DefaultHalvexDir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditedBoxes,
+    ::testing::Values(
+        EditCase{"OtherDirectories", L"D:\\tools\\scilab-6.1", "D:\\tools\\scilab-6.1",
+                 L"halvex", "halvex"},
+        // Spaces around the text stay; ü, – and € are bytes FC, 96 and 80
+        // of code page 1252.
+        EditCase{"SpacesAndCodePageCharacters", L"  C:\\Programme\\Scilab \u00FC\u2013\u20AC  ",
+                 "  C:\\Programme\\Scilab \xFC\x96\x80  ", L"T\u00F6\u00F6l box",
+                 "T\xF6\xF6l box"}),
+    NameOfCase<EditCase>);
+
+// --- Ending without an installation ------------------------------------------
+
+// The close box's place on the screen, as the window itself reports it.
+POINT CloseBoxOf(HWND form) {
+  RECT window;
+  GetWindowRect(form, &window);
+  for (LONG y = window.top; y < window.top + 40; ++y) {
+    for (LONG x = window.right - 1; x > window.right - 80; --x) {
+      if (SendMessageW(form, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) return {x - 3, y + 3};
+    }
+  }
+  ADD_FAILURE() << "no close box";
+  return {0, 0};
+}
+
+struct EndingCase {
+  const char* name;
+  void (*end)(SetupProgram&);
+};
+
+class EndingWithoutInstall : public ProgramTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingWithoutInstall, WritesNothingAndStartsNothing) {
+  auto program = Start();
+  GetParam().end(*program);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  ExpectNothingWrittenOrStarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingWithoutInstall,
+    ::testing::Values(EndingCase{"CancelByEnter",
+                                 [](SetupProgram& program) {
+                                   program.TabTo(Command2);
+                                   program.Press(VK_RETURN);
+                                 }},
+                      EndingCase{"CancelBySpace",
+                                 [](SetupProgram& program) {
+                                   program.TabTo(Command2);
+                                   program.Press(VK_SPACE);
+                                 }},
+                      EndingCase{"CloseBox",
+                                 [](SetupProgram& program) {
+                                   program.ClickAt(CloseBoxOf(program.Form()));
+                                 }},
+                      EndingCase{"AltF4",
+                                 [](SetupProgram& program) {
+                                   program.PressWith(VK_MENU, VK_F4);
+                                 }}),
+    NameOfCase<EndingCase>);
+
+// --- Keys that do nothing -----------------------------------------------------
+
+struct IdleKeyCase {
+  const char* name;
+  std::size_t focus;
+  WORD key;
+  std::size_t nextInTabOrder;
+};
+
+class KeysThatDoNothing : public ProgramTest, public ::testing::WithParamInterface<IdleKeyCase> {};
+
+TEST_P(KeysThatDoNothing, LeaveTheWindowAsItWas) {
+  const IdleKeyCase& keys = GetParam();
+  auto program = Start();
+  program->TabTo(keys.focus);
+  ASSERT_EQ(program->FocusName(), Form1Controls[keys.focus].name);
+  program->Press(keys.key);
+  // Keys are handled in order: once the Tab after it has moved the focus,
+  // the key has had its effect.
+  program->Press(VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return program->FocusName() == Form1Controls[keys.nextInTabOrder].name; }))
+      << "the window no longer takes keys";
+  EXPECT_TRUE(program->Running());
+  EXPECT_EQ(program->TextOf(Text1), ToUtf16(DefaultScilabDir));
+  EXPECT_EQ(program->TextOf(Text2), ToUtf16(DefaultHalvexDir));
+  EXPECT_EQ(DirectoryEntries(DefaultHalvexDir), std::vector<std::string>{});
+
+  program->TabTo(Command2);
+  program->Press(VK_SPACE);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  ExpectNothingWrittenOrStarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysThatDoNothing,
+    ::testing::Values(IdleKeyCase{"EscOnInstall", Command1, VK_ESCAPE, Command2},
+                      IdleKeyCase{"EscInABox", Text1, VK_ESCAPE, Command4},
+                      IdleKeyCase{"EnterInTheToolboxBox", Text2, VK_RETURN, Text1},
+                      IdleKeyCase{"EnterInTheScilabBox", Text1, VK_RETURN, Command4}),
+    NameOfCase<IdleKeyCase>);
+
+// --- A failed installation ------------------------------------------------------
+
+class FailedInstall : public ProgramTest {
+ protected:
+  // Types `toolbox` into the toolbox box and presses Install; returns the
+  // message box that the failure brings.
+  HWND InstallInto(SetupProgram& program, const std::string& toolbox) {
+    const std::wstring typed = ToUtf16(toolbox);
+    program.TabTo(Text2);
+    program.Type(typed);
+    EXPECT_TRUE(WaitUntil([&] { return program.TextOf(Text2) == typed; }));
+    program.TabTo(Command1);
+    program.Press(VK_RETURN);
+    return program.WaitForDialog();
+  }
+
+  static std::wstring TitleOf(HWND window) {
+    wchar_t title[256];
+    return std::wstring(title, static_cast<size_t>(GetWindowTextW(window, title, 256)));
+  }
+
+  static void Dismiss(HWND messageBox) {
+    PostMessageW(GetDlgItem(messageBox, IDOK), BM_CLICK, 0, 0);
+  }
+};
+
+TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothingWritten) {
+  const std::string missing = scratch_ / "missing";
+  auto program = Start();
+  const HWND messageBox = InstallInto(*program, missing);
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  EXPECT_EQ(TitleOf(messageBox), Form1Title);
+  EXPECT_EQ(SetupProgram::MessageOf(messageBox),
+            L"Cannot write \"" + ToUtf16(missing) + L"\\Path.incl\": error 3: " +
+                ErrorDescription(ERROR_PATH_NOT_FOUND));
+  EXPECT_TRUE(program->Running()) << "ended before the user saw the message";
+
+  Dismiss(messageBox);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  EXPECT_EQ(DirectoryEntries(scratch_.Path()), (std::vector<std::string>{"cwd"}));
+  ExpectNothingWrittenOrStarted();
+}
+
+TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsNoBuild) {
+  const std::string toolbox = scratch_ / "toolbox";
+  MakeDirectory(toolbox);
+  WriteFileBytes(toolbox + "\\halvex.sce", "an older script\r\n");
+  ASSERT_TRUE(SetFileAttributesW(ToUtf16(toolbox + "\\halvex.sce").c_str(), FILE_ATTRIBUTE_READONLY));
+
+  auto program = Start();
+  const HWND messageBox = InstallInto(*program, toolbox);
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  EXPECT_EQ(SetupProgram::MessageOf(messageBox),
+            L"Cannot write \"" + ToUtf16(toolbox) + L"\\halvex.sce\": error 5: " +
+                ErrorDescription(ERROR_ACCESS_DENIED));
+  Dismiss(messageBox);
+
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
+            ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox), toolbox,
+                             "C:\\scilab\\scilab-2.6"));
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), "an older script\r\n");
+  EXPECT_EQ(DirectoryEntries(toolbox), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  ExpectNothingWrittenOrStarted();
+}
+
+}  // namespace
+}  // namespace halvex::testing
