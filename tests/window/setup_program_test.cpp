@@ -198,6 +198,78 @@ INSTANTIATE_TEST_SUITE_P(
                       IdleKeyCase{"EnterInTheScilabBox", Text1, VK_RETURN, Command4}),
     NameOfCase<IdleKeyCase>);
 
+// --- Started on a 144 DPI screen ------------------------------------------------
+
+// The screen's DPI that programs started from now on see, as the user sets
+// it; the old value comes back afterwards, since every test shares it.
+class HighDpiScreen : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop_),
+              ERROR_SUCCESS);
+    DWORD size = sizeof previous_;
+    hadValue_ = RegQueryValueExW(desktop_, L"LogPixels", nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS;
+    SetLogPixels(144);
+  }
+  void TearDown() override {
+    if (desktop_) {
+      if (hadValue_) {
+        SetLogPixels(previous_);
+      } else {
+        RegDeleteValueW(desktop_, L"LogPixels");
+      }
+      RegCloseKey(desktop_);
+    }
+    ProgramTest::TearDown();
+  }
+
+ private:
+  void SetLogPixels(DWORD dpi) {
+    RegSetValueExW(desktop_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                   sizeof dpi);
+  }
+
+  HKEY desktop_ = nullptr;
+  DWORD previous_ = 96;
+  bool hadValue_ = false;
+};
+
+RECT RectIn(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+TEST_F(HighDpiScreen, WindowOpensWithTheTableScaledToTheScreen) {
+  auto program = Start();
+  RECT client;
+  GetClientRect(program->Form(), &client);
+  EXPECT_EQ(client.right, 468);  // 4680 twips at 144 DPI
+  EXPECT_EQ(client.bottom, 303);
+  POINT origin{0, 0};
+  ClientToScreen(program->Form(), &origin);
+  EXPECT_EQ(origin.x, 249);  // 2490 twips
+  EXPECT_EQ(origin.y, 266);  // 2655 twips, rounded
+
+  struct Place {
+    std::size_t row;
+    RECT rect;
+  };
+  for (const Place& place : {Place{Text1, {12, 48, 410, 86}}, Place{Command4, {420, 144, 458, 185}},
+                             Place{Command2, {240, 252, 458, 302}}}) {
+    const RECT rect = RectIn(program->Form(), program->Control(place.row));
+    EXPECT_TRUE(EqualRect(&rect, &place.rect))
+        << FromUtf16(Form1Controls[place.row].name) << " at " << rect.left << "," << rect.top
+        << "-" << rect.right << "," << rect.bottom;
+  }
+  program->PressWith(VK_MENU, VK_F4);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+}
+
 // --- A failed installation ------------------------------------------------------
 
 class FailedInstall : public ProgramTest {
