@@ -1,11 +1,10 @@
 #pragma once
 
-#include <exception>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "install_settings.h"
+#include "message_error.h"
 
 namespace halvex::console {
 
@@ -20,15 +19,9 @@ struct CommandLine {
 
 // A command line that asks for nothing this program does. what() says why
 // in a few words, on one line.
-// (Its own message, not std::runtime_error's: that one would link a second
-// string implementation into the exe.)
-class UsageError : public std::exception {
+class UsageError : public MessageError {
  public:
-  explicit UsageError(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
+  using MessageError::MessageError;
 };
 
 // Reads the arguments that follow the program's name:

@@ -1,21 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
-#include <utility>
+
+#include "message_error.h"
 
 namespace halvex {
 
 // Every failure of an installation run. what() is a complete sentence for
 // the user: it names the file, directory or command concerned.
-class InstallError : public std::exception {
+class InstallError : public MessageError {
  public:
-  explicit InstallError(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
+  using MessageError::MessageError;
 };
 
 // A failed platform operation: what was being done, and the platform's own
