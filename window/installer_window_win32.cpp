@@ -86,18 +86,36 @@ RECT StoredClientRect(UINT dpi) {
           top + TwipsToPixels(Form1ClientHeight, dpi)};
 }
 
-// Places and sizes every control from the table, with fonts for `dpi`.
+// Deletes each font once: controls with the same stored font share one.
+void DeleteFonts(std::array<HFONT, ControlCount>& fonts) {
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    if (!fonts[row]) continue;
+    for (std::size_t later = row + 1; later < ControlCount; ++later) {
+      if (fonts[later] == fonts[row]) fonts[later] = nullptr;
+    }
+    DeleteObject(fonts[row]);
+    fonts[row] = nullptr;
+  }
+}
+
+// Places and sizes every control from the table, with fonts for `dpi`:
+// one font for each stored font (and one message font), shared by the
+// controls that use it, since making a font is much of the start-up work.
 void LayOut(HWND form, Form1State& state, UINT dpi) {
   state.dpi = dpi;
+  std::array<HFONT, ControlCount> fonts{};
   for (std::size_t row = 0; row < ControlCount; ++row) {
     const ControlSpec& spec = Form1Controls[row];
+    for (std::size_t earlier = 0; earlier < row && !fonts[row]; ++earlier) {
+      if (Form1Controls[earlier].font == spec.font) fonts[row] = fonts[earlier];
+    }
+    if (!fonts[row]) fonts[row] = CreateControlFont(spec.font, dpi);
     MoveWindow(state.controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
                TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
-    const HFONT font = CreateControlFont(spec.font, dpi);
-    SendMessageW(state.controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (state.fonts[row]) DeleteObject(state.fonts[row]);
-    state.fonts[row] = font;
+    SendMessageW(state.controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(fonts[row]), TRUE);
   }
+  DeleteFonts(state.fonts);
+  state.fonts = fonts;
   InvalidateRect(form, nullptr, TRUE);
 }
 
@@ -251,9 +269,7 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       if (state) {
-        for (const HFONT font : state->fonts) {
-          if (font) DeleteObject(font);
-        }
+        DeleteFonts(state->fonts);
         SetWindowLongPtrW(form, GWLP_USERDATA, 0);
         delete state;
       }
