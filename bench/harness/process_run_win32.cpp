@@ -1,29 +1,11 @@
 #include <windows.h>
 
 #include "process_run.h"
+#include "win32_process.h"
 
 namespace bench {
 
 namespace {
-
-// The command line CreateProcessW wants: each argument in quotes when it
-// holds a blank. The benchmark passes no argument with quotes in it.
-std::wstring CommandLine(const std::vector<NativePath>& command) {
-  std::wstring line;
-  for (const NativePath& argument : command) {
-    if (!line.empty()) line += L' ';
-    const bool quote = argument.empty() || argument.find_first_of(L" \t") != NativePath::npos;
-    line += quote ? L"\"" + argument + L"\"" : argument;
-  }
-  return line;
-}
-
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 /
-         static_cast<double>(frequency.QuadPart);
-}
 
 // Where the started programs' output goes: nowhere, so that it neither
 // mixes with the result lines nor waits on a terminal.

@@ -15,8 +15,12 @@
 
 #include "statistics.h"
 #include "subjects.h"
+#include "win32_process.h"
 
 namespace {
+
+using bench::CommandLine;
+using bench::Milliseconds;
 
 constexpr int WarmUpRounds = 2;
 constexpr DWORD WindowTimeoutMs = 10000;
@@ -45,22 +49,6 @@ HWND VisibleWindowOf(DWORD processId) {
   WindowSearch search{processId, nullptr};
   EnumWindows(TakeVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
   return search.found;
-}
-
-std::wstring CommandLine(const std::vector<bench::NativePath>& command) {
-  std::wstring line;
-  for (const bench::NativePath& argument : command) {
-    if (!line.empty()) line += L' ';
-    line += L"\"" + argument + L"\"";
-  }
-  return line;
-}
-
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 /
-         static_cast<double>(frequency.QuadPart);
 }
 
 void EndProcess(const PROCESS_INFORMATION& process, HWND window) {
