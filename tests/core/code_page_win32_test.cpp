@@ -21,6 +21,7 @@ namespace {
 using testing::DirectoryEntries;
 using testing::ExpectedLoaderScript;
 using testing::ExpectedPathIncl;
+using testing::ForwardSlashes;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
@@ -30,8 +31,14 @@ void RunWithoutBuild(const InstallSettings& settings) {
   RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild});
 }
 
-TEST(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+class CodePage1252 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+  }
+};
+
+TEST_F(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
   ScratchDirectory parent;
   // "Müller €" in UTF-8, and as code page 1252 holds it.
   const std::string toolbox = parent / "M\xC3\xBCller \xE2\x82\xAC";
@@ -40,15 +47,13 @@ TEST(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
 
   RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox});
 
-  std::string slashes = toolboxAnsi;
-  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  const std::string slashes = ForwardSlashes(toolboxAnsi);
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
             ExpectedPathIncl("C:/Programme/Sc\xEF", slashes, toolboxAnsi, "C:\\Programme\\Sc\xEF"));
   EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(slashes));
 }
 
-TEST(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
   ScratchDirectory toolbox;
   const struct {
     InstallSettings settings;
@@ -78,8 +83,7 @@ TEST(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
 }
 
 // The writer itself refuses such a text too, whoever calls it.
-TEST(CodePage1252, WriterRefusesTextTheCodePageLacks) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+TEST_F(CodePage1252, WriterRefusesTextTheCodePageLacks) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
   testing::WriteFileBytes(path, "old\r\n");
@@ -109,9 +113,7 @@ TEST(CodePage932, SecondBytesThatLookLikeBackslashesSurvive) {
 
   RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox});
 
-  std::string slashes = parent.Path() + "\\";
-  for (char& c : slashes) c = c == '\\' ? '/' : c;
-  slashes += "\x95\x5C";
+  const std::string slashes = ForwardSlashes(parent.Path() + "\\") + "\x95\x5C";
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
             ExpectedPathIncl("C:/\x95\x5C/s", slashes, toolboxAnsi, "C:\\\x95\x5C\\s"));
   EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(slashes));
@@ -143,8 +145,7 @@ TEST(LongPaths, ToolboxDirectoryLongerThanMaxPath) {
     bytes.resize(got);
     return bytes;
   };
-  std::string slashes = typed;
-  for (char& c : slashes) c = c == '\\' ? '/' : c;
+  const std::string slashes = ForwardSlashes(typed);
   EXPECT_EQ(read(L"Path.incl"), ExpectedPathIncl("C:/s", slashes, typed, "C:\\s"));
   EXPECT_EQ(read(L"halvex.sce"), ExpectedLoaderScript(slashes));
 

@@ -16,6 +16,16 @@ inline std::string WithCrLf(const std::string& text) {
   return result;
 }
 
+// `text` with every backslash turned into a forward slash, as the files
+// write a directory's slash form (byte by byte, so also for text already in
+// a code page).
+inline std::string ForwardSlashes(std::string text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
 // Path.incl, from the four values as they must appear after the "=".
 inline std::string ExpectedPathIncl(const std::string& scidir, const std::string& halvexdir,
                                     const std::string& halvexdir1, const std::string& scidir1) {

@@ -27,33 +27,33 @@ void FaultyFileSystem::MaybeFail(Step step) {
 
 void FaultyFileSystem::CheckReplaceable(const std::string& path) {
   MaybeFail(Step::CheckReplaceable);
-  real_.CheckReplaceable(path);
+  ForwardingFileSystem::CheckReplaceable(path);
 }
 
 bool FaultyFileSystem::CreateNew(const std::string& path, Handle& handle) {
   MaybeFail(Step::CreateNew);
-  return real_.CreateNew(path, handle);
+  return ForwardingFileSystem::CreateNew(path, handle);
 }
 
 void FaultyFileSystem::Write(Handle handle, std::string_view bytes) {
   MaybeFail(Step::Write);
-  real_.Write(handle, bytes);
+  ForwardingFileSystem::Write(handle, bytes);
 }
 
 void FaultyFileSystem::Flush(Handle handle) {
   MaybeFail(Step::Flush);
-  real_.Flush(handle);
+  ForwardingFileSystem::Flush(handle);
 }
 
 // A failed close has still given the handle up, as on both platforms.
 void FaultyFileSystem::Close(Handle handle) {
-  real_.Close(handle);
+  ForwardingFileSystem::Close(handle);
   MaybeFail(Step::Close);
 }
 
 void FaultyFileSystem::Replace(const std::string& from, const std::string& to) {
   MaybeFail(Step::Replace);
-  real_.Replace(from, to);
+  ForwardingFileSystem::Replace(from, to);
 }
 
 const char* StepName(FaultyFileSystem::Step step) {

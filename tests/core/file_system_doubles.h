@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "forwarding_file_system.h"
 
 namespace halvex::testing {
 
@@ -32,12 +33,15 @@ class MemoryFileSystem final : public FileSystem {
 
 // The real file system, but one chosen step fails, the given time it is
 // taken, with the given error number, as if the platform had failed it.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
   enum class Step { CheckReplaceable, CreateNew, Write, Flush, Close, Replace };
 
   FaultyFileSystem(Step step, std::uint32_t errorNumber, int occurrence = 1)
-      : step_(step), errorNumber_(errorNumber), remaining_(occurrence) {}
+      : ForwardingFileSystem(SystemFileSystem()),
+        step_(step),
+        errorNumber_(errorNumber),
+        remaining_(occurrence) {}
 
   void CheckReplaceable(const std::string& path) override;
   bool CreateNew(const std::string& path, Handle& handle) override;
@@ -45,14 +49,12 @@ class FaultyFileSystem final : public FileSystem {
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
   void Replace(const std::string& from, const std::string& to) override;
-  void Remove(const std::string& path) noexcept override { real_.Remove(path); }
 
   bool Fired() const { return remaining_ <= 0; }
 
  private:
   void MaybeFail(Step step);
 
-  FileSystem& real_ = SystemFileSystem();
   Step step_;
   std::uint32_t errorNumber_;
   int remaining_;

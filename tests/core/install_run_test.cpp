@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,11 @@ namespace {
 using testing::DirectoryEntries;
 using testing::ExpectedLoaderScript;
 using testing::ExpectedPathIncl;
+using testing::ForwardSlashes;
 using testing::PathExists;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::WriteFileBytes;
-
-std::string Slashes(std::string text) {
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return text;
-}
 
 // A build launcher that leaves a mark, and notes what was on disk then.
 // It works through a file so that a run in a child process shows too.
@@ -66,9 +61,9 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
   Run({"C:\\scilab\\scilab-2.6", toolbox.Path()});
 
   EXPECT_EQ(ReadFileBytes(pathIncl),
-            ExpectedPathIncl("C:/scilab/scilab-2.6", Slashes(toolbox.Path()), toolbox.Path(),
+            ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox.Path()), toolbox.Path(),
                              "C:\\scilab\\scilab-2.6"));
-  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
   EXPECT_EQ(filesAtLaunch, (std::vector<std::string>{"Path.incl", "halvex.sce"}));
   EXPECT_TRUE(BuildStarted());
 }
@@ -79,9 +74,9 @@ TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
   Run({"D:\\first\\scilab", toolbox.Path()});
   Run({"E:\\second", toolbox.Path()});
 
-  EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", Slashes(toolbox.Path()),
+  EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", ForwardSlashes(toolbox.Path()),
                                                       toolbox.Path(), "E:\\second"));
-  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
   EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
@@ -130,7 +125,7 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
   });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(ReadFileBytes(pathIncl),
-            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+            ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
   EXPECT_FALSE(BuildStarted());
 }
@@ -148,7 +143,7 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
     EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
   }
   EXPECT_EQ(ReadFileBytes(pathIncl),
-            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+            ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
   EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
   EXPECT_FALSE(BuildStarted());
@@ -167,8 +162,8 @@ TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
     EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
   }
   EXPECT_EQ(ReadFileBytes(pathIncl),
-            ExpectedPathIncl("C:/s", Slashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
-  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(Slashes(toolbox.Path())));
+            ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
 }
 
 TEST_F(InstallRun, RealRunStartsTheStandInBuild) {

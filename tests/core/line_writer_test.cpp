@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_system_doubles.h"
+#include "forwarding_file_system.h"
 #include "install_error.h"
 #include "platform_errors.h"
 #include "read_only.h"
@@ -101,23 +102,17 @@ TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
 TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
-  class FirstNameTaken final : public FileSystem {
+  class FirstNameTaken final : public ForwardingFileSystem {
    public:
-    void CheckReplaceable(const std::string& p) override { real.CheckReplaceable(p); }
+    FirstNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
     bool CreateNew(const std::string& p, Handle& h) override {
       if (taken.empty()) {
         taken = p;
         testing::WriteFileBytes(p, "someone else's");
         return false;
       }
-      return real.CreateNew(p, h);
+      return ForwardingFileSystem::CreateNew(p, h);
     }
-    void Write(Handle h, std::string_view b) override { real.Write(h, b); }
-    void Flush(Handle h) override { real.Flush(h); }
-    void Close(Handle h) override { real.Close(h); }
-    void Replace(const std::string& f, const std::string& t) override { real.Replace(f, t); }
-    void Remove(const std::string& p) noexcept override { real.Remove(p); }
-    FileSystem& real = SystemFileSystem();
     std::string taken;
   } files;
 

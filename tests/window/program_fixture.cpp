@@ -20,13 +20,6 @@ void RemoveFile(const std::string& path) {
   DeleteFileW(wide.c_str());
 }
 
-std::string ForwardSlashes(std::string text) {
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  return text;
-}
-
 std::wstring ErrorDescription(unsigned long number) {
   return ToUtf16(SystemErrorText(static_cast<std::uint32_t>(number)));
 }

@@ -44,9 +44,6 @@ class ProgramTest : public ::testing::Test {
 // Deletes a file, read-only or not, if it is there.
 void RemoveFile(const std::string& path);
 
-// `text` with every backslash turned into a forward slash.
-std::string ForwardSlashes(std::string text);
-
 // The platform's description of an error number, as the program shows it.
 std::wstring ErrorDescription(unsigned long number);
 
