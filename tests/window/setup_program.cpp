@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "form1_controls.h"
 #include "installer_window.h"
+#include "test_environment.h"
 #include "utf16_win32.h"
 #include "wine_path.h"
 
@@ -95,12 +95,7 @@ std::vector<HANDLE> ChildrenOf(DWORD parent, HANDLE parentProcess) {
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + Deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitFor(condition, static_cast<int>(Deadline.count()));
 }
 
 SetupProgram::SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog) {
