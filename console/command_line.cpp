@@ -18,7 +18,8 @@ struct OptionName {
 constexpr OptionName OptionNames[] = {
     {"--scilab-dir", Option::ScilabDir}, {"--halvex-dir", Option::HalvexDir},
     {"--no-build", Option::NoBuild},     {"--help", Option::Help},
-    {"-h", Option::Help},                {"--version", Option::Version},
+    {"-h", Option::Help},                {"/?", Option::Help},
+    {"--version", Option::Version},
 };
 
 const OptionName* FindOption(const std::string& name) {
@@ -52,28 +53,32 @@ std::string Quoted(const std::string& argument) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine commandLine;
+  const auto refuse = [&commandLine](std::string reason) {
+    commandLine.usageError = std::move(reason);
+    return commandLine;
+  };
   std::vector<Option> seen;
   bool help = false;
   bool version = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument.size() < 2 || argument[0] != '-') {
-      throw UsageError("unexpected argument " + Quoted(argument));
+    if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
+      return refuse("unexpected argument " + Quoted(argument));
     }
     // Only long options carry a value after "=".
     const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
     const OptionName* entry = FindOption(name);
-    if (entry == nullptr) throw UsageError("unknown option " + Quoted(name));
+    if (entry == nullptr) return refuse("unknown option " + Quoted(name));
     const Option option = entry->option;
     const std::string mainName = MainName(option);
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      throw UsageError("option '" + mainName + "' given twice");
+      return refuse("option '" + mainName + "' given twice");
     }
     seen.push_back(option);
 
     if (!TakesDirectory(option)) {
-      if (equals != std::string::npos) throw UsageError("option '" + mainName + "' takes no value");
+      if (equals != std::string::npos) return refuse("option '" + mainName + "' takes no value");
       if (option == Option::NoBuild) commandLine.startBuild = false;
       if (option == Option::Help) help = true;
       if (option == Option::Version) version = true;
@@ -85,7 +90,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (i + 1 < arguments.size()) {
       directory = arguments[++i];
     } else {
-      throw UsageError("option '" + mainName + "' needs a directory");
+      return refuse("option '" + mainName + "' needs a directory");
     }
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = std::move(directory);
@@ -109,10 +114,12 @@ std::vector<std::string> HelpLines() {
       "  --halvex-dir DIR  the toolbox directory, which must exist",
       std::string("                    (default ") + DefaultHalvexDir + ")",
       "  --no-build        write both files, start nothing",
-      "  -h, --help        show this help and exit",
+      "  -h, --help, /?    show this help and exit",
       "  --version         show the version and exit",
       "",
-      "Exit status: 0 done, 1 the installation failed, 2 usage error.",
+      "Exit status: 0 done, 1 the installation failed (files written before the",
+      "failure stay), 2 usage error, 3 both files written but the build could",
+      "not be started.",
   };
 }
 

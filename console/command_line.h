@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "install_settings.h"
-#include "message_error.h"
 
 namespace halvex::console {
 
@@ -13,23 +12,19 @@ enum class Request { Install, ShowHelp, ShowVersion };
 
 struct CommandLine {
   Request request = Request::Install;
+  // Why the line asks for nothing this program does, in a few words on one
+  // line; empty for a valid line.
+  std::string usageError;
   InstallSettings settings{DefaultScilabDir, DefaultHalvexDir};
   bool startBuild = true;
 };
 
-// A command line that asks for nothing this program does. what() says why
-// in a few words, on one line.
-class UsageError : public MessageError {
- public:
-  using MessageError::MessageError;
-};
-
 // Reads the arguments that follow the program's name:
 //   --scilab-dir DIR, --halvex-dir DIR   (also --scilab-dir=DIR)
-//   --no-build, -h/--help, --version
+//   --no-build, -h/--help (also /?, as Windows programs take it), --version
 // A directory is the next argument whatever it holds, so it may be empty
 // or start with "-". Each option may be given once; anything else is a
-// UsageError, even beside --help or --version. Of a valid line, --help
+// usage error, even beside --help or --version. Of a valid line, --help
 // wins over --version, which wins over installing.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -1,7 +1,5 @@
 #include "halvex_install.h"
 
-#include <exception>
-
 #include "build_launch.h"
 #include "command_line.h"
 #include "console_output.h"
@@ -14,33 +12,30 @@ namespace {
 
 constexpr char ProgramName[] = "halvex-install";
 
-void LaunchBuildAndReport() {
-  LaunchBuild();
+Error LaunchBuildAndReport() {
+  if (Error error = LaunchBuild()) return error;
   WriteLine(Stream::Output, std::string("Started ") + BuildCommand);
+  return {};
 }
 
-void SkipBuild() {}
+Error SkipBuild() { return {}; }
 
 int Install(const CommandLine& commandLine) {
-  try {
-    ReportingFileSystem files(SystemFileSystem());
-    RunInstall(commandLine.settings,
-               InstallServices{files, commandLine.startBuild ? LaunchBuildAndReport : SkipBuild});
-    return ExitSuccess;
-  } catch (const std::exception& error) {  // an InstallError, or out of memory
-    WriteLine(Stream::Error, std::string(ProgramName) + ": " + error.what());
-    return ExitRunFailed;
-  }
+  ReportingFileSystem files(SystemFileSystem());
+  const Error error = RunInstall(
+      commandLine.settings,
+      InstallServices{files, commandLine.startBuild ? LaunchBuildAndReport : SkipBuild});
+  if (!error) return ExitSuccess;
+  WriteLine(Stream::Error, std::string(ProgramName) + ": " + error.Message());
+  return error.Step() == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
 }
 
 }  // namespace
 
 int RunHalvexInstall(const std::vector<std::string>& arguments) {
-  CommandLine commandLine;
-  try {
-    commandLine = ParseCommandLine(arguments);
-  } catch (const UsageError& error) {
-    WriteLine(Stream::Error, std::string(ProgramName) + ": " + error.what());
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  if (!commandLine.usageError.empty()) {
+    WriteLine(Stream::Error, std::string(ProgramName) + ": " + commandLine.usageError);
     WriteLine(Stream::Error, std::string("Try '") + ProgramName + " --help' for more information.");
     return ExitUsageError;
   }

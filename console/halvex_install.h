@@ -8,6 +8,8 @@ namespace halvex::console {
 constexpr int ExitSuccess = 0;
 constexpr int ExitRunFailed = 1;
 constexpr int ExitUsageError = 2;
+// Both files were written, but the build could not be started.
+constexpr int ExitBuildNotStarted = 3;
 
 // The whole of halvex-install, given the arguments after its name (UTF-8):
 // parses them, installs (or prints help or the version), prints one line

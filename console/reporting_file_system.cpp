@@ -4,9 +4,10 @@
 
 namespace halvex::console {
 
-void ReportingFileSystem::Replace(const std::string& from, const std::string& to) {
-  ForwardingFileSystem::Replace(from, to);
+Error ReportingFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (Error error = ForwardingFileSystem::Replace(from, to)) return error;
   WriteLine(Stream::Output, "Wrote " + to);
+  return {};
 }
 
 }  // namespace halvex::console

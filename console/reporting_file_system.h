@@ -12,7 +12,7 @@ class ReportingFileSystem final : public ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
 
-  void Replace(const std::string& from, const std::string& to) override;
+  Error Replace(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace halvex::console

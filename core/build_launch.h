@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errors.h"
+
 namespace halvex {
 
 // The toolbox's build, started in the installer's own working directory.
@@ -8,7 +10,7 @@ inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
 // Starts BuildCommand as a process of its own, in a new maximized and
 // activated window, and returns at once: nobody waits for it, reads its
 // status or captures its output. "nmake" is found by the platform's search
-// for programs; a missing one raises a PlatformError.
-void LaunchBuild();
+// for programs; a missing one fails with the platform's error.
+Error LaunchBuild();
 
 }  // namespace halvex

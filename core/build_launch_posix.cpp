@@ -5,13 +5,12 @@
 
 #include <string>
 
-#include "system_error.h"
 
 extern char** environ;
 
 namespace halvex {
 
-void LaunchBuild() {
+Error LaunchBuild() {
   char program[] = "nmake";
   char makefileOption[] = "/f";
   char makefile[] = "Makefile.mak";
@@ -19,9 +18,10 @@ void LaunchBuild() {
   pid_t child = 0;
   const int error = posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
   if (error != 0) {
-    ThrowSystemError(std::string("Cannot start \"") + BuildCommand + "\"",
-                     static_cast<std::uint32_t>(error));
+    return SystemError(std::string("Cannot start \"") + BuildCommand + "\"",
+                       static_cast<std::uint32_t>(error));
   }
+  return {};
 }
 
 }  // namespace halvex

@@ -4,12 +4,11 @@
 
 #include <string>
 
-#include "system_error.h"
 #include "utf16_win32.h"
 
 namespace halvex {
 
-void LaunchBuild() {
+Error LaunchBuild() {
   std::wstring commandLine = ToUtf16(BuildCommand);  // CreateProcessW may write into it
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -18,10 +17,11 @@ void LaunchBuild() {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
                       nullptr, nullptr, &startup, &process)) {
-    ThrowLastSystemError(std::string("Cannot start \"") + BuildCommand + "\"");
+    return LastSystemError(std::string("Cannot start \"") + BuildCommand + "\"");
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return {};
 }
 
 }  // namespace halvex

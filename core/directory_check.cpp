@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "hex_text.h"
-#include "install_error.h"
 #include "text_encoding.h"
 
 namespace halvex {
@@ -52,31 +51,35 @@ std::string Printable(std::string_view directory) {
   return shown;
 }
 
-void CheckDirectory(const char* which, std::string_view directory) {
+Error CheckDirectory(const char* which, std::string_view directory) {
   for (size_t i = 0; i < directory.size();) {
     const std::string_view character =
         directory.substr(i, SequenceLength(static_cast<unsigned char>(directory[i])));
-    const std::string subject = std::string("The ") + which + " directory \"" +
-                                Printable(directory) + "\" holds ";
-    if (IsControl(character)) {
-      throw InvalidDirectoryError(subject + "the control character " + CodePointName(character) +
-                                  ", which no file name may hold. Nothing was written.");
-    }
-    if (character.size() > 1 && !FileTextCanHold(character)) {
-      throw InvalidDirectoryError(subject + "the character \"" + std::string(character) + "\" (" +
-                                  CodePointName(character) + "), which " +
-                                  FileTextEncodingName() +
-                                  " cannot represent. Nothing was written.");
+    const bool control = IsControl(character);
+    if (control || (character.size() > 1 && !FileTextCanHold(character))) {
+      // Only now: the directory may be many thousand characters long.
+      std::string sentence = std::string("The ") + which + " directory \"" +
+                             Printable(directory) + "\" holds ";
+      if (control) {
+        sentence += "the control character " + CodePointName(character) +
+                    ", which no file name may hold.";
+      } else {
+        sentence += "the character \"" + std::string(character) + "\" (" +
+                    CodePointName(character) + "), which " + FileTextEncodingName() +
+                    " cannot represent.";
+      }
+      return Error::Refusal(sentence + " Nothing was written.");
     }
     i += character.size();
   }
+  return {};
 }
 
 }  // namespace
 
-void CheckDirectories(const InstallSettings& settings) {
-  CheckDirectory("Scilab", settings.ScilabDir);
-  CheckDirectory("Halvex", settings.HalvexDir);
+Error CheckDirectories(const InstallSettings& settings) {
+  if (Error error = CheckDirectory("Scilab", settings.ScilabDir)) return error;
+  return CheckDirectory("Halvex", settings.HalvexDir);
 }
 
 }  // namespace halvex

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace halvex {
 
 // The separator between a directory and a file name: "\" on Windows, where
@@ -17,11 +19,18 @@ inline constexpr char PathSeparator = '/';
 
 // `directory` + one separator + `name`, plainly joined: a trailing separator
 // in the directory gives two in a row, and an empty directory gives the root.
-std::string FilePathIn(std::string_view directory, std::string_view name);
+inline std::string FilePathIn(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path.append(directory);
+  path += PathSeparator;
+  path.append(name);
+  return path;
+}
 
-// The few file services that LineWriter rests on. Each raises a
-// PlatformError with the platform's number and description on failure.
-// Tests put a faulty one in its place to fail any single step.
+// The few file services that LineWriter rests on. Each returns the
+// platform's number and description on failure. Tests put a faulty one in
+// its place to fail any single step.
 class FileSystem {
  public:
   using Handle = std::intptr_t;
@@ -30,19 +39,20 @@ class FileSystem {
 
   // Fails with the platform's access error when `path` exists but may not
   // be replaced: a read-only file or a directory. A missing file is fine.
-  virtual void CheckReplaceable(const std::string& path) = 0;
-  // Creates `path` new and empty for writing. Returns false, leaving
-  // nothing behind, when something of that name exists already.
-  virtual bool CreateNew(const std::string& path, Handle& handle) = 0;
-  virtual void Write(Handle handle, std::string_view bytes) = 0;
+  virtual Error CheckReplaceable(const std::string& path) = 0;
+  // Creates `path` new and empty for writing. Sets `taken`, leaving nothing
+  // behind, when something of that name exists already.
+  virtual Error CreateNew(const std::string& path, Handle& handle, bool& taken) = 0;
+  virtual Error Write(Handle handle, std::string_view bytes) = 0;
   // Everything written reaches the disk before this returns.
-  virtual void Flush(Handle handle) = 0;
-  virtual void Close(Handle handle) = 0;
+  virtual Error Flush(Handle handle) = 0;
+  // Gives the handle up, also when it fails.
+  virtual Error Close(Handle handle) = 0;
   // Moves `from` over `to` in one step: `to` has either its old or its new
   // content, whatever happens.
-  virtual void Replace(const std::string& from, const std::string& to) = 0;
-  // Best effort, for clean-up after a failure: never raises.
-  virtual void Remove(const std::string& path) noexcept = 0;
+  virtual Error Replace(const std::string& from, const std::string& to) = 0;
+  // Best effort, for clean-up after a failure.
+  virtual void Remove(const std::string& path) = 0;
 };
 
 // The platform's real file system.

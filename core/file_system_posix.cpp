@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "system_error.h"
 
 namespace halvex {
 
@@ -14,52 +13,56 @@ namespace {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  void CheckReplaceable(const std::string& path) override {
+  Error CheckReplaceable(const std::string& path) override {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return;  // missing: creating it decides
-    if (S_ISDIR(info.st_mode)) ThrowSystemError("replace " + path, EISDIR);
+    if (stat(path.c_str(), &info) != 0) return {};  // missing: creating it decides
+    if (S_ISDIR(info.st_mode)) return SystemError("replace " + path, EISDIR);
     // A rename would replace a file the user may not write; opening it
     // asks the same question the kernel would ask of a writer (and, unlike
     // access(), also refuses root an immutable file).
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) ThrowLastSystemError("replace " + path);
+    if (fd < 0) return LastSystemError("replace " + path);
     close(fd);
+    return {};
   }
 
-  bool CreateNew(const std::string& path, Handle& handle) override {
+  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) return false;
-      ThrowLastSystemError("create " + path);
-    }
+    taken = fd < 0 && errno == EEXIST;
+    if (taken) return {};
+    if (fd < 0) return LastSystemError("create " + path);
     handle = fd;
-    return true;
+    return {};
   }
 
-  void Write(Handle handle, std::string_view bytes) override {
+  Error Write(Handle handle, std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t written = write(static_cast<int>(handle), bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
-        ThrowLastSystemError("write");
+        return LastSystemError("write");
       }
       bytes.remove_prefix(static_cast<size_t>(written));
     }
+    return {};
   }
 
-  void Flush(Handle handle) override {
-    if (fsync(static_cast<int>(handle)) != 0) ThrowLastSystemError("flush");
+  Error Flush(Handle handle) override {
+    if (fsync(static_cast<int>(handle)) != 0) return LastSystemError("flush");
+    return {};
   }
 
-  void Close(Handle handle) override {
-    if (close(static_cast<int>(handle)) != 0) ThrowLastSystemError("close");
+  Error Close(Handle handle) override {
+    if (close(static_cast<int>(handle)) != 0) return LastSystemError("close");
+    return {};
   }
 
-  void Replace(const std::string& from, const std::string& to) override {
-    if (rename(from.c_str(), to.c_str()) != 0) ThrowLastSystemError("replace " + to);
+  Error Replace(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) return LastSystemError("replace " + to);
+    return {};
   }
 
-  void Remove(const std::string& path) noexcept override { unlink(path.c_str()); }
+  void Remove(const std::string& path) override { unlink(path.c_str()); }
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "system_error.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -30,59 +29,61 @@ HANDLE ToHandle(FileSystem::Handle handle) { return reinterpret_cast<HANDLE>(han
 
 class Win32FileSystem final : public FileSystem {
  public:
-  void CheckReplaceable(const std::string& path) override {
+  Error CheckReplaceable(const std::string& path) override {
     const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;  // missing: creating it decides
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};  // missing: creating it decides
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
       // What opening it for writing would report on Windows.
-      ThrowSystemError("replace " + path, ERROR_ACCESS_DENIED);
+      return SystemError("replace " + path, ERROR_ACCESS_DENIED);
     }
+    return {};
   }
 
-  bool CreateNew(const std::string& path, Handle& handle) override {
+  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
     HANDLE file = CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    taken = false;
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-      ThrowSystemError("create " + path, error);
+      taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+      if (taken) return {};
+      return SystemError("create " + path, error);
     }
     handle = reinterpret_cast<Handle>(file);
-    return true;
+    return {};
   }
 
-  void Write(Handle handle, std::string_view bytes) override {
+  Error Write(Handle handle, std::string_view bytes) override {
     while (!bytes.empty()) {
       DWORD written = 0;
       const DWORD chunk = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
       if (!WriteFile(ToHandle(handle), bytes.data(), chunk, &written, nullptr)) {
-        ThrowLastSystemError("write");
+        return LastSystemError("write");
       }
       bytes.remove_prefix(written);
     }
+    return {};
   }
 
-  void Flush(Handle handle) override {
-    if (!FlushFileBuffers(ToHandle(handle))) ThrowLastSystemError("flush");
+  Error Flush(Handle handle) override {
+    if (!FlushFileBuffers(ToHandle(handle))) return LastSystemError("flush");
+    return {};
   }
 
-  void Close(Handle handle) override {
-    if (!CloseHandle(ToHandle(handle))) ThrowLastSystemError("close");
+  Error Close(Handle handle) override {
+    if (!CloseHandle(ToHandle(handle))) return LastSystemError("close");
+    return {};
   }
 
-  void Replace(const std::string& from, const std::string& to) override {
+  Error Replace(const std::string& from, const std::string& to) override {
     if (!MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      ThrowLastSystemError("replace " + to);
+      return LastSystemError("replace " + to);
     }
+    return {};
   }
 
-  void Remove(const std::string& path) noexcept override {
-    try {
-      DeleteFileW(Win32Path(path).c_str());
-    } catch (...) {
-    }
-  }
+  void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
 };
 
 }  // namespace

@@ -10,17 +10,17 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
 
-  void CheckReplaceable(const std::string& path) override { files_.CheckReplaceable(path); }
-  bool CreateNew(const std::string& path, Handle& handle) override {
-    return files_.CreateNew(path, handle);
+  Error CheckReplaceable(const std::string& path) override { return files_.CheckReplaceable(path); }
+  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
+    return files_.CreateNew(path, handle, taken);
   }
-  void Write(Handle handle, std::string_view bytes) override { files_.Write(handle, bytes); }
-  void Flush(Handle handle) override { files_.Flush(handle); }
-  void Close(Handle handle) override { files_.Close(handle); }
-  void Replace(const std::string& from, const std::string& to) override {
-    files_.Replace(from, to);
+  Error Write(Handle handle, std::string_view bytes) override { return files_.Write(handle, bytes); }
+  Error Flush(Handle handle) override { return files_.Flush(handle); }
+  Error Close(Handle handle) override { return files_.Close(handle); }
+  Error Replace(const std::string& from, const std::string& to) override {
+    return files_.Replace(from, to);
   }
-  void Remove(const std::string& path) noexcept override { files_.Remove(path); }
+  void Remove(const std::string& path) override { files_.Remove(path); }
 
  private:
   FileSystem& files_;

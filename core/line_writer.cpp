@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "hex_text.h"
-#include "install_error.h"
-#include "system_error.h"
 #include "text_encoding.h"
 
 namespace halvex {
@@ -38,66 +36,70 @@ constexpr std::uint32_t FileExistsErrorNumber = EEXIST;
 
 }  // namespace
 
-LineWriter::LineWriter(std::string path, FileSystem& files)
-    : path_(std::move(path)), files_(files) {
-  try {
-    files_.CheckReplaceable(path_);
-    std::uint32_t tag = FirstTag(this);
-    for (int attempt = 0; attempt < CreateAttempts && !open_; ++attempt) {
-      tag = tag * 2654435761u + 1;  // Knuth's multiplicative step: far from the last
-      std::string candidate = TemporaryName(path_, tag);
-      open_ = files_.CreateNew(candidate, handle_);
-      if (open_) temporaryPath_ = std::move(candidate);
-    }
-    if (!open_) ThrowSystemError("create", FileExistsErrorNumber);
-  } catch (const PlatformError& error) {
-    Fail(error);
-  }
-}
+LineWriter::LineWriter(FileSystem& files) : files_(files) {}
 
 LineWriter::~LineWriter() { Discard(); }
 
-void LineWriter::WriteLine(std::string_view text) {
-  try {
-    pending_ += EncodeFileText(text);
-    pending_ += "\r\n";
-  } catch (const PlatformError& error) {
-    Fail(error);
+Error LineWriter::Open(std::string path) {
+  path_ = std::move(path);
+  if (Error error = files_.CheckReplaceable(path_)) return Fail(std::move(error));
+  std::uint32_t tag = FirstTag(this);
+  for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+    tag = tag * 2654435761u + 1;  // Knuth's multiplicative step: far from the last
+    std::string candidate = TemporaryName(path_, tag);
+    bool taken = false;
+    if (Error error = files_.CreateNew(candidate, handle_, taken)) return Fail(std::move(error));
+    if (!taken) {
+      open_ = true;
+      temporaryPath_ = std::move(candidate);
+      return {};
+    }
   }
+  return Fail(SystemError("create", FileExistsErrorNumber));
 }
 
-void LineWriter::Close() {
-  try {
-    files_.Write(handle_, pending_);
-    files_.Flush(handle_);
-    open_ = false;  // a failed close still gives the handle up
-    files_.Close(handle_);
-    files_.Replace(temporaryPath_, path_);
-    temporaryPath_.clear();
-  } catch (const PlatformError& error) {
-    Fail(error);
-  }
+Error LineWriter::WriteLine(std::string_view text) {
+  if (Error error = EncodeFileText(text, pending_)) return Fail(std::move(error));
+  pending_ += "\r\n";
+  return {};
+}
+
+Error LineWriter::Close() {
+  if (Error error = files_.Write(handle_, pending_)) return Fail(std::move(error));
+  if (Error error = files_.Flush(handle_)) return Fail(std::move(error));
+  open_ = false;  // a failed close still gives the handle up
+  if (Error error = files_.Close(handle_)) return Fail(std::move(error));
+  if (Error error = files_.Replace(temporaryPath_, path_)) return Fail(std::move(error));
+  temporaryPath_.clear();
+  return {};
 }
 
 // Every failure names the file the user asked for, not the temporary one,
 // and keeps the platform's number and description unchanged.
-void LineWriter::Fail(const PlatformError& error) {
+Error LineWriter::Fail(Error error) {
   Discard();
-  throw PlatformError("Cannot write \"" + path_ + "\"", error.Number(), error.Description());
+  return std::move(error).Doing("Cannot write \"" + path_ + "\"");
 }
 
-void LineWriter::Discard() noexcept {
+void LineWriter::Discard() {
   if (open_) {
     open_ = false;
-    try {
-      files_.Close(handle_);
-    } catch (...) {
-    }
+    (void)files_.Close(handle_);  // already failing: the first failure is the one to report
   }
   if (!temporaryPath_.empty()) {
     files_.Remove(temporaryPath_);
     temporaryPath_.clear();
   }
+}
+
+Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
+                    FileSystem& files) {
+  LineWriter writer(files);
+  if (Error error = writer.Open(path)) return error;
+  for (const std::string& line : lines) {
+    if (Error error = writer.WriteLine(line)) return error;
+  }
+  return writer.Close();
 }
 
 }  // namespace halvex

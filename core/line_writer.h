@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 
 namespace halvex {
@@ -11,37 +13,43 @@ namespace halvex {
 // CR LF, in the file encoding (the ANSI code page on Windows), with no
 // byte-order mark. The directory must exist; it is never created.
 //
-// The lines go to a temporary file beside the target, and Close moves it
-// over the target in one step. So a failure at any point (a full disk, a
-// read-only target, a character the code page lacks) leaves the target with
-// its old bytes, or absent, and no temporary file behind.
+// Open creates a temporary file beside the target; the lines are kept in
+// memory until Close, which writes them there, flushes them to the disk
+// and moves the temporary over the target in one step. So a failure at any
+// point (a full disk, a read-only target, a character the code page lacks)
+// leaves the target with its old bytes, or absent, and no temporary file
+// behind. Every failure names the target and keeps the platform's number
+// and description.
 class LineWriter {
  public:
-  // Fails at once when the target exists and may not be replaced, or when
-  // its directory is missing or not writable.
-  explicit LineWriter(std::string path, FileSystem& files = SystemFileSystem());
+  explicit LineWriter(FileSystem& files = SystemFileSystem());
+  // A writer that was never closed leaves the target untouched.
   ~LineWriter();
 
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  void WriteLine(std::string_view text);
-  // Puts everything written in place of the target. A writer that is never
-  // closed leaves the target untouched.
-  void Close();
-
-  const std::string& Path() const { return path_; }
+  // Fails at once when the target exists and may not be replaced, or when
+  // its directory is missing or not writable.
+  Error Open(std::string path);
+  Error WriteLine(std::string_view text);
+  // Puts everything written in place of the target.
+  Error Close();
 
  private:
-  [[noreturn]] void Fail(const class PlatformError& error);
-  void Discard() noexcept;
+  Error Fail(Error error);
+  void Discard();
 
+  FileSystem& files_;
   std::string path_;
   std::string temporaryPath_;
-  FileSystem& files_;
   FileSystem::Handle handle_ = 0;
   bool open_ = false;
   std::string pending_;
 };
+
+// The whole file at `path`: each of `lines` followed by CR LF.
+Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
+                    FileSystem& files);
 
 }  // namespace halvex

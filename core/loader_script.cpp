@@ -63,10 +63,8 @@ std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
   };
 }
 
-void WriteLoaderScript(const InstallSettings& settings, FileSystem& files) {
-  LineWriter writer(LoaderScriptPath(settings), files);
-  for (const std::string& line : LoaderScriptLines(settings)) writer.WriteLine(line);
-  writer.Close();
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files) {
+  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files);
 }
 
 }  // namespace halvex

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "install_settings.h"
 
@@ -19,6 +20,6 @@ std::string LoaderScriptPath(const InstallSettings& settings);
 // directory plays no part.
 std::vector<std::string> LoaderScriptLines(const InstallSettings& settings);
 
-void WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
 
 }  // namespace halvex

@@ -40,10 +40,8 @@ std::vector<std::string> PathInclLines(const InstallSettings& settings) {
   };
 }
 
-void WritePathIncl(const InstallSettings& settings, FileSystem& files) {
-  LineWriter writer(PathInclPath(settings), files);
-  for (const std::string& line : PathInclLines(settings)) writer.WriteLine(line);
-  writer.Close();
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files) {
+  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files);
 }
 
 }  // namespace halvex

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 #include "install_settings.h"
 
@@ -20,6 +21,6 @@ std::string PathInclPath(const InstallSettings& settings);
 // typed instead of starting a comment, a macro or a continued line.
 std::vector<std::string> PathInclLines(const InstallSettings& settings);
 
-void WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
 
 }  // namespace halvex

@@ -1,54 +1,50 @@
 // Replacements for the parts of the C++ runtime that would link libstdc++'s
-// copy-on-write strings, its exception classes and its demangler into a
-// static exe (together about half of an exe's size) for failures that
-// cannot happen in a correct program: a string past max_size, an index out
-// of range, and the like. Each still raises an exception that carries the
-// library's message, as a plain std::exception, so the program's handlers
-// report it as they would any other failure.
+// exception machinery, its copy-on-write strings and its demangler into a
+// static exe (together more than the rest of it) for failures that cannot
+// happen in a correct program: a string past max_size, an index out of
+// range, memory exhausted. The product throws nothing and catches nothing,
+// so each of these ends the program at once, as an uncaught exception
+// would.
 #include <cstdlib>
-#include <exception>
 #include <new>
-#include <typeinfo>
 
 namespace {
 
-class LibraryError final : public std::exception {
- public:
-  explicit LibraryError(const char* message) : message_(message) {}
-  const char* what() const noexcept override { return message_; }
+[[noreturn]] void Abandon() { std::abort(); }
 
- private:
-  const char* message_;
-};
+void* Allocate(std::size_t size) {
+  void* memory = std::malloc(size ? size : 1);
+  if (!memory) Abandon();
+  return memory;
+}
 
 }  // namespace
 
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
 namespace std {
 
-void __throw_bad_exception() { throw bad_exception(); }
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_cast() { throw bad_cast(); }
-void __throw_bad_typeid() { throw bad_typeid(); }
-void __throw_logic_error(const char* message) { throw LibraryError(message); }
-void __throw_domain_error(const char* message) { throw LibraryError(message); }
-void __throw_invalid_argument(const char* message) { throw LibraryError(message); }
-void __throw_length_error(const char* message) { throw LibraryError(message); }
-void __throw_out_of_range(const char* message) { throw LibraryError(message); }
-// The format's arguments are left out: the message names the failure.
-void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
-void __throw_runtime_error(const char* message) { throw LibraryError(message); }
-void __throw_range_error(const char* message) { throw LibraryError(message); }
-void __throw_overflow_error(const char* message) { throw LibraryError(message); }
-void __throw_underflow_error(const char* message) { throw LibraryError(message); }
+void __throw_bad_exception() { Abandon(); }
+void __throw_bad_alloc() { Abandon(); }
+void __throw_bad_array_new_length() { Abandon(); }
+void __throw_bad_cast() { Abandon(); }
+void __throw_bad_typeid() { Abandon(); }
+void __throw_logic_error(const char*) { Abandon(); }
+void __throw_domain_error(const char*) { Abandon(); }
+void __throw_invalid_argument(const char*) { Abandon(); }
+void __throw_length_error(const char*) { Abandon(); }
+void __throw_out_of_range(const char*) { Abandon(); }
+void __throw_out_of_range_fmt(const char*, ...) { Abandon(); }
+void __throw_runtime_error(const char*) { Abandon(); }
+void __throw_range_error(const char*) { Abandon(); }
+void __throw_overflow_error(const char*) { Abandon(); }
+void __throw_underflow_error(const char*) { Abandon(); }
 
 }  // namespace std
-
-namespace __gnu_cxx {
-
-// The default handler prints the active exception's demangled type. The
-// programs catch every exception they expect, so reaching terminate is a
-// bug either way: end at once.
-void __verbose_terminate_handler() { std::abort(); }
-
-}  // namespace __gnu_cxx

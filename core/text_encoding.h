@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace halvex {
 
-// The bytes of a text as the installed files hold it: on Windows the
-// system's ANSI code page, on POSIX the UTF-8 bytes as they are. A character
-// the encoding cannot hold raises a PlatformError; it is never replaced by
-// '?' or a look-alike.
-std::string EncodeFileText(std::string_view utf8);
+// Appends to `bytes` the text as the installed files hold it: on Windows
+// the system's ANSI code page, on POSIX the UTF-8 bytes as they are. A
+// character the encoding cannot hold fails with the platform's number for
+// it and appends nothing; it is never replaced by '?' or a look-alike.
+Error EncodeFileText(std::string_view utf8, std::string& bytes);
 
 // Whether the file encoding can hold this one character (given as UTF-8).
 bool FileTextCanHold(std::string_view utf8Character);

@@ -2,7 +2,10 @@
 
 namespace halvex {
 
-std::string EncodeFileText(std::string_view utf8) { return std::string(utf8); }
+Error EncodeFileText(std::string_view utf8, std::string& bytes) {
+  bytes.append(utf8);
+  return {};
+}
 
 bool FileTextCanHold(std::string_view) { return true; }
 

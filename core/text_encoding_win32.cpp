@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "system_error.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -45,13 +44,14 @@ std::optional<std::string> ToAnsi(std::string_view utf8) {
 
 }  // namespace
 
-std::string EncodeFileText(std::string_view utf8) {
-  std::optional<std::string> bytes = ToAnsi(utf8);
-  if (!bytes) {
-    ThrowSystemError("Cannot write \"" + std::string(utf8) + "\" in " + FileTextEncodingName(),
-                     ERROR_NO_UNICODE_TRANSLATION);
+Error EncodeFileText(std::string_view utf8, std::string& bytes) {
+  std::optional<std::string> encoded = ToAnsi(utf8);
+  if (!encoded) {
+    return SystemError("Cannot write \"" + std::string(utf8) + "\" in " + FileTextEncodingName(),
+                       ERROR_NO_UNICODE_TRANSLATION);
   }
-  return *bytes;
+  bytes += *encoded;
+  return {};
 }
 
 bool FileTextCanHold(std::string_view utf8Character) {

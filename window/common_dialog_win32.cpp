@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "system_error.h"
 
 namespace halvex {
 
@@ -23,34 +22,33 @@ class ComRef {
 
   Interface* operator->() const { return pointer_; }
   Interface** Out() { return &pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
   Interface* Get() const { return pointer_; }
 
  private:
   Interface* pointer_ = nullptr;
 };
 
-void Check(HRESULT result, const char* action) {
-  if (FAILED(result)) ThrowSystemError(action, static_cast<std::uint32_t>(result));
+Error DialogError(HRESULT result) {
+  return SystemError("Cannot show the folder dialog", static_cast<std::uint32_t>(result));
 }
-
-constexpr char Failure[] = "Cannot show the folder dialog";
 
 }  // namespace
 
-bool CommonDialog::ShowOpen(HWND owner) {
+Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
+  chosen = false;
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
-  Check(CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
-                         IID_PPV_ARGS(dialog.Out())),
-        Failure);
+  HRESULT result = CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(dialog.Out()));
+  if (FAILED(result)) return DialogError(result);
 
   // A folder, not a file: the boxes hold directories.
   FILEOPENDIALOGOPTIONS options = 0;
-  Check(dialog->GetOptions(&options), Failure);
-  Check(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST),
-        Failure);
+  result = dialog->GetOptions(&options);
+  if (FAILED(result)) return DialogError(result);
+  result = dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  if (FAILED(result)) return DialogError(result);
 
   if (!fileName_.empty()) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
@@ -61,20 +59,20 @@ bool CommonDialog::ShowOpen(HWND owner) {
     }
   }
 
-  const HRESULT shown = dialog->Show(owner);
-  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return false;
-  Check(shown, Failure);
+  result = dialog->Show(owner);
+  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return {};
+  if (FAILED(result)) return DialogError(result);
 
-  ComRef<IShellItem> chosen;
-  Check(dialog->GetResult(chosen.Out()), Failure);
+  ComRef<IShellItem> item;
+  result = dialog->GetResult(item.Out());
+  if (FAILED(result)) return DialogError(result);
   wchar_t* path = nullptr;
-  Check(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path), Failure);
-  struct TaskMemory {
-    wchar_t* text;
-    ~TaskMemory() { CoTaskMemFree(text); }
-  } chosenPath{path};
-  fileName_ = chosenPath.text;
-  return true;
+  result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
+  if (FAILED(result)) return DialogError(result);
+  fileName_ = path;
+  CoTaskMemFree(path);
+  chosen = true;
+  return {};
 }
 
 }  // namespace halvex

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "errors.h"
+
 namespace halvex {
 
 // CommonDialog1: the one folder dialog of the window, shared by both
@@ -13,10 +15,10 @@ namespace halvex {
 // later use opens there; before the first choice the system picks where.
 class CommonDialog {
  public:
-  // True when a folder was chosen (FileName() then holds its path), false
-  // when the user cancelled. Any other failure raises a PlatformError
-  // carrying the HRESULT.
-  bool ShowOpen(HWND owner);
+  // Sets `chosen` when a folder was chosen (FileName() then holds its
+  // path), clears it when the user cancelled. Any other failure is returned
+  // with the HRESULT as its number.
+  Error ShowOpen(HWND owner, bool& chosen);
 
   // The path of the last folder chosen; empty before the first choice.
   const std::wstring& FileName() const { return fileName_; }

@@ -4,7 +4,6 @@
 #include <objbase.h>
 
 #include <array>
-#include <exception>
 #include <new>
 #include <string>
 
@@ -12,10 +11,9 @@
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
 #include "form1_controls.h"
-#include "install_error.h"
+#include "errors.h"
 #include "install_run.h"
 #include "install_settings.h"
-#include "system_error.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -34,7 +32,6 @@ constexpr std::size_t ControlCount = Form1Controls.size();
 struct Form1State {
   std::array<HWND, ControlCount> controls{};
   std::array<HFONT, ControlCount> fonts{};
-  UINT dpi = 96;
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
@@ -102,7 +99,6 @@ void DeleteFonts(std::array<HFONT, ControlCount>& fonts) {
 // one font for each stored font (and one message font), shared by the
 // controls that use it, since making a font is much of the start-up work.
 void LayOut(HWND form, Form1State& state, UINT dpi) {
-  state.dpi = dpi;
   std::array<HFONT, ControlCount> fonts{};
   for (std::size_t row = 0; row < ControlCount; ++row) {
     const ControlSpec& spec = Form1Controls[row];
@@ -149,48 +145,46 @@ void Unload(HWND form, Form1State& state, int exitStatus) {
   DestroyWindow(form);
 }
 
-void Fail(HWND form, Form1State& state, const std::string& message) noexcept {
-  ReportFailure(form, message);
-  Unload(form, state, ExitStatusFailed);
-}
+// The handlers of the buttons' clicks. A failure is shown to the user and
+// ends the program.
+using ClickHandler = Error (*)(HWND, Form1State&);
 
 // Install: the boxes' texts exactly as they stand, then the run, then the
 // end of the program.
-void Command1Click(HWND form, Form1State& state) {
+Error Command1Click(HWND form, Form1State& state) {
   InstallSettings settings;
   settings.ScilabDir = FromUtf16(TextOf(state.controls[Text1]));
   settings.HalvexDir = FromUtf16(TextOf(state.controls[Text2]));
-  RunInstall(settings);
+  if (Error error = RunInstall(settings)) return error;
   Unload(form, state, ExitStatusDone);
+  return {};
 }
 
 // Cancel: nothing written, nothing started.
-void Command2Click(HWND form, Form1State& state) { Unload(form, state, ExitStatusDone); }
+Error Command2Click(HWND form, Form1State& state) {
+  Unload(form, state, ExitStatusDone);
+  return {};
+}
 
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
-void BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
-  if (state.commonDialog1.ShowOpen(form)) {
-    SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
-  }
+Error BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
+  bool chosen = false;
+  if (Error error = state.commonDialog1.ShowOpen(form, chosen)) return error;
+  if (chosen) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
+  return {};
 }
 
-void Command3Click(HWND form, Form1State& state) { BrowseInto(form, state, Text1); }
-void Command4Click(HWND form, Form1State& state) { BrowseInto(form, state, Text2); }
+Error Command3Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text1); }
+Error Command4Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text2); }
 
-// Runs one click handler; a failure is shown to the user and ends the
-// program, and never leaves the window procedure.
-void Click(HWND form, Form1State& state, void (*handler)(HWND, Form1State&)) noexcept {
-  try {
-    handler(form, state);
-  } catch (const InstallError& error) {
-    Fail(form, state, error.what());
-  } catch (const std::bad_alloc&) {
-    Fail(form, state, "The installer ran out of memory. Nothing more was written.");
-  } catch (const std::exception& error) {
-    Fail(form, state, std::string("The installation failed: ") + error.what());
-  } catch (...) {
-    Fail(form, state, "The installation failed.");
+ClickHandler ClickHandlerOf(int id) {
+  switch (id - FirstControlId) {
+    case Command1: return Command1Click;
+    case Command2: return Command2Click;
+    case Command3: return Command3Click;
+    case Command4: return Command4Click;
+    default: return nullptr;
   }
 }
 
@@ -211,10 +205,14 @@ void OnCommand(HWND form, Form1State& state, int id, int code) {
   }
   // IDCANCEL (Esc) does nothing: no button is the cancel button.
   if (code != BN_CLICKED) return;
-  if (id == ControlId(Command1)) Click(form, state, Command1Click);
-  if (id == ControlId(Command2)) Click(form, state, Command2Click);
-  if (id == ControlId(Command3)) Click(form, state, Command3Click);
-  if (id == ControlId(Command4)) Click(form, state, Command4Click);
+  const ClickHandler handler = ClickHandlerOf(id);
+  if (!handler) return;
+  // A handler that ends the program has destroyed the state; one that
+  // fails has not, and the failure ends it here.
+  if (const Error error = handler(form, state)) {
+    ReportFailure(form, error.Message());
+    Unload(form, state, ExitStatusFailed);
+  }
 }
 
 LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -280,14 +278,8 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(form, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  try {
-    return HandleMessage(form, message, wParam, lParam);
-  } catch (...) {
-    // Every handler catches its own failures; this is the last guard.
-    if (Form1State* state = StateOf(form)) Fail(form, *state, "The installer failed.");
-    return 0;
-  }
+LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandleMessage(form, message, wParam, lParam);
 }
 
 bool RegisterForm1Class(HINSTANCE instance) {
@@ -340,13 +332,8 @@ int RunInstaller(HINSTANCE instance, int show) {
   if (const HWND form = CreateForm1(instance)) {
     status = RunForm1(form, show);
   } else {
-    const DWORD error = GetLastError();
-    try {
-      ReportFailure(nullptr, "Cannot open the installer window: " + FormatErrorNumber(error) +
-                                 ": " + SystemErrorText(error));
-    } catch (...) {
-      ReportFailure(nullptr, "Cannot open the installer window.");
-    }
+    const Error error = LastSystemError("Cannot open the installer window");
+    ReportFailure(nullptr, error.Message());
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return status;

@@ -40,7 +40,9 @@ InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
 }
 
 void InstallRunPair::RunProduct() const {
-  halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), +[] {}});
+  const halvex::Error error = halvex::RunInstall(
+      settings_, halvex::InstallServices{halvex::SystemFileSystem(), +[] { return halvex::Error(); }});
+  if (error) throw std::runtime_error(error.Message());
 }
 
 bool InstallRunPair::RunBare() const {

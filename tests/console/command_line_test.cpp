@@ -49,6 +49,8 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
       {{"--halvex-dir", " C:\\Halvex\\ "}, Request::Install, DefaultScilab, " C:\\Halvex\\ ", true},
       {{"--help"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
       {{"-h"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
+      // What Windows users type.
+      {{"/?"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
       {{"--version"}, Request::ShowVersion, DefaultScilab, DefaultHalvex, true},
       {{"--version", "--help"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
       {{"--halvex-dir", "h", "--no-build", "--version"}, Request::ShowVersion, DefaultScilab, "h",
@@ -57,6 +59,7 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
   for (const ValidCase& expected : cases) {
     SCOPED_TRACE(Shown(expected.arguments));
     const CommandLine commandLine = ParseCommandLine(expected.arguments);
+    EXPECT_EQ(commandLine.usageError, "");
     EXPECT_EQ(commandLine.request, expected.request);
     EXPECT_EQ(commandLine.settings.ScilabDir, expected.scilabDir);
     EXPECT_EQ(commandLine.settings.HalvexDir, expected.halvexDir);
@@ -89,6 +92,8 @@ TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
       {{"--scilab-dir", "a", "--scilab-dir=b"}, "option '--scilab-dir' given twice"},
       {{"--halvex-dir=a", "--halvex-dir", "a"}, "option '--halvex-dir' given twice"},
       {{"-h", "--help"}, "option '--help' given twice"},
+      {{"/?", "-h"}, "option '--help' given twice"},
+      {{"/h"}, "unexpected argument '/h'"},
       {{"--version", "--version"}, "option '--version' given twice"},
       {{"--no-build=yes"}, "option '--no-build' takes no value"},
       {{"--help="}, "option '--help' takes no value"},
@@ -98,12 +103,7 @@ TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
   };
   for (const UsageCase& expected : cases) {
     SCOPED_TRACE(Shown(expected.arguments));
-    try {
-      ParseCommandLine(expected.arguments);
-      ADD_FAILURE() << "accepted";
-    } catch (const UsageError& error) {
-      EXPECT_EQ(std::string(error.what()), expected.message);
-    }
+    EXPECT_EQ(ParseCommandLine(expected.arguments).usageError, expected.message);
   }
 }
 

@@ -149,10 +149,12 @@ const std::string HelpText = Lines({
     "  --halvex-dir DIR  the toolbox directory, which must exist",
     "                    (default C:\\scilab\\halvex)",
     "  --no-build        write both files, start nothing",
-    "  -h, --help        show this help and exit",
+    "  -h, --help, /?    show this help and exit",
     "  --version         show the version and exit",
     "",
-    "Exit status: 0 done, 1 the installation failed, 2 usage error.",
+    "Exit status: 0 done, 1 the installation failed (files written before the",
+    "failure stay), 2 usage error, 3 both files written but the build could",
+    "not be started.",
 });
 
 enum class Nmake { OnSearchPath, Missing };
@@ -254,7 +256,7 @@ TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) 
 TEST_F(HalvexInstallProgram, MissingNmakeFailsAfterBothFilesAreWritten) {
   const ChildResult result =
       Run({"--scilab-dir", ScilabDir, "--halvex-dir", ToolboxDir}, Nmake::Missing);
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, WroteBothFiles);
   EXPECT_EQ(result.errors,
             Lines({"halvex-install: Cannot start \"nmake /f Makefile.mak\": error " +

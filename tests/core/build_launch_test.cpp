@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "build_recorder.h"
-#include "install_error.h"
 #include "platform_errors.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -26,7 +25,7 @@ TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
   testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  LaunchBuild();
+  ASSERT_FALSE(LaunchBuild());
 
   // The stand-in holds until released: a launcher that waited for it would
   // not have returned yet.
@@ -40,18 +39,15 @@ TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
   EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
 }
 
-TEST(LaunchBuild, MissingNmakeRaisesTheLaunchersError) {
+TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
   ScratchDirectory work, emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  try {
-    LaunchBuild();
-    FAIL() << "no error raised";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
-    EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
-    EXPECT_FALSE(error.Description().empty());
-  }
+  const Error error = LaunchBuild();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
+  EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
+  EXPECT_FALSE(error.Description().empty());
 }
 
 }  // namespace

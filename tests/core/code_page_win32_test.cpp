@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "expected_files.h"
-#include "install_error.h"
 #include "install_run.h"
 #include "line_writer.h"
 #include "test_files.h"
@@ -25,10 +24,10 @@ using testing::ForwardSlashes;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
-void NoBuild() {}
+Error NoBuild() { return {}; }
 
-void RunWithoutBuild(const InstallSettings& settings) {
-  RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild});
+Error RunWithoutBuild(const InstallSettings& settings) {
+  return RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild});
 }
 
 class CodePage1252 : public ::testing::Test {
@@ -45,7 +44,7 @@ TEST_F(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
   const std::string toolboxAnsi = parent.Path() + "\\M\xFCller \x80";
   testing::MakeDirectory(toolbox);
 
-  RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox});
+  ASSERT_FALSE(RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox}));
 
   const std::string slashes = ForwardSlashes(toolboxAnsi);
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
@@ -72,12 +71,10 @@ TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      RunWithoutBuild(c.settings);
-      ADD_FAILURE() << "no error raised";
-    } catch (const InvalidDirectoryError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
+    const Error error = RunWithoutBuild(c.settings);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error.HasNumber());
+    EXPECT_EQ(error.Message(), c.message);
     EXPECT_TRUE(DirectoryEntries(toolbox.Path()).empty());
   }
 }
@@ -87,13 +84,12 @@ TEST_F(CodePage1252, WriterRefusesTextTheCodePageLacks) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
   testing::WriteFileBytes(path, "old\r\n");
-  try {
-    LineWriter writer(path);
-    writer.WriteLine("fine");
-    writer.WriteLine("C:\\\xC4\x80");
-    writer.Close();
-    FAIL() << "no error raised";
-  } catch (const PlatformError& error) {
+  {
+    LineWriter writer;
+    ASSERT_FALSE(writer.Open(path));
+    ASSERT_FALSE(writer.WriteLine("fine"));
+    const Error error = writer.WriteLine("C:\\\xC4\x80");
+    ASSERT_TRUE(error);
     EXPECT_EQ(error.Number(), static_cast<std::uint32_t>(ERROR_NO_UNICODE_TRANSLATION));
     EXPECT_EQ(error.Action(), "Cannot write \"" + path + "\"");
   }
@@ -111,7 +107,7 @@ TEST(CodePage932, SecondBytesThatLookLikeBackslashesSurvive) {
   const std::string toolboxAnsi = parent.Path() + "\\\x95\x5C";
   testing::MakeDirectory(toolbox);
 
-  RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox});
+  ASSERT_FALSE(RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox}));
 
   const std::string slashes = ForwardSlashes(parent.Path() + "\\") + "\x95\x5C";
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
@@ -132,7 +128,7 @@ TEST(LongPaths, ToolboxDirectoryLongerThanMaxPath) {
   }
   ASSERT_GT(typed.size(), static_cast<size_t>(MAX_PATH));
 
-  RunWithoutBuild({"C:\\s", typed});
+  ASSERT_FALSE(RunWithoutBuild({"C:\\s", typed}));
 
   auto read = [&](const wchar_t* name) {
     HANDLE file = CreateFileW((directory + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ,

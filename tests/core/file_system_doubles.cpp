@@ -1,59 +1,61 @@
 #include "file_system_doubles.h"
 
-#include "system_error.h"
-
 namespace halvex::testing {
 
-bool MemoryFileSystem::CreateNew(const std::string& path, Handle& handle) {
-  if (files.count(path)) return false;
+Error MemoryFileSystem::CreateNew(const std::string& path, Handle& handle, bool& taken) {
+  taken = files.count(path) != 0;
+  if (taken) return {};
   files[path];
   handle = next_++;
   open_[handle] = path;
-  return true;
+  return {};
 }
 
-void MemoryFileSystem::Write(Handle handle, std::string_view bytes) {
+Error MemoryFileSystem::Write(Handle handle, std::string_view bytes) {
   files[open_.at(handle)].append(bytes);
+  return {};
 }
 
-void MemoryFileSystem::Replace(const std::string& from, const std::string& to) {
+Error MemoryFileSystem::Replace(const std::string& from, const std::string& to) {
   files[to] = files.at(from);
   files.erase(from);
+  return {};
 }
 
-void FaultyFileSystem::MaybeFail(Step step) {
-  if (step == step_ && --remaining_ == 0) ThrowSystemError(StepName(step), errorNumber_);
+Error FaultyFileSystem::MaybeFail(Step step) {
+  if (step == step_ && --remaining_ == 0) return SystemError(StepName(step), errorNumber_);
+  return {};
 }
 
-void FaultyFileSystem::CheckReplaceable(const std::string& path) {
-  MaybeFail(Step::CheckReplaceable);
-  ForwardingFileSystem::CheckReplaceable(path);
+Error FaultyFileSystem::CheckReplaceable(const std::string& path) {
+  if (Error error = MaybeFail(Step::CheckReplaceable)) return error;
+  return ForwardingFileSystem::CheckReplaceable(path);
 }
 
-bool FaultyFileSystem::CreateNew(const std::string& path, Handle& handle) {
-  MaybeFail(Step::CreateNew);
-  return ForwardingFileSystem::CreateNew(path, handle);
+Error FaultyFileSystem::CreateNew(const std::string& path, Handle& handle, bool& taken) {
+  if (Error error = MaybeFail(Step::CreateNew)) return error;
+  return ForwardingFileSystem::CreateNew(path, handle, taken);
 }
 
-void FaultyFileSystem::Write(Handle handle, std::string_view bytes) {
-  MaybeFail(Step::Write);
-  ForwardingFileSystem::Write(handle, bytes);
+Error FaultyFileSystem::Write(Handle handle, std::string_view bytes) {
+  if (Error error = MaybeFail(Step::Write)) return error;
+  return ForwardingFileSystem::Write(handle, bytes);
 }
 
-void FaultyFileSystem::Flush(Handle handle) {
-  MaybeFail(Step::Flush);
-  ForwardingFileSystem::Flush(handle);
+Error FaultyFileSystem::Flush(Handle handle) {
+  if (Error error = MaybeFail(Step::Flush)) return error;
+  return ForwardingFileSystem::Flush(handle);
 }
 
 // A failed close has still given the handle up, as on both platforms.
-void FaultyFileSystem::Close(Handle handle) {
-  ForwardingFileSystem::Close(handle);
-  MaybeFail(Step::Close);
+Error FaultyFileSystem::Close(Handle handle) {
+  if (Error error = ForwardingFileSystem::Close(handle)) return error;
+  return MaybeFail(Step::Close);
 }
 
-void FaultyFileSystem::Replace(const std::string& from, const std::string& to) {
-  MaybeFail(Step::Replace);
-  ForwardingFileSystem::Replace(from, to);
+Error FaultyFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (Error error = MaybeFail(Step::Replace)) return error;
+  return ForwardingFileSystem::Replace(from, to);
 }
 
 const char* StepName(FaultyFileSystem::Step step) {

@@ -18,13 +18,13 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
 
-  void CheckReplaceable(const std::string&) override {}
-  bool CreateNew(const std::string& path, Handle& handle) override;
-  void Write(Handle handle, std::string_view bytes) override;
-  void Flush(Handle) override {}
-  void Close(Handle) override {}
-  void Replace(const std::string& from, const std::string& to) override;
-  void Remove(const std::string& path) noexcept override { files.erase(path); }
+  Error CheckReplaceable(const std::string&) override { return {}; }
+  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override;
+  Error Write(Handle handle, std::string_view bytes) override;
+  Error Flush(Handle) override { return {}; }
+  Error Close(Handle) override { return {}; }
+  Error Replace(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override { files.erase(path); }
 
  private:
   std::map<Handle, std::string> open_;
@@ -43,17 +43,18 @@ class FaultyFileSystem final : public ForwardingFileSystem {
         errorNumber_(errorNumber),
         remaining_(occurrence) {}
 
-  void CheckReplaceable(const std::string& path) override;
-  bool CreateNew(const std::string& path, Handle& handle) override;
-  void Write(Handle handle, std::string_view bytes) override;
-  void Flush(Handle handle) override;
-  void Close(Handle handle) override;
-  void Replace(const std::string& from, const std::string& to) override;
+  Error CheckReplaceable(const std::string& path) override;
+  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override;
+  Error Write(Handle handle, std::string_view bytes) override;
+  Error Flush(Handle handle) override;
+  Error Close(Handle handle) override;
+  Error Replace(const std::string& from, const std::string& to) override;
 
   bool Fired() const { return remaining_ <= 0; }
 
  private:
-  void MaybeFail(Step step);
+  // The platform's failure when `step` is the one to fail this time.
+  Error MaybeFail(Step step);
 
   Step step_;
   std::uint32_t errorNumber_;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "file_system.h"
-#include "install_error.h"
 #include "install_run.h"
 #include "platform_errors.h"
 #include "test_files.h"
@@ -21,7 +20,7 @@ using testing::DirectoryEntries;
 using testing::PathExists;
 using testing::ReadFileBytes;
 
-void NoBuild() {}
+Error NoBuild() { return {}; }
 
 // Writes until not one more byte fits.
 void FillUp(const std::string& path) {
@@ -47,18 +46,15 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
   const std::string script = FilePathIn(directory, "halvex.sce");
   const std::string filler = FilePathIn(directory, "filler");
 
-  RunInstall({"C:\\scilab\\scilab-2.6", directory}, services);
+  ASSERT_FALSE(RunInstall({"C:\\scilab\\scilab-2.6", directory}, services));
   const std::string goodPathIncl = ReadFileBytes(pathIncl);
   const std::string goodScript = ReadFileBytes(script);
   FillUp(filler);
 
-  try {
-    RunInstall({"D:\\a\\much\\longer\\scilab\\directory", directory}, services);
-    ADD_FAILURE() << "no error raised on a full disk";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.Number(), testing::DiskFullError) << error.what();
-    EXPECT_EQ(error.Action(), "Cannot write \"" + pathIncl + "\"");
-  }
+  const Error error = RunInstall({"D:\\a\\much\\longer\\scilab\\directory", directory}, services);
+  ASSERT_TRUE(error) << "no error on a full disk";
+  EXPECT_EQ(error.Number(), testing::DiskFullError) << error.Message();
+  EXPECT_EQ(error.Action(), "Cannot write \"" + pathIncl + "\"");
   EXPECT_EQ(ReadFileBytes(pathIncl), goodPathIncl);
   EXPECT_EQ(ReadFileBytes(script), goodScript);
   EXPECT_EQ(DirectoryEntries(directory),

@@ -10,7 +10,6 @@
 #include "build_recorder.h"
 #include "expected_files.h"
 #include "file_system_doubles.h"
-#include "install_error.h"
 #include "platform_errors.h"
 #include "read_only.h"
 #include "test_environment.h"
@@ -34,9 +33,10 @@ std::string buildMark;
 std::string watchedDirectory;
 std::vector<std::string> filesAtLaunch;
 
-void RecordLaunch() {
+Error RecordLaunch() {
   filesAtLaunch = DirectoryEntries(watchedDirectory);
   WriteFileBytes(buildMark, "started");
+  return {};
 }
 
 class InstallRun : public ::testing::Test {
@@ -47,8 +47,8 @@ class InstallRun : public ::testing::Test {
     filesAtLaunch.clear();
   }
 
-  void Run(const InstallSettings& settings) {
-    RunInstall(settings, InstallServices{SystemFileSystem(), RecordLaunch});
+  Error Run(const InstallSettings& settings) {
+    return RunInstall(settings, InstallServices{SystemFileSystem(), RecordLaunch});
   }
   bool BuildStarted() const { return PathExists(buildMark); }
 
@@ -58,7 +58,7 @@ class InstallRun : public ::testing::Test {
 };
 
 TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
-  Run({"C:\\scilab\\scilab-2.6", toolbox.Path()});
+  ASSERT_FALSE(Run({"C:\\scilab\\scilab-2.6", toolbox.Path()}));
 
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox.Path()), toolbox.Path(),
@@ -71,8 +71,8 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
 TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
   WriteFileBytes(pathIncl, std::string(3000, '#') + "\r\nSCIDIR=old\r\n");
   WriteFileBytes(script, std::string(4000, '/') + "\r\n");
-  Run({"D:\\first\\scilab", toolbox.Path()});
-  Run({"E:\\second", toolbox.Path()});
+  ASSERT_FALSE(Run({"D:\\first\\scilab", toolbox.Path()}));
+  ASSERT_FALSE(Run({"E:\\second", toolbox.Path()}));
 
   EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", ForwardSlashes(toolbox.Path()),
                                                       toolbox.Path(), "E:\\second"));
@@ -83,7 +83,7 @@ TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
 TEST_F(InstallRun, RelativeToolboxDirectoryResolvesAgainstTheCurrentDirectory) {
   testing::MakeDirectory(toolbox / "sub");
   testing::CurrentDirectoryOverride here(toolbox.Path());
-  Run({"C:\\s", "sub"});
+  ASSERT_FALSE(Run({"C:\\s", "sub"}));
   EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "Path.incl"),
             ExpectedPathIncl("C:/s", "sub", "sub", "C:\\s"));
   EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "halvex.sce"),
@@ -104,13 +104,11 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      Run({"C:\\s", c.directory});
-      ADD_FAILURE() << "no error raised";
-    } catch (const PlatformError& error) {
-      EXPECT_EQ(error.Number(), c.error);
-      EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
-    }
+    const Error error = Run({"C:\\s", c.directory});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error.Number(), c.error);
+    EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
+    EXPECT_EQ(error.Step(), InstallStep::PathIncl);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }
@@ -121,7 +119,7 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
   testing::MakeReadOnly(script);
 
   const auto error = testing::RunUnprivileged(toolbox.Path(), [&] {
-    Run({"C:\\s", toolbox.Path()});
+    return Run({"C:\\s", toolbox.Path()});
   });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(ReadFileBytes(pathIncl),
@@ -135,13 +133,11 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
 TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
-  try {
-    RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, RecordLaunch});
-    FAIL() << "no error raised";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.Number(), 112u);
-    EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
-  }
+  const Error error = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, RecordLaunch});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.Number(), 112u);
+  EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
+  EXPECT_EQ(error.Step(), InstallStep::LoaderScript);
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
@@ -154,13 +150,11 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
 TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   ScratchDirectory emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
-  try {
-    RunInstall({"C:\\s", toolbox.Path()});
-    FAIL() << "no error raised";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
-    EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
-  }
+  const Error error = RunInstall({"C:\\s", toolbox.Path()});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
+  EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
+  EXPECT_EQ(error.Step(), InstallStep::Build);
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
@@ -173,7 +167,7 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  RunInstall({"C:\\s", toolbox.Path()});
+  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}));
 
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
   ASSERT_TRUE(testing::WaitFor([&] {
@@ -207,12 +201,11 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      Run(c.settings);
-      ADD_FAILURE() << "no error raised";
-    } catch (const InvalidDirectoryError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
+    const Error error = Run(c.settings);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error.HasNumber());
+    EXPECT_EQ(error.Message(), c.message);
+    EXPECT_EQ(error.Step(), InstallStep::CheckDirectories);
     EXPECT_EQ(ReadFileBytes(pathIncl), "old\r\n");
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"Path.incl"});
     EXPECT_FALSE(BuildStarted());

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Directories, InstalledFiles, ::testing::ValuesIn(Cases)
 TEST_P(InstalledFiles, PathInclHoldsBothDirectoriesInBothForms) {
   const DirectoryCase& c = GetParam();
   MemoryFileSystem files;
-  WritePathIncl({c.scilabDir, c.halvexDir}, files);
+  ASSERT_FALSE(WritePathIncl({c.scilabDir, c.halvexDir}, files));
 
   const std::string path = c.halvexDir + PathSeparator + "Path.incl";
   ASSERT_EQ(files.files.size(), 1u);
@@ -87,7 +87,7 @@ TEST_P(InstalledFiles, PathInclHoldsBothDirectoriesInBothForms) {
 TEST_P(InstalledFiles, LoaderScriptHoldsTheToolboxDirectory) {
   const DirectoryCase& c = GetParam();
   MemoryFileSystem files;
-  WriteLoaderScript({c.scilabDir, c.halvexDir}, files);
+  ASSERT_FALSE(WriteLoaderScript({c.scilabDir, c.halvexDir}, files));
 
   const std::string path = c.halvexDir + PathSeparator + "halvex.sce";
   ASSERT_EQ(files.files.size(), 1u);
@@ -97,7 +97,7 @@ TEST_P(InstalledFiles, LoaderScriptHoldsTheToolboxDirectory) {
 
 TEST(LoaderScript, DefaultScriptIs915Bytes) {
   MemoryFileSystem files;
-  WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\scilab\\halvex"}, files);
+  ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\scilab\\halvex"}, files));
   ASSERT_EQ(files.files.size(), 1u);
   const std::string& script = files.files.begin()->second;
   EXPECT_EQ(script.size(), 915u);
@@ -106,8 +106,8 @@ TEST(LoaderScript, DefaultScriptIs915Bytes) {
 
 TEST(LoaderScript, ScilabDirectoryPlaysNoPart) {
   MemoryFileSystem first, second;
-  WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\h"}, first);
-  WriteLoaderScript({"E:\\other\\scilab-4.0 'x' #$", "C:\\h"}, second);
+  ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\h"}, first));
+  ASSERT_FALSE(WriteLoaderScript({"E:\\other\\scilab-4.0 'x' #$", "C:\\h"}, second));
   EXPECT_EQ(first.files, second.files);
 }
 

@@ -9,7 +9,6 @@
 
 #include "file_system_doubles.h"
 #include "forwarding_file_system.h"
-#include "install_error.h"
 #include "platform_errors.h"
 #include "read_only.h"
 #include "test_files.h"
@@ -27,14 +26,20 @@ using Step = FaultyFileSystem::Step;
 
 const std::string OldBytes = "old content that must survive\r\nsecond line\r\n";
 
+// Opens, writes each line, closes: the first failure, or none.
+Error WriteAll(LineWriter& writer, const std::string& path, const std::vector<std::string>& lines) {
+  if (Error error = writer.Open(path)) return error;
+  for (const std::string& line : lines) {
+    if (Error error = writer.WriteLine(line)) return error;
+  }
+  return writer.Close();
+}
+
 TEST(LineWriter, EndsEveryLineWithCrLfAndWritesNoByteOrderMark) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
-  LineWriter writer(path);
-  writer.WriteLine("first");
-  writer.WriteLine("");
-  writer.WriteLine("two\r\nlines");
-  writer.Close();
+  LineWriter writer;
+  ASSERT_FALSE(WriteAll(writer, path, {"first", "", "two\r\nlines"}));
 
   EXPECT_EQ(ReadFileBytes(path), "first\r\n\r\ntwo\r\nlines\r\n");
   EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
@@ -44,9 +49,8 @@ TEST(LineWriter, ReplacesALongerFileCompletely) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
   WriteFileBytes(path, std::string(5000, 'x') + "\r\n");
-  LineWriter writer(path);
-  writer.WriteLine("short");
-  writer.Close();
+  LineWriter writer;
+  ASSERT_FALSE(WriteAll(writer, path, {"short"}));
 
   EXPECT_EQ(ReadFileBytes(path), "short\r\n");
   EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
@@ -57,8 +61,9 @@ TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
   const std::string path = directory / "out.txt";
   WriteFileBytes(path, OldBytes);
   {
-    LineWriter writer(path);
-    writer.WriteLine("abandoned");
+    LineWriter writer;
+    ASSERT_FALSE(writer.Open(path));
+    ASSERT_FALSE(writer.WriteLine("abandoned"));
   }
   EXPECT_EQ(ReadFileBytes(path), OldBytes);
   EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
@@ -80,12 +85,10 @@ TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
       const std::vector<std::string> before = DirectoryEntries(directory.Path());
 
       FaultyFileSystem files(step, 1234);
-      try {
-        LineWriter writer(path, files);
-        writer.WriteLine("new line");
-        writer.Close();
-        ADD_FAILURE() << "no error raised";
-      } catch (const PlatformError& error) {
+      {
+        LineWriter writer(files);
+        const Error error = WriteAll(writer, path, {"new line"});
+        ASSERT_TRUE(error);
         EXPECT_EQ(error.Number(), 1234u);
         EXPECT_EQ(error.Action(), "Cannot write \"" + path + "\"");
       }
@@ -105,20 +108,20 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   class FirstNameTaken final : public ForwardingFileSystem {
    public:
     FirstNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
-    bool CreateNew(const std::string& p, Handle& h) override {
+    Error CreateNew(const std::string& p, Handle& h, bool& nameTaken) override {
       if (taken.empty()) {
         taken = p;
         testing::WriteFileBytes(p, "someone else's");
-        return false;
+        nameTaken = true;
+        return {};
       }
-      return ForwardingFileSystem::CreateNew(p, h);
+      return ForwardingFileSystem::CreateNew(p, h, nameTaken);
     }
     std::string taken;
   } files;
 
-  LineWriter writer(path, files);
-  writer.WriteLine("mine");
-  writer.Close();
+  LineWriter writer(files);
+  ASSERT_FALSE(WriteAll(writer, path, {"mine"}));
   EXPECT_EQ(ReadFileBytes(path), "mine\r\n");
   EXPECT_EQ(ReadFileBytes(files.taken), "someone else's");
 }
@@ -141,13 +144,11 @@ TEST(LineWriter, RealFailuresNameTheFileAndCreateNothing) {
   const std::vector<std::string> before = DirectoryEntries(directory.Path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      LineWriter writer(c.path);
-      writer.WriteLine("x");
-      writer.Close();
-      ADD_FAILURE() << "no error raised";
-    } catch (const PlatformError& error) {
-      EXPECT_EQ(error.Number(), c.error) << error.what();
+    {
+      LineWriter writer;
+      const Error error = WriteAll(writer, c.path, {"x"});
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error.Number(), c.error) << error.Message();
       EXPECT_FALSE(error.Description().empty());
       EXPECT_EQ(error.Action(), "Cannot write \"" + c.path + "\"");
     }
@@ -165,9 +166,8 @@ TEST(LineWriter, ReadOnlyTargetIsRefusedAndKept) {
   testing::MakeReadOnly(path);
 
   const auto error = testing::RunUnprivileged(directory.Path(), [&] {
-    LineWriter writer(path);
-    writer.WriteLine("new");
-    writer.Close();
+    LineWriter writer;
+    return WriteAll(writer, path, {"new"});
   });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(ReadFileBytes(path), OldBytes);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "install_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,13 +17,11 @@ namespace halvex::testing {
 
 namespace {
 
-std::optional<std::uint32_t> ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const PlatformError& error) {
-    return error.Number();
-  }
-  return std::nullopt;
+std::optional<std::uint32_t> ErrorOf(const std::function<Error()>& action) {
+  const Error error = action();
+  if (!error) return std::nullopt;
+  EXPECT_TRUE(error.HasNumber()) << error.Message();
+  return error.Number();
 }
 
 }  // namespace
@@ -36,7 +33,7 @@ void MakeReadOnly(const std::string& path) {
 }
 
 std::optional<std::uint32_t> RunUnprivileged(const std::string&,
-                                             const std::function<void()>& action) {
+                                             const std::function<Error()>& action) {
   return ErrorOf(action);
 }
 
@@ -45,7 +42,7 @@ std::optional<std::uint32_t> RunUnprivileged(const std::string&,
 void MakeReadOnly(const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }
 
 std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
-                                             const std::function<void()>& action) {
+                                             const std::function<Error()>& action) {
   if (geteuid() != 0) return ErrorOf(action);
 
   EXPECT_EQ(chmod(directory.c_str(), 0777), 0);
@@ -56,12 +53,7 @@ std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
     close(channel[0]);
     constexpr uid_t nobody = 65534;
     if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(90);
-    std::optional<std::uint32_t> error;
-    try {
-      error = ErrorOf(action);
-    } catch (...) {
-      _exit(91);
-    }
+    const std::optional<std::uint32_t> error = ErrorOf(action);
     const std::int64_t report = error ? static_cast<std::int64_t>(*error) : -1;
     if (write(channel[1], &report, sizeof report) != sizeof report) _exit(92);
     _exit(0);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "errors.h"
+
 namespace halvex::testing {
 
 // Windows: the read-only attribute, which the product must honour itself.
@@ -15,10 +17,10 @@ void MakeReadOnly(const std::string& path);
 
 // Runs `action` as a user whom permissions bind: on POSIX as root, in a
 // child process that has given up root (and for whom `directory` is made
-// writable); elsewhere, directly. Returns the number of the PlatformError
-// the action raised, or nothing if it raised none. Any other failure fails
+// writable); elsewhere, directly. Returns the number of the failure the
+// action returned, or nothing if it returned none. Any other failure fails
 // the test.
 std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
-                                             const std::function<void()>& action);
+                                             const std::function<Error()>& action);
 
 }  // namespace halvex::testing

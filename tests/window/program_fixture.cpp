@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "install_settings.h"
-#include "system_error.h"
+#include "errors.h"
 #include "utf16_win32.h"
 
 namespace halvex::testing {

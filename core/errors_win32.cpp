@@ -1,4 +1,4 @@
-#include "system_error.h"
+#include "errors.h"
 
 #include <windows.h>
 
@@ -22,8 +22,6 @@ std::string SystemErrorText(std::uint32_t number) {
   return FromUtf16(text);
 }
 
-void ThrowLastSystemError(std::string action) {
-  ThrowSystemError(std::move(action), GetLastError());
-}
+Error LastSystemError(std::string action) { return SystemError(std::move(action), GetLastError()); }
 
 }  // namespace halvex

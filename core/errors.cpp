@@ -1,0 +1,49 @@
+#include "errors.h"
+
+#include <utility>
+
+#include "hex_text.h"
+
+namespace halvex {
+
+Error::Error(std::string action, std::uint32_t number, std::string description)
+    : failed_(true),
+      hasNumber_(true),
+      action_(std::move(action)),
+      number_(number),
+      description_(std::move(description)) {}
+
+Error Error::Refusal(std::string sentence) {
+  Error error;
+  error.failed_ = true;
+  error.action_ = std::move(sentence);
+  return error;
+}
+
+Error Error::During(InstallStep step) && {
+  step_ = step;
+  return std::move(*this);
+}
+
+Error Error::Doing(std::string action) && {
+  action_ = std::move(action);
+  return std::move(*this);
+}
+
+std::string Error::Message() const {
+  if (!hasNumber_) return action_;
+  std::string message = action_ + ": " + FormatErrorNumber(number_);
+  if (!description_.empty()) message += ": " + description_;
+  return message;
+}
+
+Error SystemError(std::string action, std::uint32_t number) {
+  return Error(std::move(action), number, SystemErrorText(number));
+}
+
+std::string FormatErrorNumber(std::uint32_t number) {
+  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
+  return "error " + std::to_string(number);
+}
+
+}  // namespace halvex

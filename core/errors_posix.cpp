@@ -1,0 +1,17 @@
+#include "errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace halvex {
+
+std::string SystemErrorText(std::uint32_t number) {
+  return std::strerror(static_cast<int>(number));
+}
+
+Error LastSystemError(std::string action) {
+  return SystemError(std::move(action), static_cast<std::uint32_t>(errno));
+}
+
+}  // namespace halvex
