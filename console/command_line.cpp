@@ -108,7 +108,8 @@ std::vector<std::string> HelpLines() {
       "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
       "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
       "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
-      "directory without waiting for it.",
+      "directory without waiting for it. Prints a line for each file written",
+      "and for the build started, with the directory it runs in.",
       "",
       std::string("  --scilab-dir DIR  the Scilab directory (default ") + DefaultScilabDir + ")",
       "  --halvex-dir DIR  the toolbox directory, which must exist",
@@ -117,9 +118,9 @@ std::vector<std::string> HelpLines() {
       "  -h, --help, /?    show this help and exit",
       "  --version         show the version and exit",
       "",
-      "Exit status: 0 done, 1 the installation failed (files written before the",
-      "failure stay), 2 usage error, 3 both files written but the build could",
-      "not be started.",
+      "Exit status: 0 done; 1 the installation failed (files written before the",
+      "failure stay); 2 usage error; 3 both files written, but the build could",
+      "not be started; 4 done, but the output could not be written.",
   };
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+
+#include "errors.h"
 
 namespace halvex::console {
 
@@ -9,8 +12,23 @@ enum class Stream { Output, Error };
 // Writes one line of UTF-8 text and the platform's line end, at once (no
 // buffering, so lines on both streams keep their order). On Windows a
 // console gets the text as UTF-16; a file or pipe gets the UTF-8 bytes.
-// Output that cannot be written is dropped: the exit status still tells
-// how the run went.
-void WriteLine(Stream stream, std::string_view text);
+// A line that cannot be written whole (a full disk, a closed pipe, no
+// stream at all) fails with the platform's error; the program never dies
+// of it, and the caller decides what it means.
+Error WriteLine(Stream stream, std::string_view text);
+
+// The lines of standard output, which the program goes on without: the
+// first one that could not be written is kept for the exit status.
+class OutputReport {
+ public:
+  void Line(std::string_view text) {
+    Error error = WriteLine(Stream::Output, text);
+    if (error && !failure_) failure_ = std::move(error);
+  }
+  const Error& Failure() const { return failure_; }
+
+ private:
+  Error failure_;
+};
 
 }  // namespace halvex::console

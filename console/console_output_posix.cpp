@@ -7,7 +7,16 @@
 
 namespace halvex::console {
 
-void WriteLine(Stream stream, std::string_view text) {
+namespace {
+
+const char* NameOf(Stream stream) {
+  return stream == Stream::Output ? "Cannot write to standard output"
+                                  : "Cannot write to standard error";
+}
+
+}  // namespace
+
+Error WriteLine(Stream stream, std::string_view text) {
   const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
   std::string line(text);
   line += '\n';
@@ -15,9 +24,11 @@ void WriteLine(Stream stream, std::string_view text) {
   while (!left.empty()) {
     const ssize_t written = write(fd, left.data(), left.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0) return LastSystemError(NameOf(stream));
+    if (written == 0) return SystemError(NameOf(stream), EIO);
     left.remove_prefix(static_cast<size_t>(written));
   }
+  return {};
 }
 
 }  // namespace halvex::console

@@ -9,40 +9,52 @@ namespace halvex::console {
 
 namespace {
 
-void WriteToConsole(HANDLE console, const std::wstring& text) {
-  const wchar_t* next = text.data();
-  size_t left = text.size();
+const char* NameOf(Stream stream) {
+  return stream == Stream::Output ? "Cannot write to standard output"
+                                  : "Cannot write to standard error";
+}
+
+// Writes all of `units` (bytes or UTF-16 units) in chunks: a console takes
+// only so much at once.
+template <typename Unit, typename WriteChunk>
+bool WriteAll(const Unit* next, size_t left, WriteChunk writeChunk) {
   while (left > 0) {
     const DWORD chunk = left > 4096 ? 4096 : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteConsoleW(console, next, chunk, &written, nullptr) || written == 0) return;
+    if (!writeChunk(next, chunk, &written)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
     next += written;
     left -= written;
   }
-}
-
-void WriteToFile(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 65536 ? 65536 : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return;
-    bytes.remove_prefix(written);
-  }
+  return true;
 }
 
 }  // namespace
 
-void WriteLine(Stream stream, std::string_view text) {
+Error WriteLine(Stream stream, std::string_view text) {
   const HANDLE handle = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return SystemError(NameOf(stream), ERROR_INVALID_HANDLE);
+  }
   std::string line(text);
   line += "\r\n";
   DWORD mode = 0;
+  bool written = false;
   if (GetConsoleMode(handle, &mode)) {
-    WriteToConsole(handle, ToUtf16(line));
+    const std::wstring wide = ToUtf16(line);
+    written = WriteAll(wide.data(), wide.size(), [&](const wchar_t* units, DWORD count, DWORD* done) {
+      return WriteConsoleW(handle, units, count, done, nullptr) != 0;
+    });
   } else {
-    WriteToFile(handle, line);
+    written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
+      return WriteFile(handle, bytes, count, done, nullptr) != 0;
+    });
   }
+  if (!written) return LastSystemError(NameOf(stream));
+  return {};
 }
 
 }  // namespace halvex::console

@@ -3,6 +3,7 @@
 #include "build_launch.h"
 #include "command_line.h"
 #include "console_output.h"
+#include "failure_message.h"
 #include "install_run.h"
 #include "reporting_file_system.h"
 
@@ -12,22 +13,48 @@ namespace {
 
 constexpr char ProgramName[] = "halvex-install";
 
+// Standard output, for the whole of the one run a process makes.
+OutputReport& Report() {
+  static OutputReport report;
+  return report;
+}
+
 Error LaunchBuildAndReport() {
   if (Error error = LaunchBuild()) return error;
-  WriteLine(Stream::Output, std::string("Started ") + BuildCommand);
+  Report().Line(std::string("Started ") + BuildCommand + " in " + BuildDirectory());
   return {};
 }
 
 Error SkipBuild() { return {}; }
 
+// Errors go to stderr; one that cannot be written there either still
+// shows in the exit status.
+void Complain(const std::string& text) {
+  (void)WriteLine(Stream::Error, std::string(ProgramName) + ": " + text);
+}
+
 int Install(const CommandLine& commandLine) {
-  ReportingFileSystem files(SystemFileSystem());
+  ReportingFileSystem files(SystemFileSystem(), Report());
   const Error error = RunInstall(
       commandLine.settings,
       InstallServices{files, commandLine.startBuild ? LaunchBuildAndReport : SkipBuild});
   if (!error) return ExitSuccess;
-  WriteLine(Stream::Error, std::string(ProgramName) + ": " + error.Message());
+  Complain(JoinedLine(FailureMessage(error, commandLine.settings)));
   return error.Step() == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
+}
+
+int Run(const CommandLine& commandLine) {
+  switch (commandLine.request) {
+    case Request::ShowHelp:
+      for (const std::string& line : HelpLines()) Report().Line(line);
+      return ExitSuccess;
+    case Request::ShowVersion:
+      Report().Line(std::string(ProgramName) + " " + HALVEX_VERSION);
+      return ExitSuccess;
+    case Request::Install:
+      break;
+  }
+  return Install(commandLine);
 }
 
 }  // namespace
@@ -35,21 +62,18 @@ int Install(const CommandLine& commandLine) {
 int RunHalvexInstall(const std::vector<std::string>& arguments) {
   const CommandLine commandLine = ParseCommandLine(arguments);
   if (!commandLine.usageError.empty()) {
-    WriteLine(Stream::Error, std::string(ProgramName) + ": " + commandLine.usageError);
-    WriteLine(Stream::Error, std::string("Try '") + ProgramName + " --help' for more information.");
+    Complain(commandLine.usageError);
+    (void)WriteLine(Stream::Error,
+                    std::string("Try '") + ProgramName + " --help' for more information.");
     return ExitUsageError;
   }
-  switch (commandLine.request) {
-    case Request::ShowHelp:
-      for (const std::string& line : HelpLines()) WriteLine(Stream::Output, line);
-      return ExitSuccess;
-    case Request::ShowVersion:
-      WriteLine(Stream::Output, std::string(ProgramName) + " " + HALVEX_VERSION);
-      return ExitSuccess;
-    case Request::Install:
-      break;
-  }
-  return Install(commandLine);
+  const int status = Run(commandLine);
+  const Error& lost = Report().Failure();
+  if (!lost) return status;
+  // Whatever was installed stays installed; the caller learns that it was
+  // not told about it.
+  Complain(PlatformSentence(lost));
+  return status == ExitSuccess ? ExitOutputLost : status;
 }
 
 }  // namespace halvex::console

@@ -10,12 +10,15 @@ constexpr int ExitRunFailed = 1;
 constexpr int ExitUsageError = 2;
 // Both files were written, but the build could not be started.
 constexpr int ExitBuildNotStarted = 3;
+// Everything was done, but standard output could not be written.
+constexpr int ExitOutputLost = 4;
 
 // The whole of halvex-install, given the arguments after its name (UTF-8):
 // parses them, installs (or prints help or the version), prints one line
 // for each file written and for the build started, and returns the exit
 // status. A failed run prints one error line on stderr; a usage error
-// prints its reason and a pointer to --help.
+// prints its reason and a pointer to --help. Output that cannot be written
+// changes nothing that is done, only the exit status.
 int RunHalvexInstall(const std::vector<std::string>& arguments);
 
 }  // namespace halvex::console

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console_output.h"
 #include "forwarding_file_system.h"
 
 namespace halvex::console {
@@ -10,9 +11,13 @@ namespace halvex::console {
 // succeeded, and a failed run still lists what it did write.
 class ReportingFileSystem final : public ForwardingFileSystem {
  public:
-  using ForwardingFileSystem::ForwardingFileSystem;
+  ReportingFileSystem(FileSystem& files, OutputReport& report)
+      : ForwardingFileSystem(files), report_(report) {}
 
   Error Replace(const std::string& from, const std::string& to) override;
+
+ private:
+  OutputReport& report_;
 };
 
 }  // namespace halvex::console

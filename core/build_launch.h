@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "errors.h"
 
 namespace halvex {
@@ -12,5 +14,9 @@ inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
 // status or captures its output. "nmake" is found by the platform's search
 // for programs; a missing one fails with the platform's error.
 Error LaunchBuild();
+
+// The directory the build starts in: the installer's current directory
+// (empty if the system cannot say).
+std::string BuildDirectory();
 
 }  // namespace halvex

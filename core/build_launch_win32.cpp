@@ -24,4 +24,10 @@ Error LaunchBuild() {
   return {};
 }
 
+std::string BuildDirectory() {
+  std::wstring directory(GetCurrentDirectoryW(0, nullptr), L'\0');
+  directory.resize(GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data()));
+  return FromUtf16(directory);
+}
+
 }  // namespace halvex

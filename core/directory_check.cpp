@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure_message.h"
 #include "hex_text.h"
 #include "text_encoding.h"
 
@@ -59,7 +60,7 @@ Error CheckDirectory(const char* which, std::string_view directory) {
     if (control || (character.size() > 1 && !FileTextCanHold(character))) {
       // Only now: the directory may be many thousand characters long.
       std::string sentence = std::string("The ") + which + " directory \"" +
-                             Printable(directory) + "\" holds ";
+                             ShortenedInTheMiddle(Printable(directory)) + "\" holds ";
       if (control) {
         sentence += "the control character " + CodePointName(character) +
                     ", which no file name may hold.";

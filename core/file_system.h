@@ -58,4 +58,9 @@ class FileSystem {
 // The platform's real file system.
 FileSystem& SystemFileSystem();
 
+// What is at `path`, as far as the caller may see: nothing (or nothing it
+// may look at), a file, or a directory.
+enum class PathKind { Missing, File, Directory };
+PathKind KindOfPath(const std::string& path);
+
 }  // namespace halvex

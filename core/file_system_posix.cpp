@@ -72,4 +72,10 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
+PathKind KindOfPath(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+  return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
 }  // namespace halvex

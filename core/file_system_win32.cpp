@@ -93,4 +93,10 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
+PathKind KindOfPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::File;
+}
+
 }  // namespace halvex

@@ -12,6 +12,7 @@
 #include "failure_report_win32.h"
 #include "form1_controls.h"
 #include "errors.h"
+#include "failure_message.h"
 #include "install_run.h"
 #include "install_settings.h"
 #include "utf16_win32.h"
@@ -149,13 +150,17 @@ void Unload(HWND form, Form1State& state, int exitStatus) {
 // ends the program.
 using ClickHandler = Error (*)(HWND, Form1State&);
 
-// Install: the boxes' texts exactly as they stand, then the run, then the
-// end of the program.
-Error Command1Click(HWND form, Form1State& state) {
+// The boxes' texts exactly as they stand.
+InstallSettings SettingsOf(const Form1State& state) {
   InstallSettings settings;
   settings.ScilabDir = FromUtf16(TextOf(state.controls[Text1]));
   settings.HalvexDir = FromUtf16(TextOf(state.controls[Text2]));
-  if (Error error = RunInstall(settings)) return error;
+  return settings;
+}
+
+// Install: the run, then the end of the program.
+Error Command1Click(HWND form, Form1State& state) {
+  if (Error error = RunInstall(SettingsOf(state))) return error;
   Unload(form, state, ExitStatusDone);
   return {};
 }
@@ -208,9 +213,10 @@ void OnCommand(HWND form, Form1State& state, int id, int code) {
   const ClickHandler handler = ClickHandlerOf(id);
   if (!handler) return;
   // A handler that ends the program has destroyed the state; one that
-  // fails has not, and the failure ends it here.
+  // fails has not, and the failure ends it here. The boxes still hold what
+  // a failed run was given.
   if (const Error error = handler(form, state)) {
-    ReportFailure(form, error.Message());
+    ReportFailure(form, JoinedParagraphs(FailureMessage(error, SettingsOf(state))));
     Unload(form, state, ExitStatusFailed);
   }
 }

@@ -8,6 +8,13 @@
 
 namespace halvex::testing {
 
+// Where the child's standard output goes.
+enum class ChildOutput {
+  Captured,    // a file of its own, handed back in ChildResult::output
+  BrokenPipe,  // a pipe that nobody reads any more: every write fails
+  FullDevice,  // a device that is always full (POSIX only: /dev/full)
+};
+
 struct ChildRun {
   std::string program;  // a path, not looked up on the search path
   std::vector<std::string> arguments;
@@ -15,6 +22,7 @@ struct ChildRun {
   // Set in a copy of this process's environment, replacing any variable of
   // the same name.
   std::vector<std::pair<std::string, std::string>> environment;
+  ChildOutput output = ChildOutput::Captured;
 };
 
 struct ChildResult {

@@ -50,11 +50,21 @@ ChildResult RunToEnd(const ChildRun& run) {
   std::vector<char*> argv = NullTerminated(argumentTexts);
   std::vector<char*> envp = NullTerminated(environmentTexts);
 
+  // A pipe whose reading end is gone before the child can write to it.
+  int brokenPipe[2] = {-1, -1};
+  if (run.output == ChildOutput::BrokenPipe) {
+    if (pipe(brokenPipe) != 0) throw std::runtime_error("pipe failed");
+    close(brokenPipe[0]);
+  }
+
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     const int input = open("/dev/null", O_RDONLY);
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int output = run.output == ChildOutput::BrokenPipe ? brokenPipe[1]
+                       : run.output == ChildOutput::FullDevice
+                           ? open("/dev/full", O_WRONLY)
+                           : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (input < 0 || output < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
         dup2(errors, 2) < 0 || chdir(run.workingDirectory.c_str()) != 0) {
@@ -64,13 +74,14 @@ ChildResult RunToEnd(const ChildRun& run) {
     _exit(127);
   }
 
+  if (brokenPipe[1] >= 0) close(brokenPipe[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   ChildResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFileBytes(outputPath);
+  if (run.output == ChildOutput::Captured) result.output = ReadFileBytes(outputPath);
   result.errors = ReadFileBytes(errorsPath);
   return result;
 }

@@ -81,6 +81,16 @@ HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition)
                      &inheritable, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The writing end of a pipe whose reading end is already closed.
+HANDLE BrokenPipe() {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE reading = nullptr;
+  HANDLE writing = nullptr;
+  if (!CreatePipe(&reading, &writing, &inheritable, 0)) return INVALID_HANDLE_VALUE;
+  CloseHandle(reading);
+  return writing;
+}
+
 }  // namespace
 
 ChildResult RunToEnd(const ChildRun& run) {
@@ -89,8 +99,11 @@ ChildResult RunToEnd(const ChildRun& run) {
   const std::string errorsPath = capture / "stderr";
   ChildResult result;
   {
+    if (run.output == ChildOutput::FullDevice) throw std::runtime_error("no full device here");
     const Handle input(InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING));
-    const Handle output(InheritableFile(outputPath, GENERIC_WRITE, CREATE_ALWAYS));
+    const Handle output(run.output == ChildOutput::BrokenPipe
+                            ? BrokenPipe()
+                            : InheritableFile(outputPath, GENERIC_WRITE, CREATE_ALWAYS));
     const Handle errors(InheritableFile(errorsPath, GENERIC_WRITE, CREATE_ALWAYS));
 
     STARTUPINFOW startup{};
@@ -115,7 +128,7 @@ ChildResult RunToEnd(const ChildRun& run) {
     CloseHandle(process.hProcess);
     result.exitStatus = static_cast<int>(exitCode);
   }
-  result.output = ReadFileBytes(outputPath);
+  if (run.output == ChildOutput::Captured) result.output = ReadFileBytes(outputPath);
   result.errors = ReadFileBytes(errorsPath);
   return result;
 }

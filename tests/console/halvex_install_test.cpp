@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "errors.h"
+#include "expected_files.h"
+#include "expected_messages.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -20,7 +23,6 @@
 #include "utf16_win32.h"
 #else
 #include <cerrno>
-#include <system_error>
 #endif
 
 namespace halvex::testing {
@@ -49,18 +51,6 @@ std::string BuildTreePath(std::string path) {
   return "Z:" + path;
 }
 
-std::string PlatformDescription(std::uint32_t number) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, number, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer, length);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  return FromUtf16(text);
-}
 #else
 constexpr char LineEnd[] = "\n";
 constexpr char Separator[] = "/";
@@ -76,56 +66,15 @@ const std::string BuildShowRequest = "none";
 
 std::string BuildTreePath(std::string path) { return path; }
 
-std::string PlatformDescription(std::uint32_t number) {
-  return std::generic_category().message(static_cast<int>(number));
-}
 #endif
 
 // Typed with backslashes on both platforms: on POSIX a backslash is an
 // ordinary character, still turned into "/" in the slash forms.
 const std::string ScilabDir = "D:\\Program Files\\scilab-2.7";
 
-const std::string ExpectedPathIncl =
-    "SCIDIR=D:/Program Files/scilab-2.7\r\n"
-    "HALVEXDIR=" + ToolboxSlashesInFile + "\r\n"
-    "HALVEXDIR1=" + ToolboxDirInFile + "\r\n"
-    "SCIDIR1=D:\\Program Files\\scilab-2.7\r\n";
-
-const std::string ExpectedLoaderScript =
-    "mode(-1)\r\n"
-    "// Path \r\n"
-    "HALVEX='" + ToolboxSlashesInFile + "';\r\n"
-    "\r\n"
-    "// Macros \r\n"
-    "printf('Loading Halvex macros ...')\r\n"
-    "halvexlib=lib(HALVEX+'/macros/halvex/');\r\n"
-    "\r\n"
-    "// Routines\r\n"
-    "printf('Loading Halvex routines ...')\r\n"
-    "functions=['ilu0';'ilut';'ilutp';'iluk';'ilud';'iludp';'milu0';'splsolve';'spusolve';"
-    "'triangular';'mminfo';'mmread';'mmwrite'];\r\n"
-    "addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);\r\n"
-    "\r\n"
-    "// Help\r\n"
-    "printf('Loading Halvex help pages ...')\r\n"
-    "%helps = [%helps;\r\n"
-    "HALVEX+'/man/halvex','Halvex functions';\r\n"
-    "];\r\n"
-    "\r\n"
-    "// Demos\r\n"
-    "printf('Preparing Halvex demos ...')\r\n"
-    "demolist = [demolist;\r\n"
-    "'Halvex' , HALVEX+'/demos/halvex/halvex.dem';\r\n"
-    "];\r\n"
-    "\r\n"
-    "// Message\r\n"
-    "printf('---------------------------------------')\r\n"
-    "printf('Halvex toolbox has just been installed.')\r\n"
-    "printf('To know new available functions:')\r\n"
-    "printf('At Scilab prompt, enter:')\r\n"
-    "printf('--> help halvex')\r\n"
-    "printf('---------------------------------------')\r\n"
-    "\r\n";
+const std::string ExpectedPathIncl = testing::ExpectedPathIncl(
+    "D:/Program Files/scilab-2.7", ToolboxSlashesInFile, ToolboxDirInFile, ScilabDir);
+const std::string ExpectedLoaderScript = testing::ExpectedLoaderScript(ToolboxSlashesInFile);
 
 // Lines of output as the program prints them.
 std::string Lines(const std::vector<std::string>& lines) {
@@ -143,7 +92,8 @@ const std::string HelpText = Lines({
     "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
     "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
     "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
-    "directory without waiting for it.",
+    "directory without waiting for it. Prints a line for each file written",
+    "and for the build started, with the directory it runs in.",
     "",
     "  --scilab-dir DIR  the Scilab directory (default C:\\scilab\\scilab-2.6)",
     "  --halvex-dir DIR  the toolbox directory, which must exist",
@@ -152,9 +102,9 @@ const std::string HelpText = Lines({
     "  -h, --help, /?    show this help and exit",
     "  --version         show the version and exit",
     "",
-    "Exit status: 0 done, 1 the installation failed (files written before the",
-    "failure stay), 2 usage error, 3 both files written but the build could",
-    "not be started.",
+    "Exit status: 0 done; 1 the installation failed (files written before the",
+    "failure stay); 2 usage error; 3 both files written, but the build could",
+    "not be started; 4 done, but the output could not be written.",
 });
 
 enum class Nmake { OnSearchPath, Missing };
@@ -166,15 +116,18 @@ class HalvexInstallProgram : public ::testing::Test {
   // Runs halvex-install in `work`. It reads no environment: PATH matters
   // only to the platform's search for nmake, and the log variable only to
   // the stand-in nmake.
-  ChildResult Run(const Arguments& arguments, Nmake nmake = Nmake::OnSearchPath) {
+  ChildRun Program(const Arguments& arguments, Nmake nmake) const {
     const std::string path = nmake == Nmake::OnSearchPath
                                  ? BuildTreePath(HALVEX_FAKE_NMAKE_DIR) + SearchPathSeparator +
                                        EnvironmentVariable("PATH")
                                  : emptyDirectory.Path();
-    return RunToEnd({BuildTreePath(HALVEX_INSTALL_PROGRAM),
-                     arguments,
-                     work.Path(),
-                     {{"PATH", path}, {"HALVEX_FAKE_NMAKE_LOG", NmakeLog()}}});
+    return {BuildTreePath(HALVEX_INSTALL_PROGRAM),
+            arguments,
+            work.Path(),
+            {{"PATH", path}, {"HALVEX_FAKE_NMAKE_LOG", NmakeLog()}}};
+  }
+  ChildResult Run(const Arguments& arguments, Nmake nmake = Nmake::OnSearchPath) const {
+    return RunToEnd(Program(arguments, nmake));
   }
 
   std::string NmakeLog() const { return records / "nmake.log"; }
@@ -233,7 +186,8 @@ TEST_F(HalvexInstallProgram, NoBuildWritesBothFilesStartsNothingAndSaysSo) {
 TEST_F(HalvexInstallProgram, InstallWritesBothFilesAndStartsTheBuildInItsWorkingDirectory) {
   const ChildResult result = Run({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, WroteBothFiles + Lines({"Started nmake /f Makefile.mak"}));
+  EXPECT_EQ(result.output,
+            WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}));
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
   EXPECT_EQ(Installed("halvex.sce"), ExpectedLoaderScript);
@@ -246,9 +200,11 @@ TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) 
   const ChildResult result = Run({"--scilab-dir", ScilabDir, "--halvex-dir", MissingDir});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors, Lines({"halvex-install: Cannot write \"" + MissingDir + Separator +
-                                  "Path.incl\": error " + std::to_string(MissingDirectoryError) +
-                                  ": " + PlatformDescription(MissingDirectoryError)}));
+  EXPECT_EQ(result.errors,
+            Lines({"halvex-install: The Halvex directory \"" + MissingDir + "\" does not exist. " +
+                   PlatformLine("Cannot write \"" + MissingDir + Separator + "Path.incl\"",
+                                MissingDirectoryError) +
+                   " Nothing was written."}));
   EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
   EXPECT_FALSE(PathExists(NmakeLog()));
 }
@@ -259,9 +215,10 @@ TEST_F(HalvexInstallProgram, MissingNmakeFailsAfterBothFilesAreWritten) {
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, WroteBothFiles);
   EXPECT_EQ(result.errors,
-            Lines({"halvex-install: Cannot start \"nmake /f Makefile.mak\": error " +
-                   std::to_string(MissingProgramError) + ": " +
-                   PlatformDescription(MissingProgramError)}));
+            Lines({"halvex-install: Path.incl and halvex.sce were written, but the build could "
+                   "not be started. " +
+                   PlatformLine("Cannot start \"nmake /f Makefile.mak\"", MissingProgramError) +
+                   " " + BuildAdvice}));
   EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
   EXPECT_EQ(Installed("halvex.sce"), ExpectedLoaderScript);
   EXPECT_FALSE(PathExists(NmakeLog()));
@@ -298,6 +255,7 @@ TEST_F(HalvexInstallProgram, HelpAndVersionPrintAndDoNothingElse) {
   } cases[] = {
       {{"--help"}, HelpText},
       {{"-h"}, HelpText},
+      {{"/?"}, HelpText},
       {{"--halvex-dir", ToolboxDir, "--help"}, HelpText},
       {{"--version"}, Lines({std::string("halvex-install ") + HALVEX_VERSION})},
   };
@@ -310,6 +268,52 @@ TEST_F(HalvexInstallProgram, HelpAndVersionPrintAndDoNothingElse) {
     EXPECT_EQ(ToolboxEntries(), std::vector<std::string>{});
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
+}
+
+// Output that cannot be written decides nothing: both files are replaced
+// and the build starts all the same; only the exit status and a line on
+// stderr tell of it.
+TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
+#ifdef _WIN32
+  constexpr std::uint32_t BrokenPipeError = ERROR_NO_DATA;
+#else
+  constexpr std::uint32_t BrokenPipeError = EPIPE;
+#endif
+  const struct {
+    const char* what;
+    Arguments arguments;
+    ChildOutput output;
+    std::uint32_t error;
+    bool installs;
+  } cases[] = {
+      {"install, broken pipe", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir},
+       ChildOutput::BrokenPipe, BrokenPipeError, true},
+      {"help, broken pipe", {"--help"}, ChildOutput::BrokenPipe, BrokenPipeError, false},
+#ifndef _WIN32
+      {"install, full device", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
+       ChildOutput::FullDevice, ENOSPC, true},
+      {"version, full device", {"--version"}, ChildOutput::FullDevice, ENOSPC, false},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(work / (ToolboxDir + Separator + "Path.incl"), "old\r\n");
+    WriteFileBytes(work / (ToolboxDir + Separator + "halvex.sce"), "old\r\n");
+    ChildRun run = Program(c.arguments, Nmake::OnSearchPath);
+    run.output = c.output;
+    const ChildResult result = RunToEnd(run);
+
+    EXPECT_EQ(result.exitStatus, 4);
+    EXPECT_EQ(result.errors,
+              Lines({"halvex-install: " + PlatformLine("Cannot write to standard output", c.error)}));
+    EXPECT_EQ(Installed("Path.incl"), c.installs ? ExpectedPathIncl : "old\r\n");
+    EXPECT_EQ(Installed("halvex.sce"), c.installs ? ExpectedLoaderScript : "old\r\n");
+    EXPECT_EQ(ToolboxEntries(), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  }
+  // The one run that starts the build has started it.
+  EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                                   "\nshow=" + BuildShowRequest + "\n");
+  RemoveWorkOnceTheBuildHasEnded();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../core/expected_files.h"
+#include "expected_files.h"
 #include "form1_controls.h"
 #include "install_settings.h"
 #include "installer_window.h"

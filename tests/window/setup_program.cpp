@@ -147,10 +147,13 @@ HWND SetupProgram::Control(std::size_t row) const {
 }
 
 std::wstring SetupProgram::TextOf(std::size_t row) const {
-  wchar_t text[1024];
-  const LRESULT length =
-      SendMessageW(Control(row), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-  return std::wstring(text, static_cast<std::size_t>(length));
+  const HWND control = Control(row);
+  std::wstring text(static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1,
+                    L'\0');
+  const LRESULT length = SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                      reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
 }
 
 std::wstring SetupProgram::FocusName() const {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/expected_files.h"
+#include "expected_files.h"
+#include "expected_messages.h"
 #include "form1_controls.h"
 #include "install_settings.h"
 #include "installer_window.h"
@@ -303,8 +304,10 @@ TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothin
   ASSERT_NE(messageBox, nullptr) << "no message box";
   EXPECT_EQ(TitleOf(messageBox), Form1Title);
   EXPECT_EQ(SetupProgram::MessageOf(messageBox),
-            L"Cannot write \"" + ToUtf16(missing) + L"\\Path.incl\": error 3: " +
-                ErrorDescription(ERROR_PATH_NOT_FOUND));
+            ToUtf16("The Halvex directory \"" + missing + "\" does not exist.\n\n" +
+                    PlatformLine("Cannot write \"" + missing + "\\Path.incl\"",
+                                 ERROR_PATH_NOT_FOUND) +
+                    "\n\nNothing was written."));
   EXPECT_TRUE(program->Running()) << "ended before the user saw the message";
 
   Dismiss(messageBox);
@@ -323,8 +326,12 @@ TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsN
   const HWND messageBox = InstallInto(*program, toolbox);
   ASSERT_NE(messageBox, nullptr) << "no message box";
   EXPECT_EQ(SetupProgram::MessageOf(messageBox),
-            L"Cannot write \"" + ToUtf16(toolbox) + L"\\halvex.sce\": error 5: " +
-                ErrorDescription(ERROR_ACCESS_DENIED));
+            ToUtf16("halvex.sce could not be written in the Halvex directory \"" + toolbox +
+                    "\".\n\n" +
+                    PlatformLine("Cannot write \"" + toolbox + "\\halvex.sce\"",
+                                 ERROR_ACCESS_DENIED) +
+                    "\n\nPath.incl had already been written; halvex.sce was left as it was, "
+                    "and the build was not started."));
   Dismiss(messageBox);
 
   EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
@@ -333,6 +340,46 @@ TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsN
                              "C:\\scilab\\scilab-2.6"));
   EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), "an older script\r\n");
   EXPECT_EQ(DirectoryEntries(toolbox), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  ExpectNothingWrittenOrStarted();
+}
+
+// A directory of 40,000 characters: the box still fits the screen, and
+// the number and description after the path can be read.
+TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) {
+  const std::string tooLong = scratch_ / std::string(40000, 'd');
+  auto program = Start();
+  SendMessageW(program->Control(Text2), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(ToUtf16(tooLong).c_str()));
+  ASSERT_EQ(program->TextOf(Text2).size(), ToUtf16(tooLong).size());
+  program->TabTo(Command1);
+  program->Press(VK_RETURN);
+  const HWND messageBox = program->WaitForDialog();
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+
+  const std::string shown =
+      tooLong.substr(0, 79) + "\xE2\x80\xA6" + tooLong.substr(tooLong.size() - 79);
+  const std::string action = "Cannot write \"" + tooLong + "\\Path.incl\"";
+  const std::string shownAction =
+      action.substr(0, 79) + "\xE2\x80\xA6" + action.substr(action.size() - 79);
+  // The number is whatever the platform says of such a path; the whole
+  // message around it is fixed.
+  const std::wstring message = SetupProgram::MessageOf(messageBox);
+  const std::wstring beforeNumber = ToUtf16(shownAction + ": error ");
+  const std::size_t numberAt = message.find(beforeNumber);
+  ASSERT_NE(numberAt, std::wstring::npos) << FromUtf16(message);
+  const unsigned long number = std::wcstoul(message.c_str() + numberAt + beforeNumber.size(), nullptr, 10);
+  EXPECT_NE(number, 0u);
+  EXPECT_EQ(message, ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
+                             PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
+                             "\n\nNothing was written."));
+  EXPECT_LT(message.size(), 600u);
+  RECT box{};
+  GetWindowRect(messageBox, &box);
+  EXPECT_LE(box.right - box.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(box.left, 0);
+
+  Dismiss(messageBox);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
   ExpectNothingWrittenOrStarted();
 }
 

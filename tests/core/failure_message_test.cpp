@@ -1,0 +1,137 @@
+// What the user is told of each way a run can fail: what went wrong in
+// their terms, the platform's line unchanged, and what was written.
+#include "failure_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_launch.h"
+#include "expected_messages.h"
+#include "file_system_doubles.h"
+#include "install_run.h"
+#include "platform_errors.h"
+#include "test_environment.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::PlatformLine;
+using testing::ScratchDirectory;
+using Sentences = std::vector<std::string>;
+
+Error NoBuild() { return {}; }
+
+// Whatever number the platform gives for a path it cannot take at all.
+constexpr std::uint32_t ThePlatformsNumber = 0;
+
+// `text` as a message shows a long one: its first and last 79 characters
+// (here all one byte each) around "…".
+std::string Shortened(const std::string& text) {
+  return text.substr(0, 79) + "\xE2\x80\xA6" + text.substr(text.size() - 79);
+}
+
+TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
+  ScratchDirectory scratch, emptyPath;
+  const std::string toolbox = scratch / "toolbox";
+  const std::string missing = scratch / "halvx";
+  const std::string aFile = scratch / "a file";
+  const std::string tooLong = scratch / std::string(40000, 'd');
+  testing::MakeDirectory(toolbox);
+  testing::WriteFileBytes(aFile, "x");
+  const auto in = [](const std::string& directory, const char* name) {
+    return "\"" + directory + PathSeparator + name + "\"";
+  };
+  testing::EnvironmentOverride path("PATH", emptyPath.Path());
+
+  testing::FaultyFileSystem scriptRefused(testing::FaultyFileSystem::Step::CheckReplaceable,
+                                          testing::ReadOnlyError, 2);
+  // Each message: what went wrong, the platform's line (what was being
+  // done, the number, the platform's description), what was written.
+  const struct {
+    const char* what;
+    std::string halvexDir;
+    InstallServices services;
+    std::string wrong;
+    std::string action;
+    std::uint32_t number;
+    std::string written;
+  } cases[] = {
+      {"missing directory", missing, {SystemFileSystem(), NoBuild},
+       "The Halvex directory \"" + missing + "\" does not exist.",
+       "Cannot write " + in(missing, "Path.incl"), testing::MissingDirectoryError,
+       "Nothing was written."},
+      {"a file as the directory", aFile, {SystemFileSystem(), NoBuild},
+       "The Halvex directory \"" + aFile + "\" is a file, not a directory.",
+       "Cannot write " + in(aFile, "Path.incl"), testing::DirectoryIsAFileError,
+       "Nothing was written."},
+      {"halvex.sce refused", toolbox, {scriptRefused, NoBuild},
+       "halvex.sce could not be written in the Halvex directory \"" + toolbox + "\".",
+       "Cannot write " + in(toolbox, "halvex.sce"), testing::ReadOnlyError,
+       "Path.incl had already been written; halvex.sce was left as it was, and the build was "
+       "not started."},
+      {"missing nmake", toolbox, SystemServices(),
+       "Path.incl and halvex.sce were written, but the build could not be started.",
+       "Cannot start \"nmake /f Makefile.mak\"", testing::ProgramNotFoundError,
+       testing::BuildAdvice},
+      {"a 40,000-character directory", tooLong, {SystemFileSystem(), NoBuild},
+       "The Halvex directory \"" + Shortened(tooLong) + "\" does not exist.",
+       Shortened("Cannot write " + in(tooLong, "Path.incl")), ThePlatformsNumber,
+       "Nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const InstallSettings settings{"C:\\scilab\\scilab-2.6", c.halvexDir};
+    const Error error = RunInstall(settings, c.services);
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(error.HasNumber());
+    const std::uint32_t number = c.number == ThePlatformsNumber ? error.Number() : c.number;
+    EXPECT_EQ(FailureMessage(error, settings),
+              (Sentences{c.wrong, PlatformLine(c.action, number), c.written}));
+  }
+}
+
+// A refusal is a sentence of its own, its directory shortened like any.
+TEST(FailureMessage, RefusalIsItsOwnSentence) {
+  const std::string directory = std::string(200, 'd') + "\n";
+  const InstallSettings settings{"C:\\s", directory};
+  const Error error = RunInstall(settings, {SystemFileSystem(), NoBuild});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FailureMessage(error, settings),
+            Sentences{"The Halvex directory \"" + Shortened(std::string(200, 'd') + "[U+000A]") +
+                      "\" holds the control character U+000A, which no file name may hold. "
+                      "Nothing was written."});
+}
+
+TEST(FailureMessage, JoinsItsSentencesAsParagraphsOrOnOneLine) {
+  const Sentences sentences{"One.", "Two: error 5.", "Three."};
+  EXPECT_EQ(JoinedParagraphs(sentences), "One.\n\nTwo: error 5.\n\nThree.");
+  EXPECT_EQ(JoinedLine(sentences), "One. Two: error 5. Three.");
+}
+
+// Shortened by characters, never inside one: a multi-byte character at
+// either cut stays whole.
+TEST(FailureMessage, LongTextsAreShortenedInTheMiddleByCharacters) {
+  const std::string umlaut = "\xC3\xBC";  // ü, two bytes
+  std::string manyUmlauts;
+  for (int i = 0; i < 200; ++i) manyUmlauts += umlaut;
+  std::string seventyNine;
+  for (int i = 0; i < 79; ++i) seventyNine += umlaut;
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {std::string(160, 'x'), std::string(160, 'x')},
+      {std::string(161, 'x'), std::string(79, 'x') + "\xE2\x80\xA6" + std::string(79, 'x')},
+      {manyUmlauts, seventyNine + "\xE2\x80\xA6" + seventyNine},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortenedInTheMiddle(c.text), c.shown) << c.text.size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace halvex
