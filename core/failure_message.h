@@ -31,7 +31,7 @@ std::string JoinedLine(const std::vector<std::string>& sentences);
 // A text of more than ShortenedLength characters (code points, not bytes)
 // as its start and its end around "…", so that a path many thousand
 // characters long still lets what follows it be seen.
-inline constexpr std::size_t ShortenedLength = 160;
+inline constexpr std::size_t ShortenedLength = 100;
 std::string ShortenedInTheMiddle(std::string_view text);
 
 }  // namespace halvex

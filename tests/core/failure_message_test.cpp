@@ -27,10 +27,10 @@ Error NoBuild() { return {}; }
 // Whatever number the platform gives for a path it cannot take at all.
 constexpr std::uint32_t ThePlatformsNumber = 0;
 
-// `text` as a message shows a long one: its first and last 79 characters
+// `text` as a message shows a long one: its first and last 49 characters
 // (here all one byte each) around "…".
 std::string Shortened(const std::string& text) {
-  return text.substr(0, 79) + "\xE2\x80\xA6" + text.substr(text.size() - 79);
+  return text.substr(0, 49) + "\xE2\x80\xA6" + text.substr(text.size() - 49);
 }
 
 TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
@@ -117,15 +117,15 @@ TEST(FailureMessage, LongTextsAreShortenedInTheMiddleByCharacters) {
   const std::string umlaut = "\xC3\xBC";  // ü, two bytes
   std::string manyUmlauts;
   for (int i = 0; i < 200; ++i) manyUmlauts += umlaut;
-  std::string seventyNine;
-  for (int i = 0; i < 79; ++i) seventyNine += umlaut;
+  std::string fortyNine;
+  for (int i = 0; i < 49; ++i) fortyNine += umlaut;
   const struct {
     std::string text;
     std::string shown;
   } cases[] = {
-      {std::string(160, 'x'), std::string(160, 'x')},
-      {std::string(161, 'x'), std::string(79, 'x') + "\xE2\x80\xA6" + std::string(79, 'x')},
-      {manyUmlauts, seventyNine + "\xE2\x80\xA6" + seventyNine},
+      {std::string(100, 'x'), std::string(100, 'x')},
+      {std::string(101, 'x'), std::string(49, 'x') + "\xE2\x80\xA6" + std::string(49, 'x')},
+      {manyUmlauts, fortyNine + "\xE2\x80\xA6" + fortyNine},
       {"", ""},
   };
   for (const auto& c : cases) {

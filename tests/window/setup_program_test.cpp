@@ -357,10 +357,10 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   ASSERT_NE(messageBox, nullptr) << "no message box";
 
   const std::string shown =
-      tooLong.substr(0, 79) + "\xE2\x80\xA6" + tooLong.substr(tooLong.size() - 79);
+      tooLong.substr(0, 49) + "\xE2\x80\xA6" + tooLong.substr(tooLong.size() - 49);
   const std::string action = "Cannot write \"" + tooLong + "\\Path.incl\"";
   const std::string shownAction =
-      action.substr(0, 79) + "\xE2\x80\xA6" + action.substr(action.size() - 79);
+      action.substr(0, 49) + "\xE2\x80\xA6" + action.substr(action.size() - 49);
   // The number is whatever the platform says of such a path; the whole
   // message around it is fixed.
   const std::wstring message = SetupProgram::MessageOf(messageBox);
