@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "pause.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -187,7 +187,7 @@ class HalvexInstallProgram : public ::testing::Test {
         log = ReadFileBytes(NmakeLog());
         if (log.find("\nshow=") != std::string::npos && log.back() == '\n') break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Pause(20);
     }
     return log;
   }
@@ -202,7 +202,7 @@ class HalvexInstallProgram : public ::testing::Test {
       std::filesystem::remove_all(directory, ignored);
       if (!std::filesystem::exists(directory, ignored)) return;
       if (std::chrono::steady_clock::now() >= deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Pause(20);
     }
   }
 
