@@ -3,6 +3,7 @@
 #include <shobjidl.h>
 
 #include <cstdint>
+#include <string>
 
 #include "system_error.h"
 
@@ -23,7 +24,6 @@ class ComRef {
 
   Interface* operator->() const { return pointer_; }
   Interface** Out() { return &pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
   Interface* Get() const { return pointer_; }
 
  private:
@@ -36,14 +36,85 @@ void Check(HRESULT result, const char* action) {
 
 constexpr char Failure[] = "Cannot show the folder dialog";
 
+// What the dialog needs of ole32 and shell32. Neither is imported: the
+// window starts without them (they cost more start-up time and memory
+// than the whole window), and the first browse loads them.
+struct ShellCalls {
+  decltype(&CoInitializeEx) coInitializeEx = nullptr;
+  decltype(&CoCreateInstance) coCreateInstance = nullptr;
+  decltype(&CoTaskMemFree) coTaskMemFree = nullptr;
+  decltype(&SHCreateItemFromParsingName) shCreateItemFromParsingName = nullptr;
+};
+
+// The calls once loaded and COM initialised on this, the window's, thread;
+// both stay for the rest of the process.
+ShellCalls loadedCalls;
+bool shellReady = false;
+
+// The failed call's own error; never a success, which would let the
+// failure pass.
+HRESULT LastErrorResult() {
+  const DWORD error = GetLastError();
+  return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+// A DLL from System32 only, never from the program's folder or the
+// current one. Where LoadLibraryExW does not know the flag (Windows 7
+// without KB2533623), the full System32 path, whose own imports are then
+// looked up from System32 first.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    return module;
+  }
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(directory, length) + L"\\" + name;
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function*& function) {
+  // Through void (*)(), the one type GCC lets any function pointer pass.
+  function = reinterpret_cast<Function*>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  if (!function) Check(LastErrorResult(), Failure);
+}
+
+// Loads ole32 and shell32 and enters a single-threaded apartment, which
+// the dialog's COM object wants, on first use; raises on failure.
+const ShellCalls& ShellReady() {
+  if (shellReady) return loadedCalls;
+  const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
+  if (!ole32) Check(LastErrorResult(), Failure);
+  const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
+  if (!shell32) Check(LastErrorResult(), Failure);
+  ShellCalls calls;
+  Find(ole32, "CoInitializeEx", calls.coInitializeEx);
+  Find(ole32, "CoCreateInstance", calls.coCreateInstance);
+  Find(ole32, "CoTaskMemFree", calls.coTaskMemFree);
+  Find(shell32, "SHCreateItemFromParsingName", calls.shCreateItemFromParsingName);
+  // S_FALSE: initialised already, as asked. RPC_E_CHANGED_MODE: the thread
+  // is in another apartment already; the dialog then runs there or reports
+  // its own failure.
+  const HRESULT com =
+      calls.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (com != RPC_E_CHANGED_MODE) Check(com, Failure);
+  loadedCalls = calls;
+  shellReady = true;
+  return loadedCalls;
+}
+
 }  // namespace
 
 bool CommonDialog::ShowOpen(HWND owner) {
+  const ShellCalls& shell = ShellReady();
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
-  Check(CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
-                         IID_PPV_ARGS(dialog.Out())),
+  Check(shell.coCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
+                               IID_PPV_ARGS(dialog.Out())),
         Failure);
 
   // A folder, not a file: the boxes hold directories.
@@ -55,8 +126,8 @@ bool CommonDialog::ShowOpen(HWND owner) {
   if (!fileName_.empty()) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
     ComRef<IShellItem> lastChoice;
-    if (SUCCEEDED(SHCreateItemFromParsingName(fileName_.c_str(), nullptr,
-                                              IID_PPV_ARGS(lastChoice.Out())))) {
+    if (SUCCEEDED(shell.shCreateItemFromParsingName(fileName_.c_str(), nullptr,
+                                                    IID_PPV_ARGS(lastChoice.Out())))) {
       dialog->SetFolder(lastChoice.Get());
     }
   }
@@ -70,9 +141,10 @@ bool CommonDialog::ShowOpen(HWND owner) {
   wchar_t* path = nullptr;
   Check(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path), Failure);
   struct TaskMemory {
+    decltype(&CoTaskMemFree) free;
     wchar_t* text;
-    ~TaskMemory() { CoTaskMemFree(text); }
-  } chosenPath{path};
+    ~TaskMemory() { free(text); }
+  } chosenPath{shell.coTaskMemFree, path};
   fileName_ = chosenPath.text;
   return true;
 }

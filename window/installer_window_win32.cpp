@@ -1,7 +1,6 @@
 #include "installer_window.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <array>
 #include <exception>
@@ -34,7 +33,6 @@ constexpr std::size_t ControlCount = Form1Controls.size();
 struct Form1State {
   std::array<HWND, ControlCount> controls{};
   std::array<HFONT, ControlCount> fonts{};
-  UINT dpi = 96;
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
@@ -42,6 +40,20 @@ struct Form1State {
 
 Form1State* StateOf(HWND form) {
   return reinterpret_cast<Form1State*>(GetWindowLongPtrW(form, GWLP_USERDATA));
+}
+
+// How Form1's own creation handlers refuse the window, for CreateForm1 to
+// pass on (CreateWindowExW then fails with no number of its own).
+struct Form1Creation {
+  bool refused = false;
+  DWORD error = ERROR_SUCCESS;  // the failed call's number; none when memory ran out
+};
+
+void RefuseCreation(LPARAM createStruct, DWORD error) {
+  auto* creation = static_cast<Form1Creation*>(
+      reinterpret_cast<const CREATESTRUCTW*>(createStruct)->lpCreateParams);
+  creation->refused = true;
+  creation->error = error;
 }
 
 const wchar_t* WindowClassOf(ControlKind kind) {
@@ -102,7 +114,6 @@ void DeleteFonts(std::array<HFONT, ControlCount>& fonts) {
 // one font for each stored font (and one message font), shared by the
 // controls that use it, since making a font is much of the start-up work.
 void LayOut(HWND form, Form1State& state, UINT dpi) {
-  state.dpi = dpi;
   std::array<HFONT, ControlCount> fonts{};
   for (std::size_t row = 0; row < ControlCount; ++row) {
     const ControlSpec& spec = Form1Controls[row];
@@ -222,12 +233,18 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       state = new (std::nothrow) Form1State;
-      if (!state) return FALSE;
+      if (!state) {
+        RefuseCreation(lParam, ERROR_SUCCESS);
+        return FALSE;
+      }
       SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
       break;
     }
     case WM_CREATE: {
-      if (!state || !CreateControls(form, *state)) return -1;
+      if (!CreateControls(form, *state)) {
+        RefuseCreation(lParam, GetLastError());
+        return -1;
+      }
       const UINT dpi = DpiOfWindow(form);
       if (dpi != SystemDpi()) {
         // Opened on a monitor of another DPI than the one it was sized for.
@@ -304,13 +321,21 @@ bool RegisterForm1Class(HINSTANCE instance) {
 
 }  // namespace
 
-HWND CreateForm1(HINSTANCE instance) {
-  if (!RegisterForm1Class(instance)) return nullptr;
-  const UINT dpi = SystemDpi();
-  const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
-  return CreateWindowExW(Form1ExStyle, Form1ClassName, Form1Title, Form1Style, window.left,
-                         window.top, window.right - window.left, window.bottom - window.top,
-                         nullptr, nullptr, instance, nullptr);
+HWND CreateForm1(HINSTANCE instance, DWORD* error) {
+  Form1Creation creation;
+  HWND form = nullptr;
+  if (RegisterForm1Class(instance)) {
+    const UINT dpi = SystemDpi();
+    const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+    form = CreateWindowExW(Form1ExStyle, Form1ClassName, Form1Title, Form1Style, window.left,
+                           window.top, window.right - window.left, window.bottom - window.top,
+                           nullptr, nullptr, instance, &creation);
+    if (!form && !creation.refused) creation.error = GetLastError();
+  } else {
+    creation.error = GetLastError();
+  }
+  if (error) *error = form ? ERROR_SUCCESS : creation.error;
+  return form;
 }
 
 int RunForm1(HWND form, int show) {
@@ -330,26 +355,21 @@ int RunForm1(HWND form, int show) {
 }
 
 int RunInstaller(HINSTANCE instance, int show) {
-  // The folder dialog is a COM object that wants a single-threaded
-  // apartment.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  // COM waits for the first browse (see CommonDialog).
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  int status = ExitStatusFailed;
-  if (const HWND form = CreateForm1(instance)) {
-    status = RunForm1(form, show);
-  } else {
-    const DWORD error = GetLastError();
-    try {
-      ReportFailure(nullptr, "Cannot open the installer window: " + FormatErrorNumber(error) +
-                                 ": " + SystemErrorText(error));
-    } catch (...) {
-      ReportFailure(nullptr, "Cannot open the installer window.");
-    }
+  DWORD error = ERROR_SUCCESS;
+  if (const HWND form = CreateForm1(instance, &error)) return RunForm1(form, show);
+  try {
+    ReportFailure(nullptr, error == ERROR_SUCCESS
+                               ? std::string("Cannot open the installer window.")
+                               : "Cannot open the installer window: " + FormatErrorNumber(error) +
+                                     ": " + SystemErrorText(error));
+  } catch (...) {
+    ReportFailure(nullptr, "Cannot open the installer window.");
   }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return status;
+  return ExitStatusFailed;
 }
 
 }  // namespace halvex
