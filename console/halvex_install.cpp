@@ -5,6 +5,7 @@
 #include "build_launch.h"
 #include "command_line.h"
 #include "console_output.h"
+#include "halvex_version.h"
 #include "install_run.h"
 #include "reporting_file_system.h"
 
@@ -49,7 +50,7 @@ int RunHalvexInstall(const std::vector<std::string>& arguments) {
       for (const std::string& line : HelpLines()) WriteLine(Stream::Output, line);
       return ExitSuccess;
     case Request::ShowVersion:
-      WriteLine(Stream::Output, std::string(ProgramName) + " " + HALVEX_VERSION);
+      WriteLine(Stream::Output, std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
       return ExitSuccess;
     case Request::Install:
       break;
