@@ -3,13 +3,13 @@
 // leaves. The stand-in nmake records whether and how the build started.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "build_tree_path.h"
 #include "child_process.h"
 #include "pause.h"
 #include "test_files.h"
@@ -42,13 +42,6 @@ constexpr std::uint32_t MissingDirectoryError = ERROR_PATH_NOT_FOUND;
 constexpr std::uint32_t MissingProgramError = ERROR_FILE_NOT_FOUND;
 const std::string BuildShowRequest = "3";  // SW_SHOWMAXIMIZED
 
-// The build hands over Unix paths; under Wine the Unix root is drive Z:.
-std::string BuildTreePath(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return "Z:" + path;
-}
-
 std::string PlatformDescription(std::uint32_t number) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
@@ -73,8 +66,6 @@ const std::string MissingDir = "missing/halvex";
 constexpr std::uint32_t MissingDirectoryError = ENOENT;
 constexpr std::uint32_t MissingProgramError = ENOENT;
 const std::string BuildShowRequest = "none";
-
-std::string BuildTreePath(std::string path) { return path; }
 
 std::string PlatformDescription(std::uint32_t number) {
   return std::generic_category().message(static_cast<int>(number));
