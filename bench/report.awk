@@ -1,9 +1,10 @@
-# Turns the harness's result lines into the benchmark's Markdown table.
+# Turns the harness's result lines into the benchmark's Markdown tables.
 # Input, tab-separated, one line per subject:
 #   <measure> <subject> <unit> <min> <median> <max>
 #   imports <exe> <DLL names>
-# Each row: the product's figures, its baseline's, the ratio of medians,
-# the target and whether it is met.
+# First table: each row the product's figures, its baseline's, the ratio
+# of medians, the target and whether it is met. Second table: the window
+# programs side by side, each as a ratio to the themed blank window.
 
 {
   if ($1 == "imports") { imports[$2] = $3; next }
@@ -45,27 +46,57 @@ function timed(title, measure, product, baseline, limit,    ratio) {
          spread(measure, baseline), ratio, (limit == "" ? "—" : "≤ " limit "×"), verdict(ratio, limit)
 }
 
-function sized(exe, limitBytes,    ratio, met) {
-  if (!seen["size", exe]) { print "| Size of " exe " | not built | | | | |"; return }
-  ratio = mid["size", exe] / mid["size", "blank_window.exe"]
-  met = limitBytes == "" ? "—" : (mid["size", exe] <= limitBytes ? "yes" : "**no**")
-  printf "| Size of %s | %s bytes | blank_window.exe: %s bytes | %.2f× | %s | %s |\n", exe,
-         grouped(mid["size", exe]), grouped(mid["size", "blank_window.exe"]), ratio,
-         (limitBytes == "" ? "—" : "≤ " grouped(limitBytes) " bytes (116 KB)"), met
-  printf "| DLLs imported by %s | %s | blank_window.exe: %s | | | |\n", exe, imports[exe],
-         imports["blank_window.exe"]
+# The exe's size beside its baseline's, against a limit in bytes; its
+# imports beside those of `importsBaseline`.
+function sized(exe, baseline, limitBytes, importsBaseline,    ratio, met) {
+  if (!seen["size", exe] || !seen["size", baseline]) {
+    print "| Size of " exe " | not built | | | | |"
+    return
+  }
+  ratio = mid["size", exe] / mid["size", baseline]
+  met = mid["size", exe] <= limitBytes ? "yes" : "**no**"
+  printf "| Size of %s | %s bytes | %s: %s bytes | %.2f× | ≤ %s bytes (%d KB) | %s |\n", exe,
+         grouped(mid["size", exe]), baseline, grouped(mid["size", baseline]), ratio,
+         grouped(limitBytes), limitBytes / 1024, met
+  printf "| DLLs imported by %s | %s | %s: %s | | | |\n", exe, imports[exe], importsBaseline,
+         imports[importsBaseline]
+}
+
+# One window program beside the themed blank window: its size, time to
+# window and peak working set, each with its ratio.
+function sideBySide(title, exe,    size, time, peak) {
+  if (!seen["size", exe] || !seen["time_to_window", exe]) {
+    print "| " title " | not measured | | | | | |"
+    return
+  }
+  size = mid["size", exe] / mid["size", themed]
+  time = mid["time_to_window", exe] / mid["time_to_window", themed]
+  peak = mid["peak_working_set", exe] / mid["peak_working_set", themed]
+  printf "| %s | %s bytes | %.2f× | %s | %.2f× | %s | %.2f× |\n", title, grouped(mid["size", exe]),
+         size, spread("time_to_window", exe), time, spread("peak_working_set", exe), peak
 }
 
 END {
+  themed = "blank_window_themed.exe"
   print "| Measure | Halvex (min / median / max) | Baseline (min / median / max) | Ratio of medians | Target | Met |"
   print "|---|---|---|---|---|---|"
-  sized("halvex-setup.exe", 116 * 1024)
-  sized("halvex-install.exe", "")
-  timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", "blank_window.exe", "1.15")
-  timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", "blank_window.exe", "1.2")
-  timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", "blank_window.exe", "")
+  # Half the size of the NSIS peer: 58 KB.
+  sized("halvex-setup.exe", "halvex-peer.exe", 58 * 1024, themed)
+  sized("halvex-install.exe", "halvex-peer.exe", 58 * 1024, themed)
+  timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", themed, "1.10")
+  timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", themed, "1.05")
+  timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", themed, "")
   timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.5")
   timed("Install run, Wine (timing loop)", "install_run_wine", "product", "bare", "1.5")
   timed("halvex-install --no-build process, native", "process_native", "halvex-install", "bare", "")
   timed("halvex-install --no-build process, Wine", "process_wine", "halvex-install", "bare", "")
+
+  if (!seen["time_to_window", themed]) exit
+  print ""
+  print "| Window program (Wine, interleaved) | Size | Ratio | Time to window (min / median / max) | Ratio | Peak working set at the window (min / median / max) | Ratio |"
+  print "|---|---|---|---|---|---|---|"
+  sideBySide("Blank window, one button", "blank_window.exe")
+  sideBySide("Themed blank window (Common Controls 6)", themed)
+  sideBySide("NSIS peer installer (bench/peer)", "halvex-peer.exe")
+  sideBySide("halvex-setup.exe", "halvex-setup.exe")
 }

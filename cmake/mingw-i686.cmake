@@ -1,10 +1,12 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (posix threads).
+# Cross build for 32-bit Windows with Debian's mingw-w64. The win32-threads
+# compiler: the programs have one thread, and the posix-threads one links
+# winpthread (about 32 KB) into every exe.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(HALVEX_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${HALVEX_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${HALVEX_MINGW_PREFIX}-g++-posix)
+set(CMAKE_C_COMPILER ${HALVEX_MINGW_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${HALVEX_MINGW_PREFIX}-g++-win32)
 set(CMAKE_RC_COMPILER ${HALVEX_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${HALVEX_MINGW_PREFIX}-objdump)
 

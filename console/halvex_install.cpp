@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "console_output.h"
 #include "failure_message.h"
+#include "halvex_version.h"
 #include "install_run.h"
 #include "reporting_file_system.h"
 
@@ -49,7 +50,7 @@ int Run(const CommandLine& commandLine) {
       for (const std::string& line : HelpLines()) Report().Line(line);
       return ExitSuccess;
     case Request::ShowVersion:
-      Report().Line(std::string(ProgramName) + " " + HALVEX_VERSION);
+      Report().Line(std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
       return ExitSuccess;
     case Request::Install:
       break;

@@ -3,7 +3,7 @@
 #include <shobjidl.h>
 
 #include <cstdint>
-
+#include <string>
 
 namespace halvex {
 
@@ -32,15 +32,90 @@ Error DialogError(HRESULT result) {
   return SystemError("Cannot show the folder dialog", static_cast<std::uint32_t>(result));
 }
 
+// What the dialog needs of ole32 and shell32. Neither is imported: the
+// window starts without them (they cost more start-up time and memory
+// than the whole window), and the first browse loads them.
+struct ShellCalls {
+  decltype(&CoInitializeEx) coInitializeEx = nullptr;
+  decltype(&CoCreateInstance) coCreateInstance = nullptr;
+  decltype(&CoTaskMemFree) coTaskMemFree = nullptr;
+  decltype(&SHCreateItemFromParsingName) shCreateItemFromParsingName = nullptr;
+};
+
+// The calls once loaded and COM initialised on this, the window's, thread;
+// both stay for the rest of the process.
+ShellCalls loadedCalls;
+bool shellReady = false;
+
+// The failed call's own error; never a success, which would let the
+// failure pass.
+Error LastCallError() {
+  const DWORD error = GetLastError();
+  return DialogError(error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL);
+}
+
+// A DLL from System32 only, never from the program's folder or the
+// current one. Where LoadLibraryExW does not know the flag (Windows 7
+// without KB2533623), the full System32 path, whose own imports are then
+// looked up from System32 first.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    return module;
+  }
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(directory, length) + L"\\" + name;
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+template <typename Function>
+bool Find(HMODULE module, const char* name, Function*& function) {
+  // Through void (*)(), the one type GCC lets any function pointer pass.
+  function = reinterpret_cast<Function*>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+// Loads ole32 and shell32 and enters a single-threaded apartment, which
+// the dialog's COM object wants, on first use.
+Error ShellReady(const ShellCalls*& shell) {
+  shell = &loadedCalls;
+  if (shellReady) return {};
+  const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
+  if (!ole32) return LastCallError();
+  const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
+  if (!shell32) return LastCallError();
+  ShellCalls calls;
+  if (!Find(ole32, "CoInitializeEx", calls.coInitializeEx) ||
+      !Find(ole32, "CoCreateInstance", calls.coCreateInstance) ||
+      !Find(ole32, "CoTaskMemFree", calls.coTaskMemFree) ||
+      !Find(shell32, "SHCreateItemFromParsingName", calls.shCreateItemFromParsingName)) {
+    return LastCallError();
+  }
+  // S_FALSE: initialised already, as asked. RPC_E_CHANGED_MODE: the thread
+  // is in another apartment already; the dialog then runs there or reports
+  // its own failure.
+  const HRESULT com =
+      calls.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return DialogError(com);
+  loadedCalls = calls;
+  shellReady = true;
+  return {};
+}
+
 }  // namespace
 
 Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   chosen = false;
+  const ShellCalls* shell = nullptr;
+  if (Error error = ShellReady(shell)) return error;
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
-  HRESULT result = CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_PPV_ARGS(dialog.Out()));
+  HRESULT result = shell->coCreateInstance(__uuidof(FileOpenDialog), nullptr,
+                                           CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out()));
   if (FAILED(result)) return DialogError(result);
 
   // A folder, not a file: the boxes hold directories.
@@ -53,8 +128,8 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   if (!fileName_.empty()) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
     ComRef<IShellItem> lastChoice;
-    if (SUCCEEDED(SHCreateItemFromParsingName(fileName_.c_str(), nullptr,
-                                              IID_PPV_ARGS(lastChoice.Out())))) {
+    if (SUCCEEDED(shell->shCreateItemFromParsingName(fileName_.c_str(), nullptr,
+                                                    IID_PPV_ARGS(lastChoice.Out())))) {
       dialog->SetFolder(lastChoice.Get());
     }
   }
@@ -70,7 +145,7 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
   if (FAILED(result)) return DialogError(result);
   fileName_ = path;
-  CoTaskMemFree(path);
+  shell->coTaskMemFree(path);
   chosen = true;
   return {};
 }

@@ -13,6 +13,8 @@ namespace halvex {
 // item dialog, modal to its owner, in its folder-picking mode, with no
 // title or filter of its own. It keeps the last folder chosen, and each
 // later use opens there; before the first choice the system picks where.
+// Its first use loads ole32 and shell32 from System32 and initialises COM
+// on the window's thread; the program starts without them.
 class CommonDialog {
  public:
   // Sets `chosen` when a folder was chosen (FileName() then holds its

@@ -18,14 +18,16 @@ inline constexpr int ExitStatusFailed = 1;
 
 // Creates Form1, hidden, with all its controls laid out for the DPI of
 // the monitor it opens on, and the focus set to go to Install. Returns
-// null when the window cannot be created.
-HWND CreateForm1(HINSTANCE instance);
+// null when the window cannot be created; `error`, when given, then holds
+// the platform's error number, or ERROR_SUCCESS when there is none (the
+// memory for the window's state ran out).
+HWND CreateForm1(HINSTANCE instance, DWORD* error = nullptr);
 
 // Shows `form` and runs the message loop until the window is gone.
 // Returns the exit status.
 int RunForm1(HWND form, int show);
 
-// The whole program: COM for the folder dialog, Form1, the message loop.
+// The whole program: the common controls, Form1, the message loop.
 int RunInstaller(HINSTANCE instance, int show);
 
 }  // namespace halvex

@@ -1,7 +1,6 @@
 #include "installer_window.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <array>
 #include <new>
@@ -40,6 +39,20 @@ struct Form1State {
 
 Form1State* StateOf(HWND form) {
   return reinterpret_cast<Form1State*>(GetWindowLongPtrW(form, GWLP_USERDATA));
+}
+
+// How Form1's own creation handlers refuse the window, for CreateForm1 to
+// pass on (CreateWindowExW then fails with no number of its own).
+struct Form1Creation {
+  bool refused = false;
+  DWORD error = ERROR_SUCCESS;  // the failed call's number; none when memory ran out
+};
+
+void RefuseCreation(LPARAM createStruct, DWORD error) {
+  auto* creation = static_cast<Form1Creation*>(
+      reinterpret_cast<const CREATESTRUCTW*>(createStruct)->lpCreateParams);
+  creation->refused = true;
+  creation->error = error;
 }
 
 const wchar_t* WindowClassOf(ControlKind kind) {
@@ -226,12 +239,18 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       state = new (std::nothrow) Form1State;
-      if (!state) return FALSE;
+      if (!state) {
+        RefuseCreation(lParam, ERROR_SUCCESS);
+        return FALSE;
+      }
       SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
       break;
     }
     case WM_CREATE: {
-      if (!state || !CreateControls(form, *state)) return -1;
+      if (!CreateControls(form, *state)) {
+        RefuseCreation(lParam, GetLastError());
+        return -1;
+      }
       const UINT dpi = DpiOfWindow(form);
       if (dpi != SystemDpi()) {
         // Opened on a monitor of another DPI than the one it was sized for.
@@ -302,13 +321,21 @@ bool RegisterForm1Class(HINSTANCE instance) {
 
 }  // namespace
 
-HWND CreateForm1(HINSTANCE instance) {
-  if (!RegisterForm1Class(instance)) return nullptr;
-  const UINT dpi = SystemDpi();
-  const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
-  return CreateWindowExW(Form1ExStyle, Form1ClassName, Form1Title, Form1Style, window.left,
-                         window.top, window.right - window.left, window.bottom - window.top,
-                         nullptr, nullptr, instance, nullptr);
+HWND CreateForm1(HINSTANCE instance, DWORD* error) {
+  Form1Creation creation;
+  HWND form = nullptr;
+  if (RegisterForm1Class(instance)) {
+    const UINT dpi = SystemDpi();
+    const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+    form = CreateWindowExW(Form1ExStyle, Form1ClassName, Form1Title, Form1Style, window.left,
+                           window.top, window.right - window.left, window.bottom - window.top,
+                           nullptr, nullptr, instance, &creation);
+    if (!form && !creation.refused) creation.error = GetLastError();
+  } else {
+    creation.error = GetLastError();
+  }
+  if (error) *error = form ? ERROR_SUCCESS : creation.error;
+  return form;
 }
 
 int RunForm1(HWND form, int show) {
@@ -328,21 +355,16 @@ int RunForm1(HWND form, int show) {
 }
 
 int RunInstaller(HINSTANCE instance, int show) {
-  // The folder dialog is a COM object that wants a single-threaded
-  // apartment.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  // COM waits for the first browse (see CommonDialog).
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  int status = ExitStatusFailed;
-  if (const HWND form = CreateForm1(instance)) {
-    status = RunForm1(form, show);
-  } else {
-    const Error error = LastSystemError("Cannot open the installer window");
-    ReportFailure(nullptr, error.Message());
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return status;
+  DWORD error = ERROR_SUCCESS;
+  if (const HWND form = CreateForm1(instance, &error)) return RunForm1(form, show);
+  ReportFailure(nullptr, error == ERROR_SUCCESS
+                             ? std::string("Cannot open the installer window.")
+                             : PlatformSentence(SystemError("Cannot open the installer window", error)));
+  return ExitStatusFailed;
 }
 
 }  // namespace halvex

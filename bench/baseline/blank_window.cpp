@@ -1,6 +1,8 @@
 // The least a Win32 program with a window can be: one top-level window with
 // one push button, the dialog keyboard handling, and nothing else. It is the
-// yardstick for the installer window's size, start time and memory.
+// yardstick for the installer window's size, start time and memory; built
+// once plain and once with the Common Controls 6 manifest (the themed
+// blank window).
 #include <windows.h>
 
 namespace {

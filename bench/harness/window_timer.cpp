@@ -1,16 +1,21 @@
 // Time to window and memory at that moment, the subjects interleaved round
 // by round:
-//   window_timer <rounds> <label> <program> [args...] -- <label> <program> ...
+//   window_timer <rounds> <label> [--shows TEXT] <program> [args...] -- ...
 // Each run: the clock starts just before CreateProcessW and stops when
 // WaitForInputIdle has returned and the process's visible top-level window
-// is found; then GetProcessMemoryInfo of the process; then the window gets
-// WM_CLOSE and the run waits for the process to end, so that no two runs
-// overlap. Prints result lines (see statistics.h).
+// is found; with --shows, once that window also has a visible control that
+// answers WM_GETTEXT with TEXT (so a program that fills its window after
+// showing it, as an NSIS installer builds its page, is timed to the filled
+// window, and each subject is known to take messages). Then
+// GetProcessMemoryInfo of the process; then the window gets WM_CLOSE and
+// the run waits for the process to end, so that no two runs overlap.
+// Prints result lines (see statistics.h).
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "statistics.h"
@@ -24,6 +29,28 @@ using bench::Milliseconds;
 
 constexpr int WarmUpRounds = 2;
 constexpr DWORD WindowTimeoutMs = 10000;
+constexpr UINT ControlAnswerTimeoutMs = 1000;
+
+// One subject as window_timer takes it: its command, and the text its
+// window must show before it counts as ready (empty: being visible will do).
+struct WindowSubject {
+  bench::NativePath label;
+  std::vector<bench::NativePath> command;
+  std::wstring shows;
+};
+
+std::vector<WindowSubject> WindowSubjects(const std::vector<bench::Subject>& subjects) {
+  std::vector<WindowSubject> windowSubjects;
+  for (const bench::Subject& subject : subjects) {
+    WindowSubject windowSubject{subject.label, subject.command, {}};
+    if (windowSubject.command.size() > 2 && windowSubject.command[0] == L"--shows") {
+      windowSubject.shows = windowSubject.command[1];
+      windowSubject.command.erase(windowSubject.command.begin(), windowSubject.command.begin() + 2);
+    }
+    windowSubjects.push_back(windowSubject);
+  }
+  return windowSubjects;
+}
 
 struct WindowStart {
   double milliseconds = -1;
@@ -33,21 +60,43 @@ struct WindowStart {
 
 struct WindowSearch {
   DWORD processId;
+  const std::wstring& shows;
   HWND found;
 };
 
-BOOL CALLBACK TakeVisibleWindowOf(HWND window, LPARAM parameter) {
+// Asked of the control itself, across the processes: its text as it
+// stands, and proof that its thread takes messages.
+BOOL CALLBACK StopAtControlShowing(HWND control, LPARAM parameter) {
+  const std::wstring& shows = *reinterpret_cast<const std::wstring*>(parameter);
+  if (!IsWindowVisible(control)) return TRUE;
+  wchar_t text[256] = L"";
+  DWORD_PTR length = 0;
+  const bool answered =
+      SendMessageTimeoutW(control, WM_GETTEXT, sizeof text / sizeof text[0],
+                          reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          ControlAnswerTimeoutMs, &length) != 0;
+  return !(answered && shows == text);
+}
+
+bool Shows(HWND window, const std::wstring& shows) {
+  // EnumChildWindows reaches every descendant, also the controls of a
+  // dialog inside the window; it returns FALSE when the callback stopped it.
+  return !EnumChildWindows(window, StopAtControlShowing, reinterpret_cast<LPARAM>(&shows));
+}
+
+BOOL CALLBACK TakeReadyWindowOf(HWND window, LPARAM parameter) {
   auto* search = reinterpret_cast<WindowSearch*>(parameter);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  if (!search->shows.empty() && !Shows(window, search->shows)) return TRUE;
   search->found = window;
   return FALSE;
 }
 
-HWND VisibleWindowOf(DWORD processId) {
-  WindowSearch search{processId, nullptr};
-  EnumWindows(TakeVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+HWND ReadyWindowOf(DWORD processId, const std::wstring& shows) {
+  WindowSearch search{processId, shows, nullptr};
+  EnumWindows(TakeReadyWindowOf, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -61,8 +110,8 @@ void EndProcess(const PROCESS_INFORMATION& process, HWND window) {
   CloseHandle(process.hProcess);
 }
 
-WindowStart MeasureWindowStart(const std::vector<bench::NativePath>& command) {
-  std::wstring line = CommandLine(command);
+WindowStart MeasureWindowStart(const WindowSubject& subject) {
+  std::wstring line = CommandLine(subject.command);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -74,12 +123,12 @@ WindowStart MeasureWindowStart(const std::vector<bench::NativePath>& command) {
     return result;
   }
   WaitForInputIdle(process.hProcess, WindowTimeoutMs);
-  HWND window = VisibleWindowOf(process.dwProcessId);
+  HWND window = ReadyWindowOf(process.dwProcessId, subject.shows);
   const DWORD searchStart = GetTickCount();
   while (window == nullptr && GetTickCount() - searchStart < WindowTimeoutMs &&
          WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
     Sleep(0);
-    window = VisibleWindowOf(process.dwProcessId);
+    window = ReadyWindowOf(process.dwProcessId, subject.shows);
   }
   QueryPerformanceCounter(&ready);
   PROCESS_MEMORY_COUNTERS_EX memory{};
@@ -98,17 +147,18 @@ WindowStart MeasureWindowStart(const std::vector<bench::NativePath>& command) {
 
 int TimeWindows(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: window_timer ROUNDS LABEL PROGRAM [ARGS...] [-- LABEL ...]\n");
+    std::fprintf(stderr,
+                 "usage: window_timer ROUNDS LABEL [--shows TEXT] PROGRAM [ARGS...] [-- LABEL ...]\n");
     return 2;
   }
   const int rounds = _wtoi(argv[1]);
-  const std::vector<bench::Subject> subjects = bench::ParseSubjects(argc, argv, 2);
+  const std::vector<WindowSubject> subjects = WindowSubjects(bench::ParseSubjects(argc, argv, 2));
   std::vector<std::vector<double>> times(subjects.size());
   std::vector<std::vector<double>> peaks(subjects.size());
   std::vector<std::vector<double>> commits(subjects.size());
   for (int round = -WarmUpRounds; round < rounds; ++round) {
     for (const size_t i : bench::InterleavedOrder(subjects.size(), round)) {
-      const WindowStart start = MeasureWindowStart(subjects[i].command);
+      const WindowStart start = MeasureWindowStart(subjects[i]);
       if (start.milliseconds < 0) {
         std::fprintf(stderr, "window_timer: no window from %s\n",
                      bench::LabelText(subjects[i].label).c_str());

@@ -3,18 +3,18 @@
 // leaves. The stand-in nmake records whether and how the build started.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "build_tree_path.h"
 #include "child_process.h"
 #include "errors.h"
 #include "expected_files.h"
 #include "expected_messages.h"
+#include "pause.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -44,13 +44,6 @@ constexpr std::uint32_t MissingDirectoryError = ERROR_PATH_NOT_FOUND;
 constexpr std::uint32_t MissingProgramError = ERROR_FILE_NOT_FOUND;
 const std::string BuildShowRequest = "3";  // SW_SHOWMAXIMIZED
 
-// The build hands over Unix paths; under Wine the Unix root is drive Z:.
-std::string BuildTreePath(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return "Z:" + path;
-}
-
 #else
 constexpr char LineEnd[] = "\n";
 constexpr char Separator[] = "/";
@@ -63,8 +56,6 @@ const std::string MissingDir = "missing/halvex";
 constexpr std::uint32_t MissingDirectoryError = ENOENT;
 constexpr std::uint32_t MissingProgramError = ENOENT;
 const std::string BuildShowRequest = "none";
-
-std::string BuildTreePath(std::string path) { return path; }
 
 #endif
 
@@ -142,7 +133,7 @@ class HalvexInstallProgram : public ::testing::Test {
         log = ReadFileBytes(NmakeLog());
         if (log.find("\nshow=") != std::string::npos && log.back() == '\n') break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Pause(20);
     }
     return log;
   }
@@ -157,7 +148,7 @@ class HalvexInstallProgram : public ::testing::Test {
       std::filesystem::remove_all(directory, ignored);
       if (!std::filesystem::exists(directory, ignored)) return;
       if (std::chrono::steady_clock::now() >= deadline) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Pause(20);
     }
   }
 

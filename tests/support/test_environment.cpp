@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +11,8 @@
 
 #include <cstdlib>
 #endif
+
+#include "pause.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ bool WaitFor(const std::function<bool()>& ready, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Pause(20);
   }
   return true;
 }

@@ -10,7 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
+
+#include "pause.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!Exists(hold) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    halvex::testing::Pause(20);
   }
   file = OpenFile(log, true);
   if (!file) return 4;

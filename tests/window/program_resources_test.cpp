@@ -7,14 +7,14 @@
 
 #include <string>
 
+#include "build_tree_path.h"
 #include "test_files.h"
 #include "utf16_win32.h"
-#include "wine_path.h"
 
 namespace halvex::testing {
 namespace {
 
-std::wstring Program() { return ToUtf16(WindowsPathOf(HALVEX_SETUP_EXE)); }
+std::wstring Program() { return ToUtf16(BuildTreePath(HALVEX_SETUP_EXE)); }
 
 class ProgramResources : public ::testing::Test {
  protected:
@@ -40,12 +40,19 @@ class ProgramResources : public ::testing::Test {
 TEST_F(ProgramResources, ManifestIsTheProgramsOwn) {
   const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty()) << "no manifest with the id Windows reads at process start";
-  EXPECT_EQ(manifest, ReadFileBytes(WindowsPathOf(HALVEX_MANIFEST_SOURCE)));
+  EXPECT_EQ(manifest, ReadFileBytes(BuildTreePath(HALVEX_BUILT_MANIFEST)));
 }
 
 TEST_F(ProgramResources, ManifestDeclaresWhatWindowsNeedsToKnow) {
   const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+  // The project's version in Windows' four parts.
+  const std::string identity = R"(name="Halvex.Setup" version=")" +
+                               std::to_string(HALVEX_PROJECT_VERSION_MAJOR) + "." +
+                               std::to_string(HALVEX_PROJECT_VERSION_MINOR) + "." +
+                               std::to_string(HALVEX_PROJECT_VERSION_PATCH) +
+                               R"(.0" processorArchitecture="x86"/>)";
   const char* const declarations[] = {
+      identity.c_str(),
       // Common Controls 6: visual styles.
       R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
       // Not elevated, although the name holds "setup".

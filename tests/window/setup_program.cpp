@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "build_tree_path.h"
 #include "form1_controls.h"
 #include "installer_window.h"
 #include "test_environment.h"
 #include "utf16_win32.h"
-#include "wine_path.h"
 
 namespace halvex::testing {
 
@@ -103,13 +103,13 @@ SetupProgram::SetupProgram(const std::string& workingDirectory, const std::strin
   // the program's folder nor the working directory holds an nmake).
   wchar_t path[8192];
   const DWORD pathLength = GetEnvironmentVariableW(L"PATH", path, 8192);
-  const std::wstring searchPath = ToUtf16(WindowsPathOf(HALVEX_FAKE_NMAKE_DIR)) + L";" +
+  const std::wstring searchPath = ToUtf16(BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) + L";" +
                                   std::wstring(path, pathLength < 8192 ? pathLength : 0);
   SetEnvironmentVariableW(L"PATH", searchPath.c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_LOG", ToUtf16(nmakeLog).c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_HOLD", nullptr);
 
-  const std::wstring program = ToUtf16(WindowsPathOf(HALVEX_SETUP_EXE));
+  const std::wstring program = ToUtf16(BuildTreePath(HALVEX_SETUP_EXE));
   std::wstring commandLine = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
