@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "accessible_name_win32.h"
 #include "common_dialog_win32.h"
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
@@ -130,6 +131,8 @@ bool CreateControls(HWND form, Form1State& state) {
     state.controls[row] = control;
     // No limit on the length of a directory beyond the control's own.
     if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    // Where that fails, a screen reader reads the caption.
+    if (spec.accessibleName) SetAccessibleName(control, spec.accessibleName);
   }
   state.savedFocus = state.controls[Command1];
   return true;

@@ -29,6 +29,7 @@ class SetupProgram {
   SetupProgram& operator=(const SetupProgram&) = delete;
 
   HWND Form() const { return form_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
   // A control of Form1, by its row in the control table.
   HWND Control(std::size_t row) const;
   std::wstring TextOf(std::size_t row) const;
