@@ -1,8 +1,8 @@
 // What Windows reads from each product exe before any of the program's
 // code runs, read from the built file: the load configuration directory
 // that makes the loader take the exe's static imports from System32 alone
-// (Windows 10 1607 and later), and a PE checksum that still holds after
-// the build wrote that directory's entry.
+// (Windows 10 1607 and later), a PE checksum that still holds after the
+// build wrote that directory's entry, and the icon that Explorer shows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,7 +14,9 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "program_icon.h"
 #include "test_files.h"
 #include "utf16_win32.h"
 #include "wine_path.h"
@@ -123,6 +125,91 @@ TEST_P(ProgramImage, ChecksumHolds) {
   ASSERT_EQ(MapFileAndCheckSumW(path.data(), &inHeader, &computed),
             static_cast<DWORD>(CHECKSUM_SUCCESS));
   EXPECT_EQ(inHeader, computed);
+}
+
+// --- The icon -----------------------------------------------------------------
+
+struct IconImage {
+  int size;  // width and height in pixels
+  int bitsPerPixel;
+  std::string bytes;
+};
+
+#pragma pack(push, 2)
+// An entry of an icon group resource (GRPICONDIRENTRY); in an .ico file
+// the last field is the image's offset instead, a DWORD.
+struct GroupEntry {
+  BYTE width, height, colours, reserved;
+  WORD planes, bitsPerPixel;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+// The images of an .ico file, in its order.
+std::vector<IconImage> ImagesOfIcoFile(const std::string& file) {
+  std::vector<IconImage> images;
+  WORD count = 0;
+  std::memcpy(&count, file.data() + 4, sizeof count);
+  for (WORD i = 0; i < count; ++i) {
+    GroupEntry entry{};
+    DWORD offset = 0;
+    std::memcpy(&entry, file.data() + 6 + 16 * i, 12);
+    std::memcpy(&offset, file.data() + 6 + 16 * i + 12, sizeof offset);
+    images.push_back(
+        {entry.width ? entry.width : 256, entry.bitsPerPixel, file.substr(offset, entry.bytes)});
+  }
+  return images;
+}
+
+std::string ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name) {
+  const HRSRC found = FindResourceW(module, name, type);
+  if (!found) return {};
+  return std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                     SizeofResource(module, found));
+}
+
+BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST_P(ProgramImage, IconIsTheProjectsOwnAtTheSizesWindowsUses) {
+  const HMODULE program = LoadLibraryExW(ToUtf16(WindowsPathOf(GetParam().path)).c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "error " << GetLastError();
+  int groups = 0;
+  EnumResourceNamesW(program, RT_GROUP_ICON, CountName, reinterpret_cast<LONG_PTR>(&groups));
+  EXPECT_EQ(groups, 1) << "Explorer shows the first icon group";
+
+  const std::string group =
+      ResourceBytes(program, RT_GROUP_ICON, MAKEINTRESOURCEW(HALVEX_PROGRAM_ICON));
+  ASSERT_GE(group.size(), 6u) << "no icon group " << HALVEX_PROGRAM_ICON;
+  WORD count = 0;
+  std::memcpy(&count, group.data() + 4, sizeof count);
+  ASSERT_EQ(group.size(), 6 + count * sizeof(GroupEntry));
+  std::vector<IconImage> carried;
+  for (WORD i = 0; i < count; ++i) {
+    GroupEntry entry{};
+    std::memcpy(&entry, group.data() + 6 + i * sizeof entry, sizeof entry);
+    carried.push_back({entry.width ? entry.width : 256, entry.bitsPerPixel,
+                       ResourceBytes(program, RT_ICON, MAKEINTRESOURCEW(entry.id))});
+    EXPECT_EQ(carried.back().bytes.size(), entry.bytes) << "the group's size of image " << i;
+  }
+  FreeLibrary(program);
+
+  std::vector<int> sizes;
+  for (const IconImage& image : carried) sizes.push_back(image.size);
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+  const std::vector<IconImage> source =
+      ImagesOfIcoFile(ReadFileBytes(WindowsPathOf(HALVEX_ICON_SOURCE)));
+  ASSERT_EQ(carried.size(), source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << source[i].size << " pixels");
+    EXPECT_EQ(carried[i].size, source[i].size);
+    EXPECT_EQ(carried[i].bitsPerPixel, 32);
+    EXPECT_EQ(carried[i].bytes, source[i].bytes) << "not the image of halvex-setup.ico";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramImage, ::testing::ValuesIn(Programs),
