@@ -1,10 +1,9 @@
 #!/bin/sh
 # Points a 32-bit exe's load configuration data directory at the program's
-# `_load_config_used` and brings the PE checksum up to date. GNU ld does
-# the first itself only from binutils 2.42 on; the ld of Debian 12 (2.40)
-# leaves the entry empty, and Windows then never sees the structure.
+# `_load_config_used` and brings the PE checksum up to date. The GNU ld of
+# Debian 12 (2.40) leaves that entry empty, and Windows then never sees the
+# structure; an entry that a newer ld filled in itself is left as it is.
 #   set_load_config_directory.sh EXE LINK_MAP
-# An entry that the linker filled already is left as it is.
 set -eu
 exe=$1
 map=$2
