@@ -1,6 +1,8 @@
 # The release package for Windows users: halvex-setup-<version>-win32.zip
-# with the two programs and the README at its top level, to be unzipped
-# straight into the toolbox directory. Made by
+# with the two programs and their guide, halvex-setup.txt, at its top
+# level, to be unzipped straight into the toolbox directory: names that no
+# toolbox has (README.md stays in the sources; the toolbox has one of its
+# own). Made by
 #   cmake --build --preset windows --target package
 if(NOT WIN32)
   return()
@@ -14,7 +16,11 @@ foreach(program IN ITEMS halvex-setup halvex-install)
     install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT ${HALVEX_PACKAGE_COMPONENT})
   endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT ${HALVEX_PACKAGE_COMPONENT})
+# The guide with CR LF line endings, as Notepad on older Windows needs,
+# whatever line endings the checkout gave its source.
+set(HALVEX_GUIDE ${CMAKE_CURRENT_BINARY_DIR}/halvex-setup.txt)
+configure_file(${PROJECT_SOURCE_DIR}/docs/halvex-setup.txt ${HALVEX_GUIDE} @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${HALVEX_GUIDE} DESTINATION . COMPONENT ${HALVEX_PACKAGE_COMPONENT})
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME halvex-setup)

@@ -3,20 +3,29 @@
 # Product code throws no exceptions and asks no types at run time: every
 # failure is a returned value (core/errors.h), so it needs no unwind tables
 # either. The tests keep all three.
+#
+# The Windows builds for users are also optimised across files at link
+# time: a fifth of each exe is calls and copies that only then can go.
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  if(WIN32)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects>)
+  endif()
 endfunction()
 
 # A product exe: its own code as above and, on Windows, the shared small
-# runtime (core/small_runtime_win32.cpp) and, in the builds made for users,
-# unused sections dropped and symbols stripped. (Compiling with
+# runtime (core/small_runtime_win32.cpp), DLLs from System32 only
+# (core/CMakeLists.txt) and, in the builds made for users, unused sections
+# dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)
 function(halvex_product_executable target)
   halvex_product_code(${target})
   if(WIN32)
     target_link_libraries(${target} PRIVATE halvex_small_runtime)
-    target_link_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections>)
+    halvex_lock_dll_search(${target})
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto -Os>)
   endif()
 endfunction()

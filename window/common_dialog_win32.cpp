@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system_library_win32.h"
+
 namespace halvex {
 
 namespace {
@@ -54,27 +56,9 @@ Error LastCallError() {
   return DialogError(error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL);
 }
 
-// A DLL from System32 only, never from the program's folder or the
-// current one. Where LoadLibraryExW does not know the flag (Windows 7
-// without KB2533623), the full System32 path, whose own imports are then
-// looked up from System32 first.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    return module;
-  }
-  if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-  wchar_t directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const std::wstring path = std::wstring(directory, length) + L"\\" + name;
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 template <typename Function>
 bool Find(HMODULE module, const char* name, Function*& function) {
-  // Through void (*)(), the one type GCC lets any function pointer pass.
-  function = reinterpret_cast<Function*>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  function = FunctionOf<Function*>(module, name);
   return function != nullptr;
 }
 

@@ -7,6 +7,7 @@ namespace {
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using SystemParametersInfoForDpiFunction = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 
 // A function of user32 that older systems lack, or null.
 template <typename Function>
@@ -39,6 +40,14 @@ RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
     AdjustWindowRectEx(&client, style, FALSE, exStyle);
   }
   return client;
+}
+
+int SystemMetricForDpi(int index, UINT dpi) {
+  static const auto metricsForDpi =
+      User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  if (metricsForDpi) return metricsForDpi(index, dpi);
+  // Older systems give the size at the system DPI: scale it.
+  return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }
 
 LOGFONTW MessageFont(UINT dpi) {

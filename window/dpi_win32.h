@@ -18,6 +18,9 @@ UINT SystemDpi();
 // The window rectangle whose client area is `client`, at `dpi`.
 RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi);
 
+// A size from GetSystemMetrics (SM_CXICON, say) as it is at `dpi`.
+int SystemMetricForDpi(int index, UINT dpi);
+
 // The system's message font, sized for `dpi`.
 LOGFONTW MessageFont(UINT dpi);
 

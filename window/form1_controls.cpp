@@ -2,6 +2,9 @@
 
 namespace halvex {
 
+constexpr StoredFont MsSansSerif12{L"MS Sans Serif", 1200};
+constexpr StoredFont MsSansSerif975{L"MS Sans Serif", 975};
+
 std::array<std::size_t, Form1Controls.size()> Form1CreationOrder() {
   int highestTabIndex = 0;
   for (const ControlSpec& spec : Form1Controls) {

@@ -18,8 +18,10 @@ struct StoredFont {
   int hundredthsOfPoint;
 };
 
-inline constexpr StoredFont MsSansSerif12{L"MS Sans Serif", 1200};
-inline constexpr StoredFont MsSansSerif975{L"MS Sans Serif", 975};
+// Defined once, in form1_controls.cpp: the table below holds their
+// addresses.
+extern const StoredFont MsSansSerif12;
+extern const StoredFont MsSansSerif975;
 inline constexpr const StoredFont* WindowDefaultFont = nullptr;
 
 struct ControlSpec {
@@ -29,6 +31,9 @@ struct ControlSpec {
   int left, top, width, height;  // twips
   const StoredFont* font;
   int tabIndex;  // labels keep theirs but never take the focus
+  // What a screen reader announces for a control whose caption says
+  // nothing; null: the caption (a box takes its label's).
+  const wchar_t* accessibleName;
 };
 
 inline constexpr int Form1ClientWidth = 4680;   // twips
@@ -39,15 +44,15 @@ inline constexpr int Form1ClientTop = 2655;   // twips
 
 // clang-format off
 inline constexpr std::array<ControlSpec, 8> Form1Controls{{
-  // name         kind                     text                       left   top  width height font               tab
-  {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3},
-  {L"Text1",    ControlKind::TextBox,    L"C:\\scilab\\scilab-2.6",   120,  480, 3975,  375, &MsSansSerif975,    5},
-  {L"Command3", ControlKind::PushButton, L"...",                     4200,  480,  375,  405, WindowDefaultFont,  2},
-  {L"Label2",   ControlKind::Label,      L"Halvex Directory",         120, 1080, 1815,  255, &MsSansSerif12,     6},
-  {L"Text2",    ControlKind::TextBox,    L"C:\\scilab\\halvex",       120, 1440, 3975,  375, &MsSansSerif975,    4},
-  {L"Command4", ControlKind::PushButton, L"...",                     4200, 1440,  375,  405, WindowDefaultFont,  7},
-  {L"Command1", ControlKind::PushButton, L"Install",                    0, 2520, 2175,  495, WindowDefaultFont,  0},
-  {L"Command2", ControlKind::PushButton, L"Cancel",                  2400, 2520, 2175,  495, WindowDefaultFont,  1},
+  // name         kind                     text                       left   top  width height font               tab  accessible name
+  {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3, nullptr},
+  {L"Text1",    ControlKind::TextBox,    L"C:\\scilab\\scilab-2.6",   120,  480, 3975,  375, &MsSansSerif975,    5, nullptr},
+  {L"Command3", ControlKind::PushButton, L"...",                     4200,  480,  375,  405, WindowDefaultFont,  2, L"Browse for the Scilab directory"},
+  {L"Label2",   ControlKind::Label,      L"Halvex Directory",         120, 1080, 1815,  255, &MsSansSerif12,     6, nullptr},
+  {L"Text2",    ControlKind::TextBox,    L"C:\\scilab\\halvex",       120, 1440, 3975,  375, &MsSansSerif975,    4, nullptr},
+  {L"Command4", ControlKind::PushButton, L"...",                     4200, 1440,  375,  405, WindowDefaultFont,  7, L"Browse for the Halvex directory"},
+  {L"Command1", ControlKind::PushButton, L"Install",                    0, 2520, 2175,  495, WindowDefaultFont,  0, nullptr},
+  {L"Command2", ControlKind::PushButton, L"Cancel",                  2400, 2520, 2175,  495, WindowDefaultFont,  1, nullptr},
 }};
 // clang-format on
 

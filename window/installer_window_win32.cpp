@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "accessible_name_win32.h"
 #include "common_dialog_win32.h"
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
@@ -14,6 +15,7 @@
 #include "failure_message.h"
 #include "install_run.h"
 #include "install_settings.h"
+#include "program_icon_win32.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -26,12 +28,13 @@ constexpr DWORD Form1ExStyle = 0;
 
 constexpr std::size_t ControlCount = Form1Controls.size();
 
-// What Form1 owns for its life: its controls and their fonts, the shared
-// folder dialog, the control that has the focus while the window is
-// inactive, and the exit status it ends the program with.
+// What Form1 owns for its life: its controls and their fonts, its icons,
+// the shared folder dialog, the control that has the focus while the
+// window is inactive, and the exit status it ends the program with.
 struct Form1State {
   std::array<HWND, ControlCount> controls{};
   std::array<HFONT, ControlCount> fonts{};
+  ProgramIcons icons;
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
@@ -129,6 +132,17 @@ void LayOut(HWND form, Form1State& state, UINT dpi) {
   InvalidateRect(form, nullptr, TRUE);
 }
 
+// The window's own icons, at the sizes for `dpi`, in place of the ones it
+// had.
+void SetIcons(HWND form, Form1State& state, UINT dpi) {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE));
+  const ProgramIcons icons = LoadProgramIcons(instance, dpi);
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.bigIcon));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.smallIcon));
+  DestroyProgramIcons(state.icons);
+  state.icons = icons;
+}
+
 bool CreateControls(HWND form, Form1State& state) {
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE));
   for (const std::size_t row : Form1CreationOrder()) {
@@ -140,6 +154,8 @@ bool CreateControls(HWND form, Form1State& state) {
     state.controls[row] = control;
     // No limit on the length of a directory beyond the control's own.
     if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    // Where that fails, a screen reader reads the caption.
+    if (spec.accessibleName) SetAccessibleName(control, spec.accessibleName);
   }
   state.savedFocus = state.controls[Command1];
   return true;
@@ -259,6 +275,7 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
                      window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       LayOut(form, *state, dpi);
+      SetIcons(form, *state, dpi);
       return 0;
     }
     case WM_COMMAND:
@@ -285,6 +302,7 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       LayOut(form, *state, HIWORD(wParam));
+      SetIcons(form, *state, HIWORD(wParam));
       return 0;
     }
     case WM_DESTROY:
@@ -293,6 +311,7 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       if (state) {
         DeleteFonts(state->fonts);
+        DestroyProgramIcons(state->icons);
         SetWindowLongPtrW(form, GWLP_USERDATA, 0);
         delete state;
       }
@@ -310,13 +329,20 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
 bool RegisterForm1Class(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
+  if (GetClassInfoExW(instance, Form1ClassName, &windowClass)) return true;
+  // The class's icons, for the system DPI, belong to it for the program's
+  // life; each window sets its own for the DPI it is shown at.
+  ProgramIcons icons = LoadProgramIcons(instance, SystemDpi());
   windowClass.lpfnWndProc = Form1Procedure;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.hIcon = icons.bigIcon;
+  windowClass.hIconSm = icons.smallIcon;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = Form1ClassName;
-  return RegisterClassExW(&windowClass) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  if (RegisterClassExW(&windowClass)) return true;
+  DestroyProgramIcons(icons);
+  return false;
 }
 
 }  // namespace

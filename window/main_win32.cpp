@@ -2,8 +2,11 @@
 // start (no command line, environment or settings are read).
 #include <windows.h>
 
+#include "dll_search.h"
 #include "installer_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  // Before anything can load a DLL: none from the download folder.
+  halvex::LockDllSearchToSystem32();
   return halvex::RunInstaller(instance, show);
 }

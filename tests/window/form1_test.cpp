@@ -1,6 +1,8 @@
-// Form1 created in this process: its controls as the user sees them at
-// 96 and at 144 DPI, the keyboard's tab cycle, and the focus kept while
-// another window is active.
+// Form1 created in this process: its controls and its icons as the user
+// sees them at 96 and at 144 DPI, the keyboard's tab cycle, and the focus
+// kept while another window is active. (This program carries the
+// program's icon resource too; another process cannot ask a window for its
+// icons under Wine.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include "dpi_win32.h"
 #include "form1_controls.h"
 #include "installer_window.h"
+#include "program_icon.h"
 
 namespace halvex::testing {
 namespace {
@@ -175,6 +178,18 @@ class Form1Test : public ::testing::Test {
     return {client.right, client.bottom};
   }
 
+  // What Windows sends when the window moves to a monitor of `dpi`: the
+  // new DPI and a window rectangle for it. Returns that rectangle.
+  RECT MoveToMonitorOf(UINT dpi) {
+    RECT suggested{100, 100, 100 + MulDiv(312, static_cast<int>(dpi), 96),
+                   100 + MulDiv(202, static_cast<int>(dpi), 96)};
+    AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(form_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(form_, GWL_EXSTYLE)));
+    SendMessageW(form_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    return suggested;
+  }
+
   HWND form_ = nullptr;
 };
 
@@ -201,13 +216,7 @@ TEST_F(Form1Test, ControlsAt96Dpi) {
 }
 
 TEST_F(Form1Test, ControlsAt144DpiAfterTheDpiChanges) {
-  // What Windows sends when the window moves to a 144 DPI monitor: the
-  // new DPI and a window rectangle for it.
-  RECT suggested{100, 100, 100 + 468, 100 + 303};
-  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(form_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongW(form_, GWL_EXSTYLE)));
-  SendMessageW(form_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  Pump();
+  const RECT suggested = MoveToMonitorOf(144);
 
   RECT window;
   GetWindowRect(form_, &window);
@@ -284,6 +293,70 @@ TEST_F(Form1Test, FocusComesBackToWhereItWasAfterAnotherWindowWasActive) {
   EXPECT_EQ(NameOf(GetFocus()), L"Text2");
   DestroyWindow(other);
 }
+
+// --- The window's icons ------------------------------------------------------
+
+// An icon's colour image: its size and its pixels, top row first.
+struct IconImage {
+  SIZE size{};
+  std::vector<DWORD> pixels;
+};
+
+IconImage ImageOf(HICON icon) {
+  IconImage image;
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return image;
+  BITMAP bitmap{};
+  if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap)) {
+    image.size = {bitmap.bmWidth, bitmap.bmHeight};
+    BITMAPINFO format{};
+    format.bmiHeader = {
+        sizeof format.bmiHeader, bitmap.bmWidth, -bitmap.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    image.pixels.resize(static_cast<size_t>(bitmap.bmWidth) * static_cast<size_t>(bitmap.bmHeight));
+    const HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), image.pixels.data(),
+              &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return image;
+}
+
+struct IconCase {
+  const char* name;
+  UINT dpi;
+  WPARAM which;  // ICON_BIG or ICON_SMALL
+  int pixels;    // the size Windows uses for it at that DPI
+};
+
+class Form1Icon : public Form1Test, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(Form1Icon, IsTheProgramsIconAtTheSizeForTheDpi) {
+  const IconCase& icon = GetParam();
+  ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
+  if (icon.dpi != 96) MoveToMonitorOf(icon.dpi);
+
+  const IconImage shown =
+      ImageOf(reinterpret_cast<HICON>(SendMessageW(form_, WM_GETICON, icon.which, 0)));
+  EXPECT_EQ(shown.size.cx, icon.pixels);
+  EXPECT_EQ(shown.size.cy, icon.pixels);
+  const auto expected = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                                      MAKEINTRESOURCEW(HALVEX_PROGRAM_ICON),
+                                                      IMAGE_ICON, icon.pixels, icon.pixels, 0));
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(shown.pixels, ImageOf(expected).pixels) << "not the program's icon";
+  DestroyIcon(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Form1Icon,
+                         ::testing::Values(IconCase{"BigAt96Dpi", 96, ICON_BIG, 32},
+                                           IconCase{"SmallAt96Dpi", 96, ICON_SMALL, 16},
+                                           IconCase{"BigAt144Dpi", 144, ICON_BIG, 48},
+                                           IconCase{"SmallAt144Dpi", 144, ICON_SMALL, 24}),
+                         [](const ::testing::TestParamInfo<IconCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace
 }  // namespace halvex::testing

@@ -1,0 +1,30 @@
+#include "program_icon_win32.h"
+
+#include "dpi_win32.h"
+#include "program_icon.h"
+
+namespace halvex {
+
+namespace {
+
+// The icon's image nearest in size, scaled by the system where none fits.
+HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric, UINT dpi) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(HALVEX_PROGRAM_ICON), IMAGE_ICON,
+                                       SystemMetricForDpi(widthMetric, dpi),
+                                       SystemMetricForDpi(heightMetric, dpi), LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+ProgramIcons LoadProgramIcons(HINSTANCE instance, UINT dpi) {
+  return {LoadProgramIcon(instance, SM_CXICON, SM_CYICON, dpi),
+          LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON, dpi)};
+}
+
+void DestroyProgramIcons(ProgramIcons& icons) {
+  if (icons.bigIcon) DestroyIcon(icons.bigIcon);
+  if (icons.smallIcon) DestroyIcon(icons.smallIcon);
+  icons = {};
+}
+
+}  // namespace halvex
