@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "file_replacement.h"
 #include "system_error.h"
 
 namespace halvex {
@@ -56,7 +57,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void Replace(const std::string& from, const std::string& to) override {
-    if (rename(from.c_str(), to.c_str()) != 0) ThrowLastSystemError("replace " + to);
+    std::uint32_t error = KeepTargetAttributes(to, from);
+    if (error == 0) error = MoveOver(from, to);
+    if (error != 0) ThrowSystemError("replace " + to, error);
   }
 
   void Remove(const std::string& path) noexcept override { unlink(path.c_str()); }
