@@ -16,8 +16,8 @@ std::uint32_t DirectoryNames(const std::string& directory, std::vector<std::stri
     return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // nothing there
   }
   do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
+    const wchar_t* name = entry.cFileName;
+    if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0) names.push_back(FromUtf16(name));
   } while (FindNextFileW(search, &entry));
   const DWORD error = GetLastError();
   FindClose(search);

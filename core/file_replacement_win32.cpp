@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-constexpr std::uint64_t SharingPatienceMicroseconds = 2000000;
+constexpr std::uint64_t SharingPatienceMilliseconds = 2000;
 constexpr std::uint32_t RetryPauseMilliseconds = 20;
 
 // An error that someone else's open handle may cause and soon end. Access
@@ -43,13 +43,13 @@ std::uint32_t KeepTargetAttributes(const std::string& target, const std::string&
 std::uint32_t MoveOver(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  const std::uint64_t deadline = MonotonicMicroseconds() + SharingPatienceMicroseconds;
+  const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return 0;
     }
     const DWORD error = GetLastError();
-    if (!MayPass(error, to) || MonotonicMicroseconds() >= deadline) return error;
+    if (!MayPass(error, to) || MonotonicMilliseconds() >= deadline) return error;
     SleepMilliseconds(RetryPauseMilliseconds);
   }
 }

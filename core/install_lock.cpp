@@ -14,13 +14,13 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds)
     : path_(FilePathIn(directory, InstallLockName)) {
-  const std::uint64_t deadline = MonotonicMicroseconds() + std::uint64_t{waitMilliseconds} * 1000u;
+  const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
   for (;;) {
     const LockAttempt attempt = TryLockFile(path_);
     status_ = attempt.status;
     error_ = attempt.error;
     handle_ = attempt.handle;
-    if (status_ != LockStatus::Held || MonotonicMicroseconds() >= deadline) return;
+    if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
     SleepMilliseconds(PauseMilliseconds);
   }
 }

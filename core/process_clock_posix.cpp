@@ -7,14 +7,22 @@
 
 namespace halvex {
 
-std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+namespace {
 
-std::uint64_t MonotonicMicroseconds() {
+std::uint64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
 }
+
+}  // namespace
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+std::uint64_t HighResolutionTicks() { return MonotonicNanoseconds(); }
+
+std::uint64_t MonotonicMilliseconds() { return MonotonicNanoseconds() / 1000000u; }
 
 void SleepMilliseconds(std::uint32_t milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000u),

@@ -4,13 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "hex_text.h"
+
 namespace halvex {
 
 // The temporary file a writer puts beside its target: the target's path,
 // ".~", a tag of eight upper-case hexadecimal digits, ".tmp". The pattern
 // is exact, so that what a killed run left can be told from anyone else's
-// files.
-std::string TemporaryName(const std::string& target, std::uint32_t tag);
+// files. (Inline: its string code then joins the writer's own.)
+inline constexpr char TemporaryTagStart[] = ".~";
+inline constexpr int TemporaryTagDigits = 8;
+inline constexpr char TemporaryTagEnd[] = ".tmp";
+
+inline std::string TemporaryName(const std::string& target, std::uint32_t tag) {
+  return target + TemporaryTagStart + HexText(tag, TemporaryTagDigits) + TemporaryTagEnd;
+}
 
 // A tag no other run is likely to draw: this process's id and the clock,
 // mixed, so that runs started one after another, or at the same moment,
