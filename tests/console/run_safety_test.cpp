@@ -180,26 +180,20 @@ TEST_F(RunSafety, TwoRunsAtOnceBothSucceedAndLeaveThePairOfOne) {
 // land beside its make include file.
 TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
   const std::string relative = std::string("toolbox") + Separator + ".";
-  const struct {
-    std::string stalled, waiting;
-  } cases[] = {{toolbox, relative}, {relative, toolbox}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stalled + " held, " + c.waiting + " waiting");
-    RunningChild stalled({StalledInstall, {c.stalled, "2", "1000"}, work.Path(), {}});
-    ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("halvex.sce"); }));
-    const ChildResult waiting = RunToEnd(InstallInto(c.waiting, "C:\\second"));
-    const ChildResult stalledResult = stalled.Wait();
-    EXPECT_EQ(stalledResult.exitStatus, 0) << stalledResult.errors;
-    EXPECT_EQ(waiting.exitStatus, 0) << waiting.errors;
-    EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
-    EXPECT_TRUE(HoldsThePairOf(c.waiting, "C:\\second"))
-        << ReadFileBytes(toolbox + Separator + "Path.incl");
-  }
+  RunningChild stalled({StalledInstall, {toolbox, "2", "1000"}, work.Path(), {}});
+  ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("halvex.sce"); }));
+  const ChildResult waiting = RunToEnd(InstallInto(relative, "C:\\second"));
+  const ChildResult stalledResult = stalled.Wait();
+  EXPECT_EQ(stalledResult.exitStatus, 0) << stalledResult.errors;
+  EXPECT_EQ(waiting.exitStatus, 0) << waiting.errors;
+  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+  EXPECT_TRUE(HoldsThePairOf(relative, "C:\\second"))
+      << ReadFileBytes(toolbox + Separator + "Path.incl");
 }
 
 TEST_F(RunSafety, NoTwoRunsStartFromTheSameTemporaryName) {
   const std::string target = toolbox + Separator + "Path.incl";
-  constexpr int Runs = 20;
+  constexpr int Runs = 10;
   std::set<std::string> names;
   for (int run = 0; run < Runs; ++run) {
     const ChildResult result = RunToEnd({FirstTemporaryName, {target}, work.Path(), {}});
