@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "file_replacement.h"
 
 namespace halvex {
 
@@ -58,7 +59,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Error Replace(const std::string& from, const std::string& to) override {
-    if (rename(from.c_str(), to.c_str()) != 0) return LastSystemError("replace " + to);
+    std::uint32_t error = KeepTargetAttributes(to, from);
+    if (error == 0) error = MoveOver(from, to);
+    if (error != 0) return SystemError("replace " + to, error);
     return {};
   }
 

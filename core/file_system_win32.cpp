@@ -2,28 +2,12 @@
 
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "file_replacement.h"
+#include "long_path_win32.h"
 
 namespace halvex {
 
 namespace {
-
-// The path as Win32 should see it. Paths that fit MAX_PATH go exactly as
-// typed, so Windows' usual handling of them applies; longer ones go in the
-// extended-length form of their full path, which also resolves a relative
-// directory against the current one.
-std::wstring Win32Path(const std::string& path) {
-  std::wstring typed = ToUtf16(path);
-  const DWORD needed = GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr);
-  if (needed < MAX_PATH) return typed;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(typed.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return typed;
-  full.resize(length);
-  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
 
 HANDLE ToHandle(FileSystem::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -76,10 +60,9 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Error Replace(const std::string& from, const std::string& to) override {
-    if (!MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return LastSystemError("replace " + to);
-    }
+    std::uint32_t error = KeepTargetAttributes(to, from);
+    if (error == 0) error = MoveOver(from, to);
+    if (error != 0) return SystemError("replace " + to, error);
     return {};
   }
 

@@ -2,10 +2,33 @@
 
 #include "build_launch.h"
 #include "directory_check.h"
+#include "failure_message.h"
+#include "leftover_files.h"
 #include "loader_script.h"
 #include "path_incl.h"
 
 namespace halvex {
+
+namespace {
+
+// The lock file is the first file the run creates: where it cannot be
+// made (a missing, read-only or full directory), the run fails as writing
+// the make include file would, with the same number and description.
+Error LockError(const InstallLock& lock, const InstallSettings& settings) {
+  switch (lock.Status()) {
+    case LockStatus::Taken:
+      return {};
+    case LockStatus::Held:
+      return Error::Refusal("Another installation into \"" +
+                            ShortenedInTheMiddle(settings.HalvexDir) +
+                            "\" is running; try again when it has finished. Nothing was written.");
+    case LockStatus::Failed:
+      break;
+  }
+  return SystemError("Cannot write \"" + PathInclPath(settings) + "\"", lock.ErrorNumber());
+}
+
+}  // namespace
 
 InstallServices SystemServices() { return {SystemFileSystem(), LaunchBuild}; }
 
@@ -15,6 +38,9 @@ Error RunInstall(const InstallSettings& settings, const InstallServices& service
   if (Error error = CheckDirectories(settings)) {
     return std::move(error).During(InstallStep::CheckDirectories);
   }
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds);
+  if (Error error = LockError(lock, settings)) return std::move(error).During(InstallStep::PathIncl);
+  RemoveLeftovers(settings.HalvexDir, services.files);
   if (Error error = WritePathIncl(settings, services.files)) {
     return std::move(error).During(InstallStep::PathIncl);
   }

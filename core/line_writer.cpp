@@ -4,27 +4,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "hex_text.h"
+#include "temporary_name.h"
 #include "text_encoding.h"
 
 namespace halvex {
 
 namespace {
-
-// A name beside the target that an earlier run is unlikely to have left
-// in the way: the target's name, a tag that differs each time, ".tmp". A
-// name that is taken all the same is skipped (CreateNew), never reused.
-std::string TemporaryName(const std::string& path, std::uint32_t tag) {
-  return path + ".~" + HexText(tag, 8) + ".tmp";
-}
-
-// Differs between runs where the system places stacks at random, as
-// Windows and Linux do; a clock would link more than the rest of the core.
-std::uint32_t FirstTag(const void* writer) {
-  const int local = 0;
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&local) ^
-                                    reinterpret_cast<std::uintptr_t>(writer));
-}
 
 constexpr int CreateAttempts = 16;
 
@@ -43,10 +28,9 @@ LineWriter::~LineWriter() { Discard(); }
 Error LineWriter::Open(std::string path) {
   path_ = std::move(path);
   if (Error error = files_.CheckReplaceable(path_)) return Fail(std::move(error));
-  std::uint32_t tag = FirstTag(this);
+  // A name that is taken all the same is skipped, never reused.
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    tag = tag * 2654435761u + 1;  // Knuth's multiplicative step: far from the last
-    std::string candidate = TemporaryName(path_, tag);
+    std::string candidate = TemporaryName(path_, NewTemporaryTag());
     bool taken = false;
     if (Error error = files_.CreateNew(candidate, handle_, taken)) return Fail(std::move(error));
     if (!taken) {

@@ -2,9 +2,12 @@
 
 // Starts a program the way a shell or a deployment tool would, waits for
 // it, and hands back its exit status and everything it printed.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "test_files.h"
 
 namespace halvex::testing {
 
@@ -31,9 +34,32 @@ struct ChildResult {
   std::string errors;  // stderr, as bytes
 };
 
-// Runs the program to its end, with stdin empty and stdout and stderr
-// going to files of their own (so it sees no console and cannot block on
-// a full pipe).
+// A program started and left running, for a test that runs another one
+// beside it or kills it. Its stdin is empty and its stdout and stderr go
+// to files of their own (so it sees no console and cannot block on a full
+// pipe).
+class RunningChild {
+ public:
+  explicit RunningChild(const ChildRun& run);
+  // Kills it if it still runs.
+  ~RunningChild();
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+  // Waits for its end.
+  ChildResult Wait();
+  // Ends it at once, as a crash or the task manager would (SIGKILL,
+  // TerminateProcess), and waits until it is gone.
+  void Kill();
+
+ private:
+  ScratchDirectory capture_;
+  std::intptr_t process_ = 0;  // the pid, or the process handle
+  bool running_ = false;
+  bool outputCaptured_ = true;
+};
+
+// Runs the program to its end, as RunningChild starts it.
 ChildResult RunToEnd(const ChildRun& run);
 
 // A variable of this process's environment, or "" when it is not set.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,10 +38,9 @@ std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildResult RunToEnd(const ChildRun& run) {
-  ScratchDirectory capture;
-  const std::string outputPath = capture / "stdout";
-  const std::string errorsPath = capture / "stderr";
+RunningChild::RunningChild(const ChildRun& run) {
+  const std::string outputPath = capture_ / "stdout";
+  const std::string errorsPath = capture_ / "stderr";
 
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls.
@@ -73,18 +73,35 @@ ChildResult RunToEnd(const ChildRun& run) {
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-
   if (brokenPipe[1] >= 0) close(brokenPipe[1]);
+  process_ = child;
+  running_ = true;
+  outputCaptured_ = run.output == ChildOutput::Captured;
+}
+
+RunningChild::~RunningChild() {
+  if (running_) Kill();
+}
+
+ChildResult RunningChild::Wait() {
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (waitpid(static_cast<pid_t>(process_), &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
+  running_ = false;
   ChildResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (run.output == ChildOutput::Captured) result.output = ReadFileBytes(outputPath);
-  result.errors = ReadFileBytes(errorsPath);
+  if (outputCaptured_) result.output = ReadFileBytes(capture_ / "stdout");
+  result.errors = ReadFileBytes(capture_ / "stderr");
   return result;
 }
+
+void RunningChild::Kill() {
+  kill(static_cast<pid_t>(process_), SIGKILL);
+  Wait();
+}
+
+ChildResult RunToEnd(const ChildRun& run) { return RunningChild(run).Wait(); }
 
 std::string EnvironmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());

@@ -93,45 +93,61 @@ HANDLE BrokenPipe() {
 
 }  // namespace
 
-ChildResult RunToEnd(const ChildRun& run) {
-  ScratchDirectory capture;
-  const std::string outputPath = capture / "stdout";
-  const std::string errorsPath = capture / "stderr";
-  ChildResult result;
-  {
-    if (run.output == ChildOutput::FullDevice) throw std::runtime_error("no full device here");
-    const Handle input(InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING));
-    const Handle output(run.output == ChildOutput::BrokenPipe
-                            ? BrokenPipe()
-                            : InheritableFile(outputPath, GENERIC_WRITE, CREATE_ALWAYS));
-    const Handle errors(InheritableFile(errorsPath, GENERIC_WRITE, CREATE_ALWAYS));
+RunningChild::RunningChild(const ChildRun& run) {
+  if (run.output == ChildOutput::FullDevice) throw std::runtime_error("no full device here");
+  // The child has its own copies of these handles; this process's go when
+  // the child has started.
+  const Handle input(InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING));
+  const Handle output(run.output == ChildOutput::BrokenPipe
+                          ? BrokenPipe()
+                          : InheritableFile(capture_ / "stdout", GENERIC_WRITE, CREATE_ALWAYS));
+  const Handle errors(InheritableFile(capture_ / "stderr", GENERIC_WRITE, CREATE_ALWAYS));
+  outputCaptured_ = run.output == ChildOutput::Captured;
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = errors.get();
-    std::wstring commandLine = CommandLine(run);
-    std::wstring environment = EnvironmentBlock(run);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(ToUtf16(run.program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                        ToUtf16(run.workingDirectory).c_str(), &startup, &process)) {
-      throw std::runtime_error("cannot start " + run.program + ": error " +
-                               std::to_string(GetLastError()));
-    }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    result.exitStatus = static_cast<int>(exitCode);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.get();
+  startup.hStdOutput = output.get();
+  startup.hStdError = errors.get();
+  std::wstring commandLine = CommandLine(run);
+  std::wstring environment = EnvironmentBlock(run);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(ToUtf16(run.program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                      ToUtf16(run.workingDirectory).c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start " + run.program + ": error " +
+                             std::to_string(GetLastError()));
   }
-  if (run.output == ChildOutput::Captured) result.output = ReadFileBytes(outputPath);
-  result.errors = ReadFileBytes(errorsPath);
+  CloseHandle(process.hThread);
+  process_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  running_ = true;
+}
+
+RunningChild::~RunningChild() {
+  if (running_) Kill();
+}
+
+ChildResult RunningChild::Wait() {
+  const HANDLE process = reinterpret_cast<HANDLE>(process_);
+  WaitForSingleObject(process, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process, &exitCode);
+  CloseHandle(process);
+  running_ = false;
+  ChildResult result;
+  result.exitStatus = static_cast<int>(exitCode);
+  if (outputCaptured_) result.output = ReadFileBytes(capture_ / "stdout");
+  result.errors = ReadFileBytes(capture_ / "stderr");
   return result;
 }
+
+void RunningChild::Kill() {
+  TerminateProcess(reinterpret_cast<HANDLE>(process_), 137);
+  Wait();
+}
+
+ChildResult RunToEnd(const ChildRun& run) { return RunningChild(run).Wait(); }
 
 std::string EnvironmentVariable(const std::string& name) {
   const std::wstring wideName = ToUtf16(name);

@@ -64,8 +64,11 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
             ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox.Path()), toolbox.Path(),
                              "C:\\scilab\\scilab-2.6"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
-  EXPECT_EQ(filesAtLaunch, (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  // The run still holds the directory's lock while it starts the build.
+  EXPECT_EQ(filesAtLaunch,
+            (std::vector<std::string>{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
   EXPECT_TRUE(BuildStarted());
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
 TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {

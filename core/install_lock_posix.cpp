@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "install_lock.h"
+
+namespace halvex {
+
+namespace {
+
+std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
+
+// Close-on-exec, so that the started build does not inherit the lock.
+// For writing where possible (NFS locks an flock as a write lock), else
+// for reading: a file that a killed run of another user left behind.
+int OpenLockFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0 || errno != EACCES) return fd;
+  const int readOnly = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (readOnly < 0) errno = EACCES;  // the first answer is the one that counts
+  return readOnly;
+}
+
+}  // namespace
+
+// flock, which the kernel drops when the holder's file closes, also when
+// the holder is killed.
+LockAttempt TryLockFile(const std::string& path) {
+  for (;;) {
+    const int fd = OpenLockFile(path);
+    if (fd < 0) return {LockStatus::Failed, LastError(), 0};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const std::uint32_t error = LastError();
+      close(fd);
+      if (error == EWOULDBLOCK) return {LockStatus::Held, 0, 0};
+      return {LockStatus::Failed, error, 0};
+    }
+    // A holder removes the file before it lets go, so the lock may now be
+    // on a file that no longer has the name: then it guards nothing, and
+    // the one that has the name now is tried instead.
+    struct stat locked {}, named {};
+    if (fstat(fd, &locked) != 0) {
+      const std::uint32_t error = LastError();
+      close(fd);
+      return {LockStatus::Failed, error, 0};
+    }
+    if (stat(path.c_str(), &named) == 0) {
+      if (named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+        return {LockStatus::Taken, 0, fd};
+      }
+    } else if (errno != ENOENT) {
+      const std::uint32_t error = LastError();
+      close(fd);
+      return {LockStatus::Failed, error, 0};
+    }
+    close(fd);
+  }
+}
+
+// Removed while still locked, so nobody can lock this file after us and
+// believe it guards the directory. A file that cannot be removed (a
+// directory made read-only meanwhile) is harmless: the next run locks it.
+void ReleaseLockFile(const std::string& path, std::intptr_t handle) noexcept {
+  unlink(path.c_str());
+  close(static_cast<int>(handle));
+}
+
+}  // namespace halvex

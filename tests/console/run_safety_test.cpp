@@ -1,0 +1,208 @@
+// Runs that are killed or overlap, as real processes: what a killed run
+// leaves never blocks a later one, two runs at once into one directory
+// leave the pair of one of them, and no two runs start from the same
+// temporary name. stalled_install is a real run stopped for good in the
+// middle of one file, for the test to kill there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "expected_files.h"
+#include "install_lock.h"
+#include "install_run.h"
+#include "temporary_name.h"
+#include "test_environment.h"
+#include "test_files.h"
+
+namespace halvex::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+#ifdef _WIN32
+constexpr char Separator[] = "\\";
+
+// The build names its programs by Unix paths; under Wine the Unix root is
+// drive Z:.
+std::string Program(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+#else
+constexpr char Separator[] = "/";
+
+std::string Program(std::string path) { return path; }
+#endif
+
+const std::string HalvexInstall = Program(HALVEX_INSTALL_PROGRAM);
+const std::string StalledInstall = Program(HALVEX_STALLED_INSTALL_PROGRAM);
+const std::string FirstTemporaryName = Program(HALVEX_FIRST_TEMPORARY_NAME_PROGRAM);
+
+const Names BothFiles{"Path.incl", "halvex.sce"};
+
+Error NoBuild() { return {}; }
+
+std::string BusyMessage(const std::string& directory) {
+  return "Another installation into \"" + directory +
+         "\" is running; try again when it has finished. Nothing was written.";
+}
+
+class RunSafety : public ::testing::Test {
+ protected:
+  RunSafety() { MakeDirectory(toolbox); }
+
+  ChildRun InstallInto(const std::string& directory, const std::string& scilab) const {
+    return {HalvexInstall,
+            {"--scilab-dir", scilab, "--halvex-dir", directory, "--no-build"},
+            work.Path(),
+            {}};
+  }
+
+  // Both files as halvex-install writes them for this spelling of the
+  // toolbox directory.
+  bool HoldsThePairOf(const std::string& directory, const std::string& scilab) const {
+    return ReadFileBytes(toolbox + Separator + "Path.incl") ==
+               ExpectedPathIncl(ForwardSlashes(scilab), ForwardSlashes(directory), directory,
+                                scilab) &&
+           ReadFileBytes(toolbox + Separator + "halvex.sce") ==
+               ExpectedLoaderScript(ForwardSlashes(directory));
+  }
+
+  bool HoldsATemporaryOf(const std::string& target) const {
+    const Names names = DirectoryEntries(toolbox);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return IsTemporaryNameOf(name, target); });
+  }
+
+  ScratchDirectory work;
+  const std::string toolbox = work / "toolbox";
+};
+
+// Killed in either file: while it lived it kept other runs out for as long
+// as they waited; dead, it holds nothing, and what it left is no obstacle.
+TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
+  const struct {
+    const char* stage;
+    std::string stopAt;
+    std::string target;
+  } cases[] = {
+      {"killed writing the make include file", "1", "Path.incl"},
+      {"killed writing the loader script", "2", "halvex.sce"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    {
+      RunningChild stalled({StalledInstall, {toolbox, c.stopAt}, work.Path(), {}});
+      ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf(c.target); }));
+      const Error error =
+          RunInstall({"C:\\meanwhile", toolbox}, InstallServices{SystemFileSystem(), NoBuild, 100});
+      ASSERT_TRUE(error) << "a run got in while the other one held the directory";
+      EXPECT_EQ(error.Message(), BusyMessage(toolbox));
+      stalled.Kill();
+    }
+    EXPECT_TRUE(HoldsATemporaryOf(c.target));
+    {
+      const InstallLock lock(toolbox, 0);
+      EXPECT_EQ(lock.Status(), LockStatus::Taken);
+    }
+
+    const ChildResult result = RunToEnd(InstallInto(toolbox, "C:\\after"));
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+    EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
+  }
+}
+
+// The leftovers of many killed runs go; names that merely look like them,
+// and a leftover that cannot be removed, stay and fail nothing.
+TEST_F(RunSafety, LeftoversOfKilledRunsGoAndNothingElse) {
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(i * 0x9E3779B1u));
+    WriteFileBytes(toolbox + Separator + "Path.incl.~" + tag + ".tmp", "SCIDIR=half");
+    WriteFileBytes(toolbox + Separator + "halvex.sce.~" + tag + ".tmp", "");
+  }
+  const Names lookAlikes{
+      "Path.incl.tmp",           "Path.incl.~0123ABC.tmp",   "Path.incl.~0123ABCDE.tmp",
+      "Path.incl.~0123ABCG.tmp", "Path.incl.~0123ABCD.tmpx", "halvex.sce.~0123ABCD.tmp.bak",
+      "other.txt.~0123ABCD.tmp", "path.incl.~0123ABCD.tmp",
+  };
+  for (const std::string& name : lookAlikes) WriteFileBytes(toolbox + Separator + name, "mine");
+  const std::string unremovable = "halvex.sce.~DEADBEEF.tmp";
+  MakeDirectory(toolbox + Separator + unremovable);
+
+  const ChildResult result = RunToEnd(InstallInto(toolbox, "C:\\after"));
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  Names expected = lookAlikes;
+  expected.insert(expected.end(), {"Path.incl", "halvex.sce", unremovable});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(DirectoryEntries(toolbox), expected);
+  EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
+  for (const std::string& name : lookAlikes) {
+    EXPECT_EQ(ReadFileBytes(toolbox + Separator + name), "mine") << name;
+  }
+}
+
+// The files tell the two spellings apart (the typed form in Path.incl, the
+// slash form in the loader script), and the two runs' Scilab directories
+// differ too: a pair mixed from both runs shows.
+TEST_F(RunSafety, TwoRunsAtOnceBothSucceedAndLeaveThePairOfOne) {
+  const std::string spellings[] = {toolbox, std::string("toolbox") + Separator + "."};
+  const std::string scilabs[] = {"C:\\first", "C:\\second"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int one = round % 2;  // each spelling goes first in every other round
+    RunningChild first(InstallInto(spellings[one], scilabs[one]));
+    RunningChild second(InstallInto(spellings[1 - one], scilabs[1 - one]));
+    const ChildResult firstResult = first.Wait();
+    const ChildResult secondResult = second.Wait();
+    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.errors;
+    EXPECT_EQ(secondResult.exitStatus, 0) << secondResult.errors;
+    EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+    EXPECT_TRUE(HoldsThePairOf(spellings[0], scilabs[0]) ||
+                HoldsThePairOf(spellings[1], scilabs[1]))
+        << ReadFileBytes(toolbox + Separator + "Path.incl");
+  }
+}
+
+// A run started while another one is between its two files (its make
+// include file in place, its loader script still being written) waits for
+// it, then writes its own pair whole. Were it not to wait, it would put
+// its pair down meanwhile, and the other run's loader script would then
+// land beside its make include file.
+TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
+  const std::string relative = std::string("toolbox") + Separator + ".";
+  RunningChild stalled({StalledInstall, {toolbox, "2", "1000"}, work.Path(), {}});
+  ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("halvex.sce"); }));
+  const ChildResult waiting = RunToEnd(InstallInto(relative, "C:\\second"));
+  const ChildResult stalledResult = stalled.Wait();
+  EXPECT_EQ(stalledResult.exitStatus, 0) << stalledResult.errors;
+  EXPECT_EQ(waiting.exitStatus, 0) << waiting.errors;
+  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+  EXPECT_TRUE(HoldsThePairOf(relative, "C:\\second"))
+      << ReadFileBytes(toolbox + Separator + "Path.incl");
+}
+
+TEST_F(RunSafety, NoTwoRunsStartFromTheSameTemporaryName) {
+  const std::string target = toolbox + Separator + "Path.incl";
+  constexpr int Runs = 10;
+  std::set<std::string> names;
+  for (int run = 0; run < Runs; ++run) {
+    const ChildResult result = RunToEnd({FirstTemporaryName, {target}, work.Path(), {}});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    std::string name = result.output;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    ASSERT_EQ(name.rfind(toolbox + Separator, 0), 0u) << name;
+    EXPECT_TRUE(IsTemporaryNameOf(name.substr(toolbox.size() + 1), "Path.incl")) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(Runs));
+}
+
+}  // namespace
+}  // namespace halvex::testing

@@ -1,0 +1,84 @@
+// The temporary-name pattern: the clean-up of killed runs removes exactly
+// the names the writer makes, and nothing that merely looks like them.
+#include "temporary_name.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "line_writer.h"
+
+namespace halvex {
+namespace {
+
+TEST(TemporaryName, OnlyTheExactPatternIsALeftover) {
+  const struct {
+    const char* name;
+    bool leftover;
+  } cases[] = {
+      {"Path.incl.~0123ABCD.tmp", true},
+      {"Path.incl.~00000000.tmp", true},
+      {"Path.incl.~FFFFFFFF.tmp", true},
+      {"Path.incl.~0123abcd.tmp", false},    // the writer's digits are upper case
+      {"Path.incl.~0123ABC.tmp", false},     // seven digits
+      {"Path.incl.~0123ABCDE.tmp", false},   // nine
+      {"Path.incl.~0123ABCG.tmp", false},    // not a hexadecimal digit
+      {"Path.incl.~0123AB D.tmp", false},
+      {"Path.incl.~0123ABCD.TMP", false},
+      {"Path.incl.~0123ABCD.tmp.bak", false},
+      {"Path.incl.~0123ABCD.tm", false},
+      {"Path.incl~0123ABCD.tmp", false},
+      {"Path.incl.0123ABCD.tmp", false},
+      {"path.incl.~0123ABCD.tmp", false},    // another file's
+      {"xPath.incl.~0123ABCD.tmp", false},
+      {"halvex.sce.~0123ABCD.tmp", false},   // the other target's
+      {"Path.incl", false},
+      {"Path.incl.tmp", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsTemporaryNameOf(c.name, "Path.incl"), c.leftover) << c.name;
+  }
+}
+
+// Refuses every name, as if each were taken, and keeps what was tried.
+class EveryNameTaken final : public FileSystem {
+ public:
+  std::vector<std::string> tried;
+
+  Error CheckReplaceable(const std::string&) override { return {}; }
+  Error CreateNew(const std::string& path, Handle&, bool& taken) override {
+    tried.push_back(path);
+    taken = true;
+    return {};
+  }
+  Error Write(Handle, std::string_view) override { return {}; }
+  Error Flush(Handle) override { return {}; }
+  Error Close(Handle) override { return {}; }
+  Error Replace(const std::string&, const std::string&) override { return {}; }
+  void Remove(const std::string&) override {}
+};
+
+// Each name the writer tries beside its target is one the clean-up knows
+// as its own, and none is tried twice.
+TEST(TemporaryName, EveryNameTheWriterTriesIsRecognisedAndNewEachTime) {
+  const std::string directory = std::string("dir") + PathSeparator;
+  EveryNameTaken files;
+  for (int writer = 0; writer < 3; ++writer) {
+    LineWriter lineWriter(files);
+    EXPECT_TRUE(lineWriter.Open(directory + "halvex.sce"));
+  }
+  ASSERT_EQ(files.tried.size(), 48u);
+  for (const std::string& path : files.tried) {
+    ASSERT_EQ(path.rfind(directory, 0), 0u) << path;
+    EXPECT_TRUE(IsTemporaryNameOf(path.substr(directory.size()), "halvex.sce")) << path;
+  }
+  EXPECT_EQ(std::set<std::string>(files.tried.begin(), files.tried.end()).size(),
+            files.tried.size());
+}
+
+}  // namespace
+}  // namespace halvex

@@ -1,0 +1,50 @@
+// Prints the first temporary name that a LineWriter of this process tries
+// for the target given, and writes nothing: for the test that runs it
+// again and again to see that no two runs start from the same name.
+//
+//   first_temporary_name <target>
+#include <cstdio>
+#include <string>
+
+#include "file_system.h"
+#include "line_writer.h"
+
+#ifdef _WIN32
+#include "utf16_win32.h"
+#endif
+
+namespace {
+
+// Every name is taken: the writer tries them all and gives up.
+class NamesTaken final : public halvex::FileSystem {
+ public:
+  std::string first;
+
+  halvex::Error CheckReplaceable(const std::string&) override { return {}; }
+  halvex::Error CreateNew(const std::string& path, Handle&, bool& taken) override {
+    if (first.empty()) first = path;
+    taken = true;
+    return {};
+  }
+  halvex::Error Write(Handle, std::string_view) override { return {}; }
+  halvex::Error Flush(Handle) override { return {}; }
+  halvex::Error Close(Handle) override { return {}; }
+  halvex::Error Replace(const std::string&, const std::string&) override { return {}; }
+  void Remove(const std::string&) override {}
+};
+
+int Run(const std::string& target) {
+  NamesTaken files;
+  halvex::LineWriter writer(files);
+  (void)writer.Open(target);  // fails once every name is taken
+  std::printf("%s\n", files.first.c_str());
+  return files.first.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return argc == 2 ? Run(halvex::FromUtf16(argv[1])) : 2; }
+#else
+int main(int argc, char** argv) { return argc == 2 ? Run(argv[1]) : 2; }
+#endif

@@ -1,0 +1,71 @@
+// An installation run that stops in the middle of writing one of its
+// files, for the tests that kill a run there or start another beside it:
+// meanwhile it holds the toolbox directory's lock, and that file's
+// temporary is on disk.
+//
+//   stalled_install <toolbox directory> <file> [<milliseconds>]
+//
+// <file> is 1 to stop at the make include file, 2 at the loader script:
+// its flush takes the milliseconds given, or never returns. The Scilab
+// directory is "C:\stalled".
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forwarding_file_system.h"
+#include "install_run.h"
+#include "process_clock.h"
+
+#ifdef _WIN32
+#include "utf16_win32.h"
+#endif
+
+namespace {
+
+class StallingFileSystem final : public halvex::ForwardingFileSystem {
+ public:
+  // A pause of -1 is for good.
+  StallingFileSystem(int stallAt, long pause)
+      : ForwardingFileSystem(halvex::SystemFileSystem()), stallAt_(stallAt), pause_(pause) {}
+
+  halvex::Error Flush(Handle handle) override {
+    if (++flushes_ == stallAt_) {
+      if (pause_ < 0) {
+        for (;;) halvex::SleepMilliseconds(1000);
+      }
+      halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
+    }
+    return ForwardingFileSystem::Flush(handle);
+  }
+
+ private:
+  int stallAt_;
+  long pause_;
+  int flushes_ = 0;
+};
+
+halvex::Error NoBuild() { return {}; }
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2 && arguments.size() != 3) return 2;
+  StallingFileSystem files(std::stoi(arguments[1]),
+                           arguments.size() == 3 ? std::stol(arguments[2]) : -1);
+  const halvex::Error error =
+      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, NoBuild});
+  if (!error) return 0;
+  std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());
+  return 1;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(halvex::FromUtf16(argv[i]));
+  return Run(arguments);
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif
