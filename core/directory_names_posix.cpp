@@ -9,10 +9,10 @@
 
 namespace halvex {
 
-std::uint32_t DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+Error DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   // Spelled as the files in it are, so that "" is the root here too.
   DIR* listing = opendir(FilePathIn(directory, ".").c_str());
-  if (listing == nullptr) return static_cast<std::uint32_t>(errno);
+  if (listing == nullptr) return LastSystemError("list " + directory);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(listing);
@@ -21,9 +21,10 @@ std::uint32_t DirectoryNames(const std::string& directory, std::vector<std::stri
       names.emplace_back(entry->d_name);
     }
   }
-  const auto error = static_cast<std::uint32_t>(errno);
+  const int error = errno;
   closedir(listing);
-  return error;
+  if (error != 0) return SystemError("list " + directory, static_cast<std::uint32_t>(error));
+  return {};
 }
 
 }  // namespace halvex

@@ -8,12 +8,13 @@
 
 namespace halvex {
 
-std::uint32_t DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+Error DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry{};
   const HANDLE search = FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // nothing there
+    if (error == ERROR_FILE_NOT_FOUND) return {};  // nothing there
+    return SystemError("list " + directory, error);
   }
   do {
     const wchar_t* name = entry.cFileName;
@@ -21,7 +22,8 @@ std::uint32_t DirectoryNames(const std::string& directory, std::vector<std::stri
   } while (FindNextFileW(search, &entry));
   const DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : error;
+  if (error != ERROR_NO_MORE_FILES) return SystemError("list " + directory, error);
+  return {};
 }
 
 }  // namespace halvex

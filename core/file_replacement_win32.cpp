@@ -26,30 +26,32 @@ bool MayPass(DWORD error, const std::wstring& target) {
          (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
 }
 
-}  // namespace
-
-std::uint32_t KeepTargetAttributes(const std::string& target, const std::string& temporary) {
-  const DWORD old = GetFileAttributesW(Win32Path(target).c_str());
-  if (old == INVALID_FILE_ATTRIBUTES) return 0;  // no target, or the move will say why
-  const std::wstring path = Win32Path(temporary);
-  const DWORD current = GetFileAttributesW(path.c_str());
-  if (current == INVALID_FILE_ATTRIBUTES) return GetLastError();
+// Returns true, or false with the system's last error set.
+bool KeepTargetAttributes(const std::wstring& target, const std::wstring& temporary) {
+  const DWORD old = GetFileAttributesW(target.c_str());
+  if (old == INVALID_FILE_ATTRIBUTES) return true;  // no target, or the move will say why
+  const DWORD current = GetFileAttributesW(temporary.c_str());
+  if (current == INVALID_FILE_ATTRIBUTES) return false;
   DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own
-  if (wanted == current) return 0;
-  return SetFileAttributesW(path.c_str(), wanted) ? 0 : GetLastError();
+  return wanted == current || SetFileAttributesW(temporary.c_str(), wanted);
 }
 
-std::uint32_t MoveOver(const std::string& temporary, const std::string& target) {
+}  // namespace
+
+Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
+  if (!KeepTargetAttributes(to, from)) return LastSystemError("replace " + target);
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return 0;
+      return {};
     }
     const DWORD error = GetLastError();
-    if (!MayPass(error, to) || MonotonicMilliseconds() >= deadline) return error;
+    if (!MayPass(error, to) || MonotonicMilliseconds() >= deadline) {
+      return SystemError("replace " + target, error);
+    }
     SleepMilliseconds(RetryPauseMilliseconds);
   }
 }

@@ -59,10 +59,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Error Replace(const std::string& from, const std::string& to) override {
-    std::uint32_t error = KeepTargetAttributes(to, from);
-    if (error == 0) error = MoveOver(from, to);
-    if (error != 0) return SystemError("replace " + to, error);
-    return {};
+    return ReplaceKeepingAttributes(from, to);
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }

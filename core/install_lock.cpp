@@ -1,5 +1,7 @@
 #include "install_lock.h"
 
+#include <utility>
+
 #include "file_system.h"
 #include "process_clock.h"
 
@@ -16,9 +18,9 @@ InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMillise
     : path_(FilePathIn(directory, InstallLockName)) {
   const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
   for (;;) {
-    const LockAttempt attempt = TryLockFile(path_);
+    LockAttempt attempt = TryLockFile(path_);
     status_ = attempt.status;
-    error_ = attempt.error;
+    failure_ = std::move(attempt.failure);
     handle_ = attempt.handle;
     if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
     SleepMilliseconds(PauseMilliseconds);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "errors.h"
+
 namespace halvex {
 
 // One installation at a time per toolbox directory. A run holds the lock
@@ -20,7 +22,7 @@ inline constexpr std::uint32_t DefaultLockWaitMilliseconds = 30000;
 enum class LockStatus {
   Taken,   // this process holds it
   Held,    // another installation held it for the whole wait
-  Failed,  // the lock file could not be opened: ErrorNumber() says why
+  Failed,  // the lock file could not be opened: Failure() says why
 };
 
 class InstallLock {
@@ -34,24 +36,24 @@ class InstallLock {
   InstallLock& operator=(const InstallLock&) = delete;
 
   LockStatus Status() const { return status_; }
-  // The platform's error number when the status is Failed.
-  std::uint32_t ErrorNumber() const { return error_; }
+  // The platform's error when the status is Failed.
+  const Error& Failure() const { return failure_; }
 
  private:
   std::string path_;
   LockStatus status_ = LockStatus::Failed;
-  std::uint32_t error_ = 0;
+  Error failure_;
   std::intptr_t handle_ = 0;
 };
 
 // The platform's part: one attempt on the lock file at `path`, and its
-// release. They report by value and never raise.
+// release.
 struct LockAttempt {
   LockStatus status;
-  std::uint32_t error;   // Failed: the platform's error number
-  std::intptr_t handle;  // Taken: for ReleaseLockFile
+  std::intptr_t handle = 0;  // Taken: for ReleaseLockFile
+  Error failure{};           // Failed: the platform's error
 };
 LockAttempt TryLockFile(const std::string& path);
-void ReleaseLockFile(const std::string& path, std::intptr_t handle) noexcept;
+void ReleaseLockFile(const std::string& path, std::intptr_t handle);
 
 }  // namespace halvex

@@ -11,7 +11,9 @@ namespace halvex {
 
 namespace {
 
-std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
+LockAttempt Failed(const std::string& path, int error) {
+  return {LockStatus::Failed, 0, SystemError("lock " + path, static_cast<std::uint32_t>(error))};
+}
 
 // Close-on-exec, so that the started build does not inherit the lock.
 // For writing where possible (NFS locks an flock as a write lock), else
@@ -31,30 +33,30 @@ int OpenLockFile(const std::string& path) {
 LockAttempt TryLockFile(const std::string& path) {
   for (;;) {
     const int fd = OpenLockFile(path);
-    if (fd < 0) return {LockStatus::Failed, LastError(), 0};
+    if (fd < 0) return Failed(path, errno);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const std::uint32_t error = LastError();
+      const int error = errno;
       close(fd);
-      if (error == EWOULDBLOCK) return {LockStatus::Held, 0, 0};
-      return {LockStatus::Failed, error, 0};
+      if (error == EWOULDBLOCK) return {LockStatus::Held};
+      return Failed(path, error);
     }
     // A holder removes the file before it lets go, so the lock may now be
     // on a file that no longer has the name: then it guards nothing, and
     // the one that has the name now is tried instead.
     struct stat locked {}, named {};
     if (fstat(fd, &locked) != 0) {
-      const std::uint32_t error = LastError();
+      const int error = errno;
       close(fd);
-      return {LockStatus::Failed, error, 0};
+      return Failed(path, error);
     }
     if (stat(path.c_str(), &named) == 0) {
       if (named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
-        return {LockStatus::Taken, 0, fd};
+        return {LockStatus::Taken, fd};
       }
     } else if (errno != ENOENT) {
-      const std::uint32_t error = LastError();
+      const int error = errno;
       close(fd);
-      return {LockStatus::Failed, error, 0};
+      return Failed(path, error);
     }
     close(fd);
   }
@@ -63,7 +65,7 @@ LockAttempt TryLockFile(const std::string& path) {
 // Removed while still locked, so nobody can lock this file after us and
 // believe it guards the directory. A file that cannot be removed (a
 // directory made read-only meanwhile) is harmless: the next run locks it.
-void ReleaseLockFile(const std::string& path, std::intptr_t handle) noexcept {
+void ReleaseLockFile(const std::string& path, std::intptr_t handle) {
   unlink(path.c_str());
   close(static_cast<int>(handle));
 }

@@ -29,16 +29,16 @@ LockAttempt TryLockFile(const std::string& path) {
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
-    return {LockStatus::Taken, 0, reinterpret_cast<std::intptr_t>(file)};
+    return {LockStatus::Taken, reinterpret_cast<std::intptr_t>(file)};
   }
   const DWORD error = GetLastError();
   if (error == ERROR_SHARING_VIOLATION || BeingDeleted(error, name)) {
-    return {LockStatus::Held, 0, 0};
+    return {LockStatus::Held};
   }
-  return {LockStatus::Failed, error, 0};
+  return {LockStatus::Failed, 0, SystemError("lock " + path, error)};
 }
 
-void ReleaseLockFile(const std::string&, std::intptr_t handle) noexcept {
+void ReleaseLockFile(const std::string&, std::intptr_t handle) {
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 

@@ -25,7 +25,7 @@ Error LockError(const InstallLock& lock, const InstallSettings& settings) {
     case LockStatus::Failed:
       break;
   }
-  return SystemError("Cannot write \"" + PathInclPath(settings) + "\"", lock.ErrorNumber());
+  return Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
 }
 
 }  // namespace

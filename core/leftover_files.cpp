@@ -11,7 +11,7 @@ namespace halvex {
 
 void RemoveLeftovers(const std::string& directory, FileSystem& files) {
   std::vector<std::string> names;
-  if (DirectoryNames(directory, names) != 0) return;
+  if (DirectoryNames(directory, names)) return;
   for (const std::string& name : names) {
     if (IsTemporaryNameOf(name, PathInclName) || IsTemporaryNameOf(name, LoaderScriptName)) {
       files.Remove(FilePathIn(directory, name));
