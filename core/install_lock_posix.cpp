@@ -15,13 +15,13 @@ LockAttempt Failed(const std::string& path, int error) {
   return {LockStatus::Failed, 0, SystemError("lock " + path, static_cast<std::uint32_t>(error))};
 }
 
-// Close-on-exec, so that the started build does not inherit the lock.
-// For writing where possible (NFS locks an flock as a write lock), else
+// Close-on-exec, so that the started build does not inherit the lock; a
+// link planted in its place is refused, not followed. For writing where possible (NFS locks an flock as a write lock), else
 // for reading: a file that a killed run of another user left behind.
 int OpenLockFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
   if (fd >= 0 || errno != EACCES) return fd;
-  const int readOnly = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int readOnly = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (readOnly < 0) errno = EACCES;  // the first answer is the one that counts
   return readOnly;
 }
