@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors.h"
 
@@ -62,5 +63,9 @@ FileSystem& SystemFileSystem();
 // may look at), a file, or a directory.
 enum class PathKind { Missing, File, Directory };
 PathKind KindOfPath(const std::string& path);
+
+// The names of what `directory` holds, without "." and "..", in no
+// particular order, appended to `names`.
+Error DirectoryNames(const std::string& directory, std::vector<std::string>& names);
 
 }  // namespace halvex

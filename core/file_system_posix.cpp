@@ -1,16 +1,49 @@
 #include "file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "file_replacement.h"
+#include <cstring>
 
 namespace halvex {
 
 namespace {
+
+// The last step of writing a file, the written temporary file taking the
+// target's place, keeps what was set on the old one.
+
+// Returns true, or false with errno set.
+bool KeepTargetAttributes(const std::string& target, const std::string& temporary) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0) return true;  // no target, or the move will say why
+  const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) return false;
+  // Owner first, since a change of owner may clear mode bits. Only root
+  // may give a file away; a member of the old group may still set that.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not permitted: the file stays this process's own.
+  }
+  // The permission bits alone: set-id and sticky bits mean nothing on a
+  // text file, and a set-id bit must not pass to a file of another owner.
+  // fchmod sets them exactly, whatever the umask.
+  const bool kept = fchmod(fd, old.st_mode & 0777) == 0;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return kept;
+}
+
+// POSIX rename has no passing sharing errors: it either works or fails.
+Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
+  if (!KeepTargetAttributes(target, temporary) || rename(temporary.c_str(), target.c_str()) != 0) {
+    return LastSystemError("replace " + target);
+  }
+  return {};
+}
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -76,6 +109,24 @@ PathKind KindOfPath(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
   return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+Error DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  // Spelled as the files in it are, so that "" is the root here too.
+  DIR* listing = opendir(FilePathIn(directory, ".").c_str());
+  if (listing == nullptr) return LastSystemError("list " + directory);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  const int error = errno;
+  closedir(listing);
+  if (error != 0) return SystemError("list " + directory, static_cast<std::uint32_t>(error));
+  return {};
 }
 
 }  // namespace halvex

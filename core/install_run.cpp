@@ -3,9 +3,9 @@
 #include "build_launch.h"
 #include "directory_check.h"
 #include "failure_message.h"
-#include "leftover_files.h"
 #include "loader_script.h"
 #include "path_incl.h"
+#include "temporary_name.h"
 
 namespace halvex {
 
@@ -26,6 +26,22 @@ Error LockError(const InstallLock& lock, const InstallSettings& settings) {
       break;
   }
   return Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
+}
+
+// Removes what runs killed while writing left in `directory`: temporary
+// files beside the make include file and the loader script, named exactly
+// as the writer names them. Best effort: one that cannot be removed stays
+// and fails nothing, and so does a directory that cannot be listed. Only a
+// run that holds the directory's lock may do it, or it could take a live
+// run's temporary file away.
+void RemoveLeftovers(const std::string& directory, FileSystem& files) {
+  std::vector<std::string> names;
+  if (DirectoryNames(directory, names)) return;
+  for (const std::string& name : names) {
+    if (IsTemporaryNameOf(name, PathInclName) || IsTemporaryNameOf(name, LoaderScriptName)) {
+      files.Remove(FilePathIn(directory, name));
+    }
+  }
 }
 
 }  // namespace

@@ -133,14 +133,21 @@ void LayOut(HWND form, Form1State& state, UINT dpi) {
 }
 
 // The window's own icons, at the sizes for `dpi`, in place of the ones it
-// had.
+// had. At the system DPI they are the class's, loaded once at start for
+// it; only another DPI makes icons of the window's own.
 void SetIcons(HWND form, Form1State& state, UINT dpi) {
-  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE));
-  const ProgramIcons icons = LoadProgramIcons(instance, dpi);
-  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.bigIcon));
-  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.smallIcon));
+  ProgramIcons own;
+  HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+  HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
+  if (dpi != SystemDpi()) {
+    own = LoadProgramIcons(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), dpi);
+    big = own.bigIcon;
+    small = own.smallIcon;
+  }
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   DestroyProgramIcons(state.icons);
-  state.icons = icons;
+  state.icons = own;
 }
 
 bool CreateControls(HWND form, Form1State& state) {
@@ -331,7 +338,7 @@ bool RegisterForm1Class(HINSTANCE instance) {
   windowClass.cbSize = sizeof windowClass;
   if (GetClassInfoExW(instance, Form1ClassName, &windowClass)) return true;
   // The class's icons, for the system DPI, belong to it for the program's
-  // life; each window sets its own for the DPI it is shown at.
+  // life; a window shown at another DPI makes its own.
   ProgramIcons icons = LoadProgramIcons(instance, SystemDpi());
   windowClass.lpfnWndProc = Form1Procedure;
   windowClass.hInstance = instance;
