@@ -1,7 +1,7 @@
 # What makes the product small, in one place for both programs.
 
 # Product code throws no exceptions and asks no types at run time: every
-# failure is a returned value (core/errors.h), so it needs no unwind tables
+# failure is a returned value (platform/error.h), so it needs no unwind tables
 # either. The tests keep all three.
 #
 # The Windows builds for users are also optimised across files at link
@@ -15,8 +15,8 @@ function(halvex_product_code target)
 endfunction()
 
 # A product exe: its own code as above and, on Windows, the shared small
-# runtime (core/small_runtime_win32.cpp), DLLs from System32 only
-# (core/CMakeLists.txt) and, in the builds made for users, unused sections
+# runtime (program/small_runtime_win32.cpp), DLLs from System32 only
+# (program/CMakeLists.txt) and, in the builds made for users, unused sections
 # dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "errors.h"
+#include "error.h"
 
 namespace halvex::console {
 

@@ -1,12 +1,11 @@
 #include "halvex_install.h"
 
-#include "build_launch.h"
 #include "command_line.h"
 #include "console_output.h"
 #include "failure_message.h"
 #include "halvex_version.h"
 #include "install_run.h"
-#include "reporting_file_system.h"
+#include "reporting_services.h"
 
 namespace halvex::console {
 
@@ -14,48 +13,36 @@ namespace {
 
 constexpr char ProgramName[] = "halvex-install";
 
-// Standard output, for the whole of the one run a process makes.
-OutputReport& Report() {
-  static OutputReport report;
-  return report;
-}
-
-Error LaunchBuildAndReport() {
-  if (Error error = LaunchBuild()) return error;
-  Report().Line(std::string("Started ") + BuildCommand + " in " + BuildDirectory());
-  return {};
-}
-
-Error SkipBuild() { return {}; }
-
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
 void Complain(const std::string& text) {
   (void)WriteLine(Stream::Error, std::string(ProgramName) + ": " + text);
 }
 
-int Install(const CommandLine& commandLine) {
-  ReportingFileSystem files(SystemFileSystem(), Report());
-  const Error error = RunInstall(
-      commandLine.settings,
-      InstallServices{files, commandLine.startBuild ? LaunchBuildAndReport : SkipBuild});
-  if (!error) return ExitSuccess;
-  Complain(JoinedLine(FailureMessage(error, commandLine.settings)));
-  return error.Step() == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
+int Install(const CommandLine& commandLine, OutputReport& report) {
+  ReportingFileSystem files(SystemFileSystem(), report);
+  ReportingLauncher reportingLauncher(SystemProcessLauncher(), report);
+  NoLauncher noLauncher;
+  ProcessLauncher& launcher =
+      commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
+  const InstallOutcome outcome = RunInstall(commandLine.settings, InstallServices{files, launcher});
+  if (!outcome) return ExitSuccess;
+  Complain(JoinedLine(FailureMessage(outcome, commandLine.settings)));
+  return outcome.step == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
 }
 
-int Run(const CommandLine& commandLine) {
+int Run(const CommandLine& commandLine, OutputReport& report) {
   switch (commandLine.request) {
     case Request::ShowHelp:
-      for (const std::string& line : HelpLines()) Report().Line(line);
+      for (const std::string& line : HelpLines()) report.Line(line);
       return ExitSuccess;
     case Request::ShowVersion:
-      Report().Line(std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
+      report.Line(std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
       return ExitSuccess;
     case Request::Install:
       break;
   }
-  return Install(commandLine);
+  return Install(commandLine, report);
 }
 
 }  // namespace
@@ -68,8 +55,10 @@ int RunHalvexInstall(const std::vector<std::string>& arguments) {
                     std::string("Try '") + ProgramName + " --help' for more information.");
     return ExitUsageError;
   }
-  const int status = Run(commandLine);
-  const Error& lost = Report().Failure();
+  // Standard output, for the whole of the one run a process makes.
+  OutputReport report;
+  const int status = Run(commandLine, report);
+  const Error& lost = report.Failure();
   if (!lost) return status;
   // Whatever was installed stays installed; the caller learns that it was
   // not told about it.

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "failure_message.h"
+#include "shortened_text.h"
 #include "hex_text.h"
-#include "text_encoding.h"
+#include "platform.h"
 
 namespace halvex {
 

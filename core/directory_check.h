@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "platform.h"
 #include "install_settings.h"
 
 namespace halvex {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "errors.h"
+#include "install_run.h"
 #include "install_settings.h"
+#include "platform.h"
 
 namespace halvex {
 
@@ -16,8 +16,11 @@ namespace halvex {
 // written, and, for a build that could not start, what to do.
 //
 // A missing toolbox directory is told apart from other failures of the
-// first file by looking at the directory once the run has failed.
-std::vector<std::string> FailureMessage(const Error& error, const InstallSettings& settings);
+// first file by looking at the directory in `files` once the run has
+// failed.
+std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
+                                        const InstallSettings& settings,
+                                        FileSystem& files = SystemFileSystem());
 
 // The platform's line alone, as a sentence: what was being done (shortened
 // as below), the number, the description. A refusal is its own sentence.
@@ -27,11 +30,5 @@ std::string PlatformSentence(const Error& error);
 // between (for a message box), or side by side (for one line).
 std::string JoinedParagraphs(const std::vector<std::string>& sentences);
 std::string JoinedLine(const std::vector<std::string>& sentences);
-
-// A text of more than ShortenedLength characters (code points, not bytes)
-// as its start and its end around "…", so that a path many thousand
-// characters long still lets what follows it be seen.
-inline constexpr std::size_t ShortenedLength = 100;
-std::string ShortenedInTheMiddle(std::string_view text);
 
 }  // namespace halvex

@@ -1,10 +1,5 @@
 #include "install_lock.h"
 
-#include <utility>
-
-#include "file_system.h"
-#include "process_clock.h"
-
 namespace halvex {
 
 namespace {
@@ -14,21 +9,20 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 }  // namespace
 
-InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds)
-    : path_(FilePathIn(directory, InstallLockName)) {
+InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
+                         FileSystem& files)
+    : files_(files), path_(FilePathIn(directory, InstallLockName)) {
   const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
   for (;;) {
-    LockAttempt attempt = TryLockFile(path_);
-    status_ = attempt.status;
-    failure_ = std::move(attempt.failure);
-    handle_ = attempt.handle;
+    failure_ = Error();
+    status_ = files_.TryLock(path_, handle_, failure_);
     if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
     SleepMilliseconds(PauseMilliseconds);
   }
 }
 
 InstallLock::~InstallLock() {
-  if (status_ == LockStatus::Taken) ReleaseLockFile(path_, handle_);
+  if (status_ == LockStatus::Taken) files_.ReleaseLock(path_, handle_);
 }
 
 }  // namespace halvex

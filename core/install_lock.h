@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "errors.h"
+#include "platform.h"
 
 namespace halvex {
 
@@ -19,41 +19,27 @@ inline constexpr char InstallLockName[] = "halvex-setup.lock";
 // How long a run waits for another one into the same directory to finish.
 inline constexpr std::uint32_t DefaultLockWaitMilliseconds = 30000;
 
-enum class LockStatus {
-  Taken,   // this process holds it
-  Held,    // another installation held it for the whole wait
-  Failed,  // the lock file could not be opened: Failure() says why
-};
-
 class InstallLock {
  public:
   // Takes the lock of `directory`, trying again with short pauses for up
   // to `waitMilliseconds` while another installation holds it.
-  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds);
+  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, FileSystem& files);
   ~InstallLock();
 
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
 
+  // Taken, Held (by another installation for the whole wait) or Failed.
   LockStatus Status() const { return status_; }
   // The platform's error when the status is Failed.
   const Error& Failure() const { return failure_; }
 
  private:
+  FileSystem& files_;
   std::string path_;
   LockStatus status_ = LockStatus::Failed;
   Error failure_;
-  std::intptr_t handle_ = 0;
+  FileSystem::Handle handle_ = 0;
 };
-
-// The platform's part: one attempt on the lock file at `path`, and its
-// release.
-struct LockAttempt {
-  LockStatus status;
-  std::intptr_t handle = 0;  // Taken: for ReleaseLockFile
-  Error failure{};           // Failed: the platform's error
-};
-LockAttempt TryLockFile(const std::string& path);
-void ReleaseLockFile(const std::string& path, std::intptr_t handle);
 
 }  // namespace halvex

@@ -1,10 +1,9 @@
 #include "install_run.h"
 
-#include "build_launch.h"
 #include "directory_check.h"
-#include "failure_message.h"
 #include "loader_script.h"
 #include "path_incl.h"
+#include "shortened_text.h"
 #include "temporary_name.h"
 
 namespace halvex {
@@ -36,7 +35,7 @@ Error LockError(const InstallLock& lock, const InstallSettings& settings) {
 // run's temporary file away.
 void RemoveLeftovers(const std::string& directory, FileSystem& files) {
   std::vector<std::string> names;
-  if (DirectoryNames(directory, names)) return;
+  if (files.ListDirectory(directory, names)) return;
   for (const std::string& name : names) {
     if (IsTemporaryNameOf(name, PathInclName) || IsTemporaryNameOf(name, LoaderScriptName)) {
       files.Remove(FilePathIn(directory, name));
@@ -44,26 +43,34 @@ void RemoveLeftovers(const std::string& directory, FileSystem& files) {
   }
 }
 
+InstallOutcome Failed(InstallStep step, Error error) { return {step, std::move(error)}; }
+
 }  // namespace
 
-InstallServices SystemServices() { return {SystemFileSystem(), LaunchBuild}; }
+InstallServices SystemServices() { return {SystemFileSystem(), SystemProcessLauncher()}; }
 
-Error RunInstall(const InstallSettings& settings) { return RunInstall(settings, SystemServices()); }
+Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
 
-Error RunInstall(const InstallSettings& settings, const InstallServices& services) {
+InstallOutcome RunInstall(const InstallSettings& settings) {
+  return RunInstall(settings, SystemServices());
+}
+
+InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
   if (Error error = CheckDirectories(settings)) {
-    return std::move(error).During(InstallStep::CheckDirectories);
+    return Failed(InstallStep::CheckDirectories, std::move(error));
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds);
-  if (Error error = LockError(lock, settings)) return std::move(error).During(InstallStep::PathIncl);
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files);
+  if (Error error = LockError(lock, settings)) return Failed(InstallStep::PathIncl, std::move(error));
   RemoveLeftovers(settings.HalvexDir, services.files);
   if (Error error = WritePathIncl(settings, services.files)) {
-    return std::move(error).During(InstallStep::PathIncl);
+    return Failed(InstallStep::PathIncl, std::move(error));
   }
   if (Error error = WriteLoaderScript(settings, services.files)) {
-    return std::move(error).During(InstallStep::LoaderScript);
+    return Failed(InstallStep::LoaderScript, std::move(error));
   }
-  if (Error error = services.launchBuild()) return std::move(error).During(InstallStep::Build);
+  if (Error error = LaunchBuild(services.launcher)) {
+    return Failed(InstallStep::Build, std::move(error));
+  }
   return {};
 }
 

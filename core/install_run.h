@@ -2,33 +2,55 @@
 
 #include <cstdint>
 
-#include "errors.h"
-#include "file_system.h"
 #include "install_lock.h"
 #include "install_settings.h"
+#include "platform.h"
 
 namespace halvex {
+
+// The toolbox's build, started in the installer's own working directory.
+inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
+
+// The steps of an installation run, in their order, so that a failure can
+// say what was written before it.
+enum class InstallStep { None, CheckDirectories, PathIncl, LoaderScript, Build };
+
+// How a run ended: completed (no error), or stopped at `step` by `error`.
+struct [[nodiscard]] InstallOutcome {
+  InstallStep step = InstallStep::None;
+  Error error;
+
+  // True for a failed run.
+  explicit operator bool() const { return static_cast<bool>(error); }
+};
 
 // The services a run uses; tests and the benchmark put their own in place.
 struct InstallServices {
   FileSystem& files;
-  Error (*launchBuild)();
+  ProcessLauncher& launcher;
   // How long a run waits while another installation into the same
   // directory goes on.
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;
 };
 
+// The system's file system and launcher.
 InstallServices SystemServices();
+
+// Starts BuildCommand in a new maximized and activated window, and returns
+// at once: nobody waits for it, reads its status or captures its output.
+// "nmake" is found by the platform's search for programs; a missing one
+// fails with the platform's error.
+Error LaunchBuild(ProcessLauncher& launcher);
 
 // One installation: checks both directories, takes the toolbox directory's
 // InstallLock (waiting while another installation holds it), removes what
 // killed runs left there, writes the make include file, then the loader
 // script, then starts the build, strictly in that order, and lets go of
-// the lock. The first failure ends the run and is returned, marked with the
-// step it stopped; what was written before it stays, and nothing after it
+// the lock. The first failure ends the run and is returned with the step
+// it stopped; what was written before it stays, and nothing after it
 // happens. A lock that cannot be taken fails the run as its first file
 // would: nothing is written.
-Error RunInstall(const InstallSettings& settings);
-Error RunInstall(const InstallSettings& settings, const InstallServices& services);
+InstallOutcome RunInstall(const InstallSettings& settings);
+InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);
 
 }  // namespace halvex

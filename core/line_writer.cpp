@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "temporary_name.h"
-#include "text_encoding.h"
+#include "platform.h"
 
 namespace halvex {
 
@@ -32,9 +32,10 @@ Error LineWriter::Open(std::string path) {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string candidate = TemporaryName(path_, NewTemporaryTag());
     bool taken = false;
-    if (Error error = files_.CreateNew(candidate, handle_, taken)) return Fail(std::move(error));
+    FileSystem::Handle handle = OpenFileTraits::Invalid();
+    if (Error error = files_.CreateNew(candidate, handle, taken)) return Fail(std::move(error));
     if (!taken) {
-      open_ = true;
+      file_ = UniqueHandle<OpenFileTraits>(handle, OpenFileTraits{&files_});
       temporaryPath_ = std::move(candidate);
       return {};
     }
@@ -49,10 +50,10 @@ Error LineWriter::WriteLine(std::string_view text) {
 }
 
 Error LineWriter::Close() {
-  if (Error error = files_.Write(handle_, pending_)) return Fail(std::move(error));
-  if (Error error = files_.Flush(handle_)) return Fail(std::move(error));
-  open_ = false;  // a failed close still gives the handle up
-  if (Error error = files_.Close(handle_)) return Fail(std::move(error));
+  if (Error error = files_.Write(file_.Get(), pending_)) return Fail(std::move(error));
+  if (Error error = files_.Flush(file_.Get())) return Fail(std::move(error));
+  // A failed close still gives the handle up.
+  if (Error error = files_.Close(file_.Release())) return Fail(std::move(error));
   if (Error error = files_.Replace(temporaryPath_, path_)) return Fail(std::move(error));
   temporaryPath_.clear();
   return {};
@@ -66,10 +67,7 @@ Error LineWriter::Fail(Error error) {
 }
 
 void LineWriter::Discard() {
-  if (open_) {
-    open_ = false;
-    (void)files_.Close(handle_);  // already failing: the first failure is the one to report
-  }
+  file_.Reset();  // already failing: the first failure is the one to report
   if (!temporaryPath_.empty()) {
     files_.Remove(temporaryPath_);
     temporaryPath_.clear();

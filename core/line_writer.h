@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.h"
-#include "file_system.h"
+#include "platform.h"
+#include "unique_handle.h"
 
 namespace halvex {
 
@@ -40,11 +40,19 @@ class LineWriter {
   Error Fail(Error error);
   void Discard();
 
+  // Closes a temporary file that was never closed on purpose; that close
+  // can only fail a write that is being given up already.
+  struct OpenFileTraits {
+    using Value = FileSystem::Handle;
+    static constexpr Value Invalid() { return -1; }
+    FileSystem* files = nullptr;
+    void Close(Value handle) const { (void)files->Close(handle); }
+  };
+
   FileSystem& files_;
   std::string path_;
   std::string temporaryPath_;
-  FileSystem::Handle handle_ = 0;
-  bool open_ = false;
+  UniqueHandle<OpenFileTraits> file_;
   std::string pending_;
 };
 

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "file_system.h"
+#include "platform.h"
 #include "install_settings.h"
 
 namespace halvex {

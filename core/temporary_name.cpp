@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "process_clock.h"
+#include "platform.h"
 
 namespace halvex {
 

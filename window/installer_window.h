@@ -23,10 +23,6 @@ inline constexpr int ExitStatusFailed = 1;
 // memory for the window's state ran out).
 HWND CreateForm1(HINSTANCE instance, DWORD* error = nullptr);
 
-// Shows `form` and runs the message loop until the window is gone.
-// Returns the exit status.
-int RunForm1(HWND form, int show);
-
 // The whole program: the common controls, Form1, the message loop.
 int RunInstaller(HINSTANCE instance, int show);
 

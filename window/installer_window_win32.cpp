@@ -11,7 +11,6 @@
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
 #include "form1_controls.h"
-#include "errors.h"
 #include "failure_message.h"
 #include "install_run.h"
 #include "install_settings.h"
@@ -184,7 +183,7 @@ void Unload(HWND form, Form1State& state, int exitStatus) {
 
 // The handlers of the buttons' clicks. A failure is shown to the user and
 // ends the program.
-using ClickHandler = Error (*)(HWND, Form1State&);
+using ClickHandler = InstallOutcome (*)(HWND, Form1State&);
 
 // The boxes' texts exactly as they stand.
 InstallSettings SettingsOf(const Form1State& state) {
@@ -195,29 +194,31 @@ InstallSettings SettingsOf(const Form1State& state) {
 }
 
 // Install: the run, then the end of the program.
-Error Command1Click(HWND form, Form1State& state) {
-  if (Error error = RunInstall(SettingsOf(state))) return error;
+InstallOutcome Command1Click(HWND form, Form1State& state) {
+  if (InstallOutcome outcome = RunInstall(SettingsOf(state))) return outcome;
   Unload(form, state, ExitStatusDone);
   return {};
 }
 
 // Cancel: nothing written, nothing started.
-Error Command2Click(HWND form, Form1State& state) {
+InstallOutcome Command2Click(HWND form, Form1State& state) {
   Unload(form, state, ExitStatusDone);
   return {};
 }
 
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
-Error BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
+InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
   bool chosen = false;
-  if (Error error = state.commonDialog1.ShowOpen(form, chosen)) return error;
+  if (Error error = state.commonDialog1.ShowOpen(form, chosen)) {
+    return {InstallStep::None, std::move(error)};
+  }
   if (chosen) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
   return {};
 }
 
-Error Command3Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text1); }
-Error Command4Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text2); }
+InstallOutcome Command3Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text1); }
+InstallOutcome Command4Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text2); }
 
 ClickHandler ClickHandlerOf(int id) {
   switch (id - FirstControlId) {
@@ -251,13 +252,13 @@ void OnCommand(HWND form, Form1State& state, int id, int code) {
   // A handler that ends the program has destroyed the state; one that
   // fails has not, and the failure ends it here. The boxes still hold what
   // a failed run was given.
-  if (const Error error = handler(form, state)) {
-    ReportFailure(form, JoinedParagraphs(FailureMessage(error, SettingsOf(state))));
+  if (const InstallOutcome outcome = handler(form, state)) {
+    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome, SettingsOf(state))));
     Unload(form, state, ExitStatusFailed);
   }
 }
 
-LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   Form1State* state = StateOf(form);
   switch (message) {
     case WM_NCCREATE: {
@@ -329,10 +330,6 @@ LRESULT HandleMessage(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(form, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandleMessage(form, message, wParam, lParam);
-}
-
 bool RegisterForm1Class(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -352,6 +349,24 @@ bool RegisterForm1Class(HINSTANCE instance) {
   return false;
 }
 
+// Shows `form` and runs the message loop until the window is gone.
+// Returns the exit status.
+int RunForm1(HWND form, int show) {
+  ShowWindow(form, show);
+  UpdateWindow(form);
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) return ExitStatusFailed;
+    // Tab, Shift+Tab, Enter and Esc go through the dialog manager.
+    if (!IsWindow(form) || !IsDialogMessageW(form, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
 }  // namespace
 
 HWND CreateForm1(HINSTANCE instance, DWORD* error) {
@@ -369,22 +384,6 @@ HWND CreateForm1(HINSTANCE instance, DWORD* error) {
   }
   if (error) *error = form ? ERROR_SUCCESS : creation.error;
   return form;
-}
-
-int RunForm1(HWND form, int show) {
-  ShowWindow(form, show);
-  UpdateWindow(form);
-  MSG message;
-  BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-    if (got == -1) return ExitStatusFailed;
-    // Tab, Shift+Tab, Enter and Esc go through the dialog manager.
-    if (!IsWindow(form) || !IsDialogMessageW(form, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return static_cast<int>(message.wParam);
 }
 
 int RunInstaller(HINSTANCE instance, int show) {

@@ -20,6 +20,13 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The run's build start, as the bare calls have none.
+class NoBuild final : public halvex::ProcessLauncher {
+ public:
+  halvex::Error StartMaximized(std::string_view) override { return {}; }
+  std::string WorkingDirectory() override { return {}; }
+};
+
 }  // namespace
 
 InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
@@ -40,9 +47,10 @@ InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
 }
 
 void InstallRunPair::RunProduct() const {
-  const halvex::Error error = halvex::RunInstall(
-      settings_, halvex::InstallServices{halvex::SystemFileSystem(), +[] { return halvex::Error(); }});
-  if (error) throw std::runtime_error(error.Message());
+  NoBuild noBuild;
+  const halvex::InstallOutcome outcome =
+      halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), noBuild});
+  if (outcome) throw std::runtime_error(outcome.error.Message());
 }
 
 bool InstallRunPair::RunBare() const {

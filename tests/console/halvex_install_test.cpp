@@ -11,7 +11,7 @@
 
 #include "build_tree_path.h"
 #include "child_process.h"
-#include "errors.h"
+#include "error.h"
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "pause.h"

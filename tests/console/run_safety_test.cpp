@@ -15,6 +15,7 @@
 #include "expected_files.h"
 #include "install_lock.h"
 #include "install_run.h"
+#include "launcher_doubles.h"
 #include "temporary_name.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -45,7 +46,6 @@ const std::string FirstTemporaryName = Program(HALVEX_FIRST_TEMPORARY_NAME_PROGR
 
 const Names BothFiles{"Path.incl", "halvex.sce"};
 
-Error NoBuild() { return {}; }
 
 std::string BusyMessage(const std::string& directory) {
   return "Another installation into \"" + directory +
@@ -99,15 +99,17 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     {
       RunningChild stalled({StalledInstall, {toolbox, c.stopAt}, work.Path(), {}});
       ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf(c.target); }));
+      testing::NoBuildLauncher noBuild;
       const Error error =
-          RunInstall({"C:\\meanwhile", toolbox}, InstallServices{SystemFileSystem(), NoBuild, 100});
+          RunInstall({"C:\\meanwhile", toolbox}, InstallServices{SystemFileSystem(), noBuild, 100})
+              .error;
       ASSERT_TRUE(error) << "a run got in while the other one held the directory";
       EXPECT_EQ(error.Message(), BusyMessage(toolbox));
       stalled.Kill();
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));
     {
-      const InstallLock lock(toolbox, 0);
+      const InstallLock lock(toolbox, 0, SystemFileSystem());
       EXPECT_EQ(lock.Status(), LockStatus::Taken);
     }
 

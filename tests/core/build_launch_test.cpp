@@ -1,7 +1,7 @@
 // The build is started as "nmake /f Makefile.mak", found on the search
 // path, in the installer's own working directory, maximized, and nobody
 // waits for it.
-#include "build_launch.h"
+#include "install_run.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
   testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  ASSERT_FALSE(LaunchBuild());
+  ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
 
   // The stand-in holds until released: a launcher that waited for it would
   // not have returned yet.
@@ -43,7 +43,7 @@ TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
   ScratchDirectory work, emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  const Error error = LaunchBuild();
+  const Error error = LaunchBuild(SystemProcessLauncher());
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");

@@ -10,6 +10,7 @@
 
 #include "expected_files.h"
 #include "install_run.h"
+#include "launcher_doubles.h"
 #include "line_writer.h"
 #include "test_files.h"
 #include "utf16_win32.h"
@@ -24,10 +25,9 @@ using testing::ForwardSlashes;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
-Error NoBuild() { return {}; }
-
 Error RunWithoutBuild(const InstallSettings& settings) {
-  return RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild});
+  testing::NoBuildLauncher noBuild;
+  return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild}).error;
 }
 
 class CodePage1252 : public ::testing::Test {

@@ -1,13 +1,15 @@
 // What the user is told of each way a run can fail: what went wrong in
 // their terms, the platform's line unchanged, and what was written.
 #include "failure_message.h"
+#include "shortened_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "build_launch.h"
+#include "install_run.h"
+#include "launcher_doubles.h"
 #include "expected_messages.h"
 #include "file_system_doubles.h"
 #include "install_run.h"
@@ -22,7 +24,6 @@ using testing::PlatformLine;
 using testing::ScratchDirectory;
 using Sentences = std::vector<std::string>;
 
-Error NoBuild() { return {}; }
 
 // Whatever number the platform gives for a path it cannot take at all.
 constexpr std::uint32_t ThePlatformsNumber = 0;
@@ -46,6 +47,7 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
   };
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
 
+  testing::NoBuildLauncher noBuild;
   testing::FaultyFileSystem scriptRefused(testing::FaultyFileSystem::Step::CheckReplaceable,
                                           testing::ReadOnlyError, 2);
   // Each message: what went wrong, the platform's line (what was being
@@ -59,15 +61,15 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     std::uint32_t number;
     std::string written;
   } cases[] = {
-      {"missing directory", missing, {SystemFileSystem(), NoBuild},
+      {"missing directory", missing, {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + missing + "\" does not exist.",
        "Cannot write " + in(missing, "Path.incl"), testing::MissingDirectoryError,
        "Nothing was written."},
-      {"a file as the directory", aFile, {SystemFileSystem(), NoBuild},
+      {"a file as the directory", aFile, {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + aFile + "\" is a file, not a directory.",
        "Cannot write " + in(aFile, "Path.incl"), testing::DirectoryIsAFileError,
        "Nothing was written."},
-      {"halvex.sce refused", toolbox, {scriptRefused, NoBuild},
+      {"halvex.sce refused", toolbox, {scriptRefused, noBuild},
        "halvex.sce could not be written in the Halvex directory \"" + toolbox + "\".",
        "Cannot write " + in(toolbox, "halvex.sce"), testing::ReadOnlyError,
        "Path.incl had already been written; halvex.sce was left as it was, and the build was "
@@ -76,7 +78,7 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
        "Path.incl and halvex.sce were written, but the build could not be started.",
        "Cannot start \"nmake /f Makefile.mak\"", testing::ProgramNotFoundError,
        testing::BuildAdvice},
-      {"a 40,000-character directory", tooLong, {SystemFileSystem(), NoBuild},
+      {"a 40,000-character directory", tooLong, {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + Shortened(tooLong) + "\" does not exist.",
        Shortened("Cannot write " + in(tooLong, "Path.incl")), ThePlatformsNumber,
        "Nothing was written."},
@@ -84,11 +86,11 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\scilab\\scilab-2.6", c.halvexDir};
-    const Error error = RunInstall(settings, c.services);
-    ASSERT_TRUE(error);
-    ASSERT_TRUE(error.HasNumber());
-    const std::uint32_t number = c.number == ThePlatformsNumber ? error.Number() : c.number;
-    EXPECT_EQ(FailureMessage(error, settings),
+    const InstallOutcome outcome = RunInstall(settings, c.services);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome.error.HasNumber());
+    const std::uint32_t number = c.number == ThePlatformsNumber ? outcome.error.Number() : c.number;
+    EXPECT_EQ(FailureMessage(outcome, settings),
               (Sentences{c.wrong, PlatformLine(c.action, number), c.written}));
   }
 }
@@ -97,9 +99,10 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
 TEST(FailureMessage, RefusalIsItsOwnSentence) {
   const std::string directory = std::string(200, 'd') + "\n";
   const InstallSettings settings{"C:\\s", directory};
-  const Error error = RunInstall(settings, {SystemFileSystem(), NoBuild});
-  ASSERT_TRUE(error);
-  EXPECT_EQ(FailureMessage(error, settings),
+  testing::NoBuildLauncher noBuild;
+  const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(FailureMessage(outcome, settings),
             Sentences{"The Halvex directory \"" + Shortened(std::string(200, 'd') + "[U+000A]") +
                       "\" holds the control character U+000A, which no file name may hold. "
                       "Nothing was written."});

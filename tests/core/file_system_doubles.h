@@ -5,8 +5,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "file_system.h"
+#include "platform.h"
 #include "forwarding_file_system.h"
 
 namespace halvex::testing {
@@ -25,6 +26,14 @@ class MemoryFileSystem final : public FileSystem {
   Error Close(Handle) override { return {}; }
   Error Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override { files.erase(path); }
+  PathKind KindOf(const std::string& path) override {
+    return files.count(path) ? PathKind::File : PathKind::Missing;
+  }
+  // Lists nothing: the files have no directories here.
+  Error ListDirectory(const std::string&, std::vector<std::string>&) override { return {}; }
+  // Nobody else is here to hold the lock.
+  LockStatus TryLock(const std::string&, Handle&, Error&) override { return LockStatus::Taken; }
+  void ReleaseLock(const std::string&, Handle) override {}
 
  private:
   std::map<Handle, std::string> open_;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "platform.h"
 #include "install_run.h"
+#include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "test_files.h"
 
@@ -20,7 +21,6 @@ using testing::DirectoryEntries;
 using testing::PathExists;
 using testing::ReadFileBytes;
 
-Error NoBuild() { return {}; }
 
 // Writes until not one more byte fits.
 void FillUp(const std::string& path) {
@@ -41,7 +41,8 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
     const std::string reason = directory + ".reason";
     GTEST_SKIP() << (PathExists(reason) ? ReadFileBytes(reason) : "no small file system mounted");
   }
-  const InstallServices services{SystemFileSystem(), NoBuild};
+  testing::NoBuildLauncher noBuild;
+  const InstallServices services{SystemFileSystem(), noBuild};
   const std::string pathIncl = FilePathIn(directory, "Path.incl");
   const std::string script = FilePathIn(directory, "halvex.sce");
   const std::string filler = FilePathIn(directory, "filler");
@@ -51,7 +52,8 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
   const std::string goodScript = ReadFileBytes(script);
   FillUp(filler);
 
-  const Error error = RunInstall({"D:\\a\\much\\longer\\scilab\\directory", directory}, services);
+  const Error error =
+      RunInstall({"D:\\a\\much\\longer\\scilab\\directory", directory}, services).error;
   ASSERT_TRUE(error) << "no error on a full disk";
   EXPECT_EQ(error.Number(), testing::DiskFullError) << error.Message();
   EXPECT_EQ(error.Action(), "Cannot write \"" + pathIncl + "\"");

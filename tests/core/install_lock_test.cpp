@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install_run.h"
+#include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
 #include "test_environment.h"
@@ -25,10 +26,9 @@ using testing::DirectoryEntries;
 using testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
-Error NoBuild() { return {}; }
-
 Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
-  return RunInstall(settings, InstallServices{SystemFileSystem(), NoBuild, waitMilliseconds});
+  testing::NoBuildLauncher noBuild;
+  return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds}).error;
 }
 
 class DirectoryLock : public ::testing::Test {
@@ -40,7 +40,7 @@ class DirectoryLock : public ::testing::Test {
 };
 
 TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
-  const InstallLock holder(toolbox, 0);
+  const InstallLock holder(toolbox, 0, SystemFileSystem());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   testing::CurrentDirectoryOverride here(work.Path());
   const std::string spellings[] = {
@@ -64,7 +64,7 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
 
 TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesNoFile) {
   {
-    const InstallLock holder(toolbox, 0);
+    const InstallLock holder(toolbox, 0, SystemFileSystem());
     ASSERT_EQ(holder.Status(), LockStatus::Taken);
   }
   EXPECT_EQ(DirectoryEntries(toolbox), Names{});

@@ -10,6 +10,7 @@
 #include "build_recorder.h"
 #include "expected_files.h"
 #include "file_system_doubles.h"
+#include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
 #include "test_environment.h"
@@ -27,34 +28,18 @@ using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::WriteFileBytes;
 
-// A build launcher that leaves a mark, and notes what was on disk then.
-// It works through a file so that a run in a child process shows too.
-std::string buildMark;
-std::string watchedDirectory;
-std::vector<std::string> filesAtLaunch;
-
-Error RecordLaunch() {
-  filesAtLaunch = DirectoryEntries(watchedDirectory);
-  WriteFileBytes(buildMark, "started");
-  return {};
-}
-
 class InstallRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    buildMark = marks / "build-started";
-    watchedDirectory = toolbox.Path();
-    filesAtLaunch.clear();
+  InstallOutcome Run(const InstallSettings& settings) {
+    return RunInstall(settings, InstallServices{SystemFileSystem(), launcher});
   }
-
-  Error Run(const InstallSettings& settings) {
-    return RunInstall(settings, InstallServices{SystemFileSystem(), RecordLaunch});
-  }
-  bool BuildStarted() const { return PathExists(buildMark); }
+  bool BuildStarted() const { return launcher.Started(); }
 
   ScratchDirectory toolbox, marks;
   const std::string pathIncl = toolbox / "Path.incl";
   const std::string script = toolbox / "halvex.sce";
+  // Starts nothing, but notes what was on disk at the start.
+  testing::RecordingLauncher launcher{toolbox.Path(), marks / "build-started"};
 };
 
 TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
@@ -65,9 +50,9 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
                              "C:\\scilab\\scilab-2.6"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
   // The run still holds the directory's lock while it starts the build.
-  EXPECT_EQ(filesAtLaunch,
+  EXPECT_EQ(launcher.FilesAtStart(),
             (std::vector<std::string>{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
-  EXPECT_TRUE(BuildStarted());
+  EXPECT_EQ(launcher.Record(), "nmake /f Makefile.mak\n");
   EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
@@ -107,11 +92,11 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Error error = Run({"C:\\s", c.directory});
+    const auto [step, error] = Run({"C:\\s", c.directory});
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Number(), c.error);
     EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
-    EXPECT_EQ(error.Step(), InstallStep::PathIncl);
+    EXPECT_EQ(step, InstallStep::PathIncl);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }
@@ -122,7 +107,7 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
   testing::MakeReadOnly(script);
 
   const auto error = testing::RunUnprivileged(toolbox.Path(), [&] {
-    return Run({"C:\\s", toolbox.Path()});
+    return Run({"C:\\s", toolbox.Path()}).error;
   });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(ReadFileBytes(pathIncl),
@@ -136,11 +121,11 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
 TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
-  const Error error = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, RecordLaunch});
+  const auto [step, error] = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), 112u);
   EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
-  EXPECT_EQ(error.Step(), InstallStep::LoaderScript);
+  EXPECT_EQ(step, InstallStep::LoaderScript);
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
@@ -153,11 +138,11 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
 TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   ScratchDirectory emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
-  const Error error = RunInstall({"C:\\s", toolbox.Path()});
+  const auto [step, error] = RunInstall({"C:\\s", toolbox.Path()});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
-  EXPECT_EQ(error.Step(), InstallStep::Build);
+  EXPECT_EQ(step, InstallStep::Build);
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
@@ -204,11 +189,11 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const Error error = Run(c.settings);
+    const auto [step, error] = Run(c.settings);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);
-    EXPECT_EQ(error.Step(), InstallStep::CheckDirectories);
+    EXPECT_EQ(step, InstallStep::CheckDirectories);
     EXPECT_EQ(ReadFileBytes(pathIncl), "old\r\n");
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"Path.incl"});
     EXPECT_FALSE(BuildStarted());

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expected_files.h"
-#include "file_system.h"
+#include "platform.h"
 #include "file_system_doubles.h"
 #include "loader_script.h"
 #include "path_incl.h"

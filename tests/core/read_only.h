@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
+#include "error.h"
 
 namespace halvex::testing {
 

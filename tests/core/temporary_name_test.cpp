@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
+#include "platform.h"
 #include "line_writer.h"
 
 namespace halvex {
@@ -45,8 +46,10 @@ TEST(TemporaryName, OnlyTheExactPatternIsALeftover) {
 }
 
 // Refuses every name, as if each were taken, and keeps what was tried.
-class EveryNameTaken final : public FileSystem {
+class EveryNameTaken final : public ForwardingFileSystem {
  public:
+  EveryNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
+
   std::vector<std::string> tried;
 
   Error CheckReplaceable(const std::string&) override { return {}; }
@@ -55,11 +58,6 @@ class EveryNameTaken final : public FileSystem {
     taken = true;
     return {};
   }
-  Error Write(Handle, std::string_view) override { return {}; }
-  Error Flush(Handle) override { return {}; }
-  Error Close(Handle) override { return {}; }
-  Error Replace(const std::string&, const std::string&) override { return {}; }
-  void Remove(const std::string&) override {}
 };
 
 // Each name the writer tries beside its target is one the clean-up knows

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
 #include "line_writer.h"
 
 #ifdef _WIN32
@@ -16,8 +16,10 @@
 namespace {
 
 // Every name is taken: the writer tries them all and gives up.
-class NamesTaken final : public halvex::FileSystem {
+class NamesTaken final : public halvex::ForwardingFileSystem {
  public:
+  NamesTaken() : ForwardingFileSystem(halvex::SystemFileSystem()) {}
+
   std::string first;
 
   halvex::Error CheckReplaceable(const std::string&) override { return {}; }
@@ -26,11 +28,6 @@ class NamesTaken final : public halvex::FileSystem {
     taken = true;
     return {};
   }
-  halvex::Error Write(Handle, std::string_view) override { return {}; }
-  halvex::Error Flush(Handle) override { return {}; }
-  halvex::Error Close(Handle) override { return {}; }
-  halvex::Error Replace(const std::string&, const std::string&) override { return {}; }
-  void Remove(const std::string&) override {}
 };
 
 int Run(const std::string& target) {

@@ -15,7 +15,7 @@
 
 #include "forwarding_file_system.h"
 #include "install_run.h"
-#include "process_clock.h"
+#include "platform.h"
 
 #ifdef _WIN32
 #include "utf16_win32.h"
@@ -45,14 +45,19 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
   int flushes_ = 0;
 };
 
-halvex::Error NoBuild() { return {}; }
+class NoBuild final : public halvex::ProcessLauncher {
+ public:
+  halvex::Error StartMaximized(std::string_view) override { return {}; }
+  std::string WorkingDirectory() override { return {}; }
+};
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 && arguments.size() != 3) return 2;
   StallingFileSystem files(std::stoi(arguments[1]),
                            arguments.size() == 3 ? std::stol(arguments[2]) : -1);
+  NoBuild noBuild;
   const halvex::Error error =
-      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, NoBuild});
+      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild}).error;
   if (!error) return 0;
   std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());
   return 1;

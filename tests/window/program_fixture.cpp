@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "install_settings.h"
-#include "errors.h"
+#include "error.h"
 #include "utf16_win32.h"
 
 namespace halvex::testing {

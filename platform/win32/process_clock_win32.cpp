@@ -1,4 +1,4 @@
-#include "process_clock.h"
+#include "platform.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_system.h"
+#include "platform.h"
 
 namespace halvex {
 
@@ -21,6 +21,16 @@ class ForwardingFileSystem : public FileSystem {
     return files_.Replace(from, to);
   }
   void Remove(const std::string& path) override { files_.Remove(path); }
+  PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
+  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+    return files_.ListDirectory(directory, names);
+  }
+  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
+    return files_.TryLock(path, handle, failure);
+  }
+  void ReleaseLock(const std::string& path, Handle handle) override {
+    files_.ReleaseLock(path, handle);
+  }
 
  private:
   FileSystem& files_;

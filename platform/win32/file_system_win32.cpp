@@ -1,9 +1,10 @@
-#include "file_system.h"
+#include "platform.h"
 
 #include <windows.h>
 
+#include "handles_win32.h"
+#include "lock_file.h"
 #include "long_path_win32.h"
-#include "process_clock.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -112,25 +113,26 @@ class Win32FileSystem final : public FileSystem {
   }
 
   void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
+
+  PathKind KindOf(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::File;
+  }
+
+  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
+
+  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
+    return TryLockFile(path, handle, failure);
+  }
+  void ReleaseLock(const std::string& path, Handle handle) override { ReleaseLockFile(path, handle); }
 };
 
-}  // namespace
-
-FileSystem& SystemFileSystem() {
-  static Win32FileSystem files;
-  return files;
-}
-
-PathKind KindOfPath(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
-  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::File;
-}
-
-Error DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+Error Win32FileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry{};
-  const HANDLE search = FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) {
+  const UniqueFindHandle search(
+      FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry));
+  if (!search) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return {};  // nothing there
     return SystemError("list " + directory, error);
@@ -138,11 +140,17 @@ Error DirectoryNames(const std::string& directory, std::vector<std::string>& nam
   do {
     const wchar_t* name = entry.cFileName;
     if (wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0) names.push_back(FromUtf16(name));
-  } while (FindNextFileW(search, &entry));
+  } while (FindNextFileW(search.Get(), &entry));
   const DWORD error = GetLastError();
-  FindClose(search);
   if (error != ERROR_NO_MORE_FILES) return SystemError("list " + directory, error);
   return {};
+}
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem files;
+  return files;
 }
 
 }  // namespace halvex

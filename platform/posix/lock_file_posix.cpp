@@ -5,14 +5,15 @@
 
 #include <cerrno>
 
-#include "install_lock.h"
+#include "lock_file.h"
 
 namespace halvex {
 
 namespace {
 
-LockAttempt Failed(const std::string& path, int error) {
-  return {LockStatus::Failed, 0, SystemError("lock " + path, static_cast<std::uint32_t>(error))};
+LockStatus Failed(const std::string& path, int error, Error& failure) {
+  failure = SystemError("lock " + path, static_cast<std::uint32_t>(error));
+  return LockStatus::Failed;
 }
 
 // Close-on-exec, so that the started build does not inherit the lock; a
@@ -30,15 +31,15 @@ int OpenLockFile(const std::string& path) {
 
 // flock, which the kernel drops when the holder's file closes, also when
 // the holder is killed.
-LockAttempt TryLockFile(const std::string& path) {
+LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
   for (;;) {
     const int fd = OpenLockFile(path);
-    if (fd < 0) return Failed(path, errno);
+    if (fd < 0) return Failed(path, errno, failure);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);
-      if (error == EWOULDBLOCK) return {LockStatus::Held};
-      return Failed(path, error);
+      if (error == EWOULDBLOCK) return LockStatus::Held;
+      return Failed(path, error, failure);
     }
     // A holder removes the file before it lets go, so the lock may now be
     // on a file that no longer has the name: then it guards nothing, and
@@ -47,16 +48,17 @@ LockAttempt TryLockFile(const std::string& path) {
     if (fstat(fd, &locked) != 0) {
       const int error = errno;
       close(fd);
-      return Failed(path, error);
+      return Failed(path, error, failure);
     }
     if (stat(path.c_str(), &named) == 0) {
       if (named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
-        return {LockStatus::Taken, fd};
+        handle = fd;
+        return LockStatus::Taken;
       }
     } else if (errno != ENOENT) {
       const int error = errno;
       close(fd);
-      return Failed(path, error);
+      return Failed(path, error, failure);
     }
     close(fd);
   }
@@ -65,7 +67,7 @@ LockAttempt TryLockFile(const std::string& path) {
 // Removed while still locked, so nobody can lock this file after us and
 // believe it guards the directory. A file that cannot be removed (a
 // directory made read-only meanwhile) is harmless: the next run locks it.
-void ReleaseLockFile(const std::string& path, std::intptr_t handle) {
+void ReleaseLockFile(const std::string& path, FileSystem::Handle handle) {
   unlink(path.c_str());
   close(static_cast<int>(handle));
 }

@@ -5,16 +5,12 @@
 
 namespace halvex {
 
-// The steps of an installation run, in their order, so that a failure can
-// say what was written before it.
-enum class InstallStep { None, CheckDirectories, PathIncl, LoaderScript, Build };
-
 // The outcome of an operation that can fail: nothing, or one failure. The
 // product throws no exceptions: each operation returns an Error, and each
 // caller stops at the first one and hands it on unchanged, so the run ends
 // at the failing step with the platform's number and description intact.
 //
-//   if (Error error = WritePathIncl(settings, files)) return error;
+//   if (Error error = writer.Open(path)) return error;
 //
 // A failure is either a failed platform operation (what was being done, and
 // the platform's own error number and description: Win32 GetLastError and
@@ -35,10 +31,7 @@ class [[nodiscard]] Error {
   const std::string& Action() const { return action_; }
   std::uint32_t Number() const { return number_; }
   const std::string& Description() const { return description_; }
-  InstallStep Step() const { return step_; }
 
-  // The same failure, seen as the failure of `step` of a run.
-  Error During(InstallStep step) &&;
   // The same number and description, but doing `action`.
   Error Doing(std::string action) &&;
 
@@ -51,7 +44,6 @@ class [[nodiscard]] Error {
   std::string action_;
   std::uint32_t number_ = 0;
   std::string description_;
-  InstallStep step_ = InstallStep::None;
 };
 
 // A failed platform operation with the platform's description of `number`.
@@ -63,8 +55,5 @@ Error LastSystemError(std::string action);
 // The platform's description of one of its error numbers, without a
 // trailing line break.
 std::string SystemErrorText(std::uint32_t number);
-
-// "error 5", or "error 0x800704C7" for an HRESULT-style number.
-std::string FormatErrorNumber(std::uint32_t number);
 
 }  // namespace halvex

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "install_lock.h"
+#include "lock_file.h"
 #include "long_path_win32.h"
 
 namespace halvex {
@@ -24,21 +24,23 @@ bool BeingDeleted(DWORD error, const std::wstring& path) {
 // violation; deleted on close, which the system does for a killed holder
 // too. OPEN_ALWAYS also takes over a file that a crash of the whole
 // machine left behind.
-LockAttempt TryLockFile(const std::string& path) {
+LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
   const std::wstring name = Win32Path(path);
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
-    return {LockStatus::Taken, reinterpret_cast<std::intptr_t>(file)};
+    handle = reinterpret_cast<FileSystem::Handle>(file);
+    return LockStatus::Taken;
   }
   const DWORD error = GetLastError();
   if (error == ERROR_SHARING_VIOLATION || BeingDeleted(error, name)) {
-    return {LockStatus::Held};
+    return LockStatus::Held;
   }
-  return {LockStatus::Failed, 0, SystemError("lock " + path, error)};
+  failure = SystemError("lock " + path, error);
+  return LockStatus::Failed;
 }
 
-void ReleaseLockFile(const std::string&, std::intptr_t handle) {
+void ReleaseLockFile(const std::string&, FileSystem::Handle handle) {
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 

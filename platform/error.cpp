@@ -1,10 +1,20 @@
-#include "errors.h"
+#include "error.h"
 
 #include <utility>
 
 #include "hex_text.h"
 
 namespace halvex {
+
+namespace {
+
+// "error 5", or "error 0x800704C7" for an HRESULT-style number.
+std::string FormatErrorNumber(std::uint32_t number) {
+  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
+  return "error " + std::to_string(number);
+}
+
+}  // namespace
 
 Error::Error(std::string action, std::uint32_t number, std::string description)
     : failed_(true),
@@ -18,11 +28,6 @@ Error Error::Refusal(std::string sentence) {
   error.failed_ = true;
   error.action_ = std::move(sentence);
   return error;
-}
-
-Error Error::During(InstallStep step) && {
-  step_ = step;
-  return std::move(*this);
 }
 
 Error Error::Doing(std::string action) && {
@@ -39,11 +44,6 @@ std::string Error::Message() const {
 
 Error SystemError(std::string action, std::uint32_t number) {
   return Error(std::move(action), number, SystemErrorText(number));
-}
-
-std::string FormatErrorNumber(std::uint32_t number) {
-  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
-  return "error " + std::to_string(number);
 }
 
 }  // namespace halvex

@@ -1,9 +1,10 @@
-#include "errors.h"
+#include "error.h"
 
 #include <windows.h>
 
 #include <utility>
 
+#include "handles_win32.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -13,9 +14,9 @@ std::string SystemErrorText(std::uint32_t number) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, number, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const UniqueLocalMemory owned(buffer);
   if (length == 0 || buffer == nullptr) return {};
   std::wstring text(buffer, length);
-  LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "lock_file.h"
 
 namespace halvex {
 
@@ -96,22 +98,22 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }
+
+  PathKind KindOf(const std::string& path) override {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
+  }
+
+  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
+
+  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
+    return TryLockFile(path, handle, failure);
+  }
+  void ReleaseLock(const std::string& path, Handle handle) override { ReleaseLockFile(path, handle); }
 };
 
-}  // namespace
-
-FileSystem& SystemFileSystem() {
-  static PosixFileSystem files;
-  return files;
-}
-
-PathKind KindOfPath(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
-  return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
-}
-
-Error DirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+Error PosixFileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
   // Spelled as the files in it are, so that "" is the root here too.
   DIR* listing = opendir(FilePathIn(directory, ".").c_str());
   if (listing == nullptr) return LastSystemError("list " + directory);
@@ -127,6 +129,13 @@ Error DirectoryNames(const std::string& directory, std::vector<std::string>& nam
   closedir(listing);
   if (error != 0) return SystemError("list " + directory, static_cast<std::uint32_t>(error));
   return {};
+}
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem files;
+  return files;
 }
 
 }  // namespace halvex

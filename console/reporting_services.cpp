@@ -1,0 +1,17 @@
+#include "reporting_services.h"
+
+namespace halvex::console {
+
+Error ReportingFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (Error error = ForwardingFileSystem::Replace(from, to)) return error;
+  report_.Line("Wrote " + to);
+  return {};
+}
+
+Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
+  if (Error error = launcher_.StartMaximized(commandLine)) return error;
+  report_.Line("Started " + std::string(commandLine) + " in " + launcher_.WorkingDirectory());
+  return {};
+}
+
+}  // namespace halvex::console

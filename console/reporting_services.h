@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console_output.h"
+#include "forwarding_file_system.h"
+#include "platform.h"
+
+namespace halvex::console {
+
+// Another file system's services, telling the user of each file the moment
+// it is in place: a file gets its new content when the written temporary
+// is moved over it, so a "Wrote" line is printed only after that move
+// succeeded, and a failed run still lists what it did write.
+class ReportingFileSystem final : public ForwardingFileSystem {
+ public:
+  ReportingFileSystem(FileSystem& files, OutputReport& report)
+      : ForwardingFileSystem(files), report_(report) {}
+
+  Error Replace(const std::string& from, const std::string& to) override;
+
+ private:
+  OutputReport& report_;
+};
+
+// Another launcher, telling the user of the build once it has started, and
+// in which directory: the one thing an unattended install must check.
+class ReportingLauncher final : public ProcessLauncher {
+ public:
+  ReportingLauncher(ProcessLauncher& launcher, OutputReport& report)
+      : launcher_(launcher), report_(report) {}
+
+  Error StartMaximized(std::string_view commandLine) override;
+  std::string WorkingDirectory() override { return launcher_.WorkingDirectory(); }
+
+ private:
+  ProcessLauncher& launcher_;
+  OutputReport& report_;
+};
+
+// The launcher of --no-build: starts nothing, and says nothing.
+class NoLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override { return {}; }
+  std::string WorkingDirectory() override { return {}; }
+};
+
+}  // namespace halvex::console

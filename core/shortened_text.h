@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace halvex {
+
+// A text of more than ShortenedLength characters (code points, not bytes)
+// as its start and its end around "…", so that a path many thousand
+// characters long still lets what follows it be seen in a message.
+inline constexpr std::size_t ShortenedLength = 100;
+std::string ShortenedInTheMiddle(std::string_view text);
+
+}  // namespace halvex

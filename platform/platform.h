@@ -1,0 +1,134 @@
+#pragma once
+
+// What the installation core asks of the system, behind one interface:
+// files (with directory listing, path kinds and the lock file), starting a
+// process, clocks and the file encoding. Each has a Win32 implementation
+// (win32/) and a POSIX one (posix/); tests and the benchmark put their own
+// file system or launcher in place of the system's.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+
+namespace halvex {
+
+// The separator between a directory and a file name: "\" on Windows, where
+// the directories come from; "/" on POSIX, where "\" is an ordinary
+// character.
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
+// `directory` + one separator + `name`, plainly joined: a trailing separator
+// in the directory gives two in a row, and an empty directory gives the root.
+inline std::string FilePathIn(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path.append(directory);
+  path += PathSeparator;
+  path.append(name);
+  return path;
+}
+
+// What is at a path, as far as the caller may see: nothing (or nothing it
+// may look at), a file, or a directory.
+enum class PathKind { Missing, File, Directory };
+
+// One attempt on a lock file.
+enum class LockStatus {
+  Taken,   // this process holds it
+  Held,    // another process holds it
+  Failed,  // the lock file could not be opened or locked
+};
+
+// The file services the core rests on. Each returns the platform's number
+// and description on failure. Tests put a faulty one in its place to fail
+// any single step.
+class FileSystem {
+ public:
+  // An open file or a held lock, as the file system that gave it knows it.
+  using Handle = std::intptr_t;
+
+  virtual ~FileSystem() = default;
+
+  // Fails with the platform's access error when `path` exists but may not
+  // be replaced: a read-only file or a directory. A missing file is fine.
+  virtual Error CheckReplaceable(const std::string& path) = 0;
+  // Creates `path` new and empty for writing. Sets `taken`, leaving nothing
+  // behind, when something of that name exists already.
+  virtual Error CreateNew(const std::string& path, Handle& handle, bool& taken) = 0;
+  virtual Error Write(Handle handle, std::string_view bytes) = 0;
+  // Everything written reaches the disk before this returns.
+  virtual Error Flush(Handle handle) = 0;
+  // Gives the handle up, also when it fails.
+  virtual Error Close(Handle handle) = 0;
+  // Moves `from` over `to` in one step: `to` has either its old or its new
+  // content, whatever happens.
+  virtual Error Replace(const std::string& from, const std::string& to) = 0;
+  // Best effort, for clean-up after a failure.
+  virtual void Remove(const std::string& path) = 0;
+
+  virtual PathKind KindOf(const std::string& path) = 0;
+  // The names of what `directory` holds, without "." and "..", in no
+  // particular order, appended to `names`.
+  virtual Error ListDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
+
+  // One attempt to take the lock file at `path` for this process alone,
+  // without waiting. The system lets go of a taken lock when its holder
+  // ends, however it ends. Taken: `handle` is set, for ReleaseLock;
+  // Failed: `failure` holds the platform's error.
+  virtual LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) = 0;
+  // Lets go of a taken lock, and of its file's name.
+  virtual void ReleaseLock(const std::string& path, Handle handle) = 0;
+};
+
+// The platform's real file system.
+FileSystem& SystemFileSystem();
+
+// Starts programs.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+
+  // Starts `commandLine` (a program and its arguments, separated by
+  // spaces) as a process of its own, in a new maximized and activated
+  // window, in this process's current directory, and returns at once:
+  // nobody waits for it, reads its status or captures its output. The
+  // program is found by the platform's search for programs; a missing one
+  // fails with the platform's error.
+  virtual Error StartMaximized(std::string_view commandLine) = 0;
+  // The directory a started process starts in: the current one (empty if
+  // the system cannot say).
+  virtual std::string WorkingDirectory() = 0;
+};
+
+// The platform's real launcher.
+ProcessLauncher& SystemProcessLauncher();
+
+// What a run needs of the system to tell itself from other runs and to
+// wait a bounded time: this process's id, two monotonic clocks and a
+// sleep. None of them can fail.
+std::uint32_t CurrentProcessId();
+// The system's finest monotonic count, in a unit of its own: only for
+// telling moments apart.
+std::uint64_t HighResolutionTicks();
+// Milliseconds since some fixed moment (the system's start, say); never
+// goes back.
+std::uint64_t MonotonicMilliseconds();
+void SleepMilliseconds(std::uint32_t milliseconds);
+
+// Appends to `bytes` the text as the installed files hold it: on Windows
+// the system's ANSI code page, on POSIX the UTF-8 bytes as they are. A
+// character the encoding cannot hold fails with the platform's number for
+// it and appends nothing; it is never replaced by '?' or a look-alike.
+Error EncodeFileText(std::string_view utf8, std::string& bytes);
+// Whether the file encoding can hold this one character (given as UTF-8).
+bool FileTextCanHold(std::string_view utf8Character);
+// A short name of the file encoding, for messages: "code page 1252".
+std::string FileTextEncodingName();
+
+}  // namespace halvex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <utility>
+
+namespace halvex {
+
+// The one owner of a system handle, which it closes when it goes. `Traits`
+// says what the handle is and how it closes:
+//
+//   struct DescriptorTraits {
+//     using Value = int;
+//     static constexpr Value Invalid() { return -1; }
+//     void Close(Value fd) const { close(fd); }
+//   };
+//   using UniqueDescriptor = UniqueHandle<DescriptorTraits>;
+//
+// A traits object may carry state (the file system whose handle it is).
+template <typename Traits>
+class UniqueHandle {
+ public:
+  using Value = typename Traits::Value;
+
+  UniqueHandle() = default;
+  explicit UniqueHandle(Value value, Traits traits = Traits()) : value_(value), traits_(traits) {}
+  ~UniqueHandle() { Reset(); }
+
+  UniqueHandle(UniqueHandle&& other) noexcept
+      : value_(other.Release()), traits_(std::move(other.traits_)) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) {
+      Reset(other.Release());
+      traits_ = std::move(other.traits_);
+    }
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+  Value Get() const { return value_; }
+  bool Valid() const { return value_ != Traits::Invalid(); }
+  explicit operator bool() const { return Valid(); }
+
+  // Hands the handle over to the caller, who closes it.
+  Value Release() { return std::exchange(value_, Traits::Invalid()); }
+  // Closes the handle held, if any, and holds `value` instead.
+  void Reset(Value value = Traits::Invalid()) {
+    const Value old = std::exchange(value_, value);
+    if (old != Traits::Invalid()) traits_.Close(old);
+  }
+
+ private:
+  Value value_ = Traits::Invalid();
+  Traits traits_;
+};
+
+}  // namespace halvex

@@ -1,0 +1,44 @@
+#pragma once
+
+// Stand-ins for the platform's process launcher, for runs whose build is
+// not what the test is about.
+#include <string>
+#include <utility>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace halvex::testing {
+
+// Starts nothing and succeeds.
+class NoBuildLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override { return {}; }
+  std::string WorkingDirectory() override { return {}; }
+};
+
+// Starts nothing, but notes each command line it was given, one a line,
+// in the file `record`, so that a run in a child process shows too; and
+// what `watchedDirectory` held at that moment.
+class RecordingLauncher final : public ProcessLauncher {
+ public:
+  RecordingLauncher(std::string watchedDirectory, std::string record)
+      : watchedDirectory_(std::move(watchedDirectory)), record_(std::move(record)) {}
+
+  Error StartMaximized(std::string_view commandLine) override;
+  std::string WorkingDirectory() override { return {}; }
+
+  // What the record holds: each command line and "\n".
+  std::string Record() const;
+  bool Started() const { return !Record().empty(); }
+  // The names in the watched directory at the last start in this process.
+  const std::vector<std::string>& FilesAtStart() const { return filesAtStart_; }
+
+ private:
+  std::string watchedDirectory_;
+  std::string record_;
+  std::vector<std::string> filesAtStart_;
+};
+
+}  // namespace halvex::testing
