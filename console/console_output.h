@@ -17,6 +17,14 @@ enum class Stream { Output, Error };
 // of it, and the caller decides what it means.
 Error WriteLine(Stream stream, std::string_view text);
 
+#ifndef _WIN32
+// Fills each of descriptors 0, 1 and 2 that is closed with /dev/null, so
+// that no file the program opens later takes its place (and gets the
+// output). A stream that was closed still fails every WriteLine, as a
+// closed pipe would. Called first thing.
+void ReserveStandardDescriptors();
+#endif
+
 // The lines of standard output, which the program goes on without: the
 // first one that could not be written is kept for the exit status.
 class OutputReport {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,10 @@ namespace halvex::console {
 
 namespace {
 
+// Whether standard output and standard error were closed at start.
+bool outputClosed = false;
+bool errorClosed = false;
+
 const char* NameOf(Stream stream) {
   return stream == Stream::Output ? "Cannot write to standard output"
                                   : "Cannot write to standard error";
@@ -16,8 +21,21 @@ const char* NameOf(Stream stream) {
 
 }  // namespace
 
+void ReserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, so this one: those below are open.
+    if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) continue;
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    if (fd == STDERR_FILENO) errorClosed = true;
+  }
+}
+
 Error WriteLine(Stream stream, std::string_view text) {
   const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  if (stream == Stream::Output ? outputClosed : errorClosed) {
+    return SystemError(NameOf(stream), EBADF);
+  }
   std::string line(text);
   line += '\n';
   std::string_view left = line;

@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "console_output.h"
 #include "halvex_install.h"
 
 int main(int argc, char** argv) {
+  halvex::console::ReserveStandardDescriptors();
   // A closed output pipe must fail a write, not end the installation
   // half-way; the build is started with the default again.
   std::signal(SIGPIPE, SIG_IGN);

@@ -43,6 +43,11 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
   if (!outcome.error.HasNumber()) return {platformLine};
 
   switch (outcome.step) {
+    case InstallStep::Lock:
+      return {std::string("The lock file ") + InstallLockName +
+                  ", which keeps two installations into the Halvex directory " +
+                  Quoted(settings.HalvexDir) + " apart, could not be made or opened there.",
+              platformLine, "Nothing was written."};
     case InstallStep::PathIncl:
       return {FirstFileTrouble(settings, files), platformLine, "Nothing was written."};
     case InstallStep::LoaderScript:
@@ -55,9 +60,9 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
       return {std::string(PathInclName) + " and " + LoaderScriptName +
                   " were written, but the build could not be started.",
               platformLine,
-              std::string("nmake comes with the Visual C++ build tools: start the installer from "
-                          "a Developer Command Prompt, or run \"") +
-                  BuildCommand + "\" there in the toolbox directory."};
+              std::string("nmake comes with the Visual C++ build tools. Open a Developer "
+                          "Command Prompt, change to the Halvex directory and run \"") +
+                  BuildCommand + "\" there, or start the installer from that prompt."};
     case InstallStep::None:
     case InstallStep::CheckDirectories:
       break;

@@ -10,21 +10,39 @@ namespace halvex {
 
 namespace {
 
-// The lock file is the first file the run creates: where it cannot be
-// made (a missing, read-only or full directory), the run fails as writing
-// the make include file would, with the same number and description.
-Error LockError(const InstallLock& lock, const InstallSettings& settings) {
+// A lock that could not be taken, as the run reports it. Where the
+// toolbox directory itself is missing or a file, the lock file is not the
+// cause: the run fails as writing the make include file would, with the
+// same number and description. Anything else names the lock file.
+InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
+                           FileSystem& files) {
+  const std::string lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
   switch (lock.Status()) {
     case LockStatus::Taken:
       return {};
     case LockStatus::Held:
-      return Error::Refusal("Another installation into \"" +
-                            ShortenedInTheMiddle(settings.HalvexDir) +
-                            "\" is running; try again when it has finished. Nothing was written.");
+      return {InstallStep::Lock,
+              Error::Refusal("Another installation into \"" +
+                             ShortenedInTheMiddle(settings.HalvexDir) +
+                             "\" is running; try again when it has finished. Nothing was "
+                             "written.")};
+    case LockStatus::InTheWay:
+      return {InstallStep::Lock,
+              Error::Refusal("\"" + ShortenedInTheMiddle(lockPath) + "\" is " +
+                             lock.Failure().Action() +
+                             ", where the installer keeps the lock file that stops two "
+                             "installations at once; it was left as it is. Move or rename it, "
+                             "then install again. Nothing was written.")};
     case LockStatus::Failed:
       break;
   }
-  return Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
+  const std::string directory =
+      settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
+  if (files.KindOf(directory) != PathKind::Directory) {
+    return {InstallStep::PathIncl,
+            Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"")};
+  }
+  return {InstallStep::Lock, Error(lock.Failure()).Doing("Cannot lock \"" + lockPath + "\"")};
 }
 
 // Removes what runs killed while writing left in `directory`: temporary
@@ -60,7 +78,7 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     return Failed(InstallStep::CheckDirectories, std::move(error));
   }
   const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files);
-  if (Error error = LockError(lock, settings)) return Failed(InstallStep::PathIncl, std::move(error));
+  if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
   RemoveLeftovers(settings.HalvexDir, services.files);
   if (Error error = WritePathIncl(settings, services.files)) {
     return Failed(InstallStep::PathIncl, std::move(error));

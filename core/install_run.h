@@ -13,7 +13,7 @@ inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
 
 // The steps of an installation run, in their order, so that a failure can
 // say what was written before it.
-enum class InstallStep { None, CheckDirectories, PathIncl, LoaderScript, Build };
+enum class InstallStep { None, CheckDirectories, Lock, PathIncl, LoaderScript, Build };
 
 // How a run ended: completed (no error), or stopped at `step` by `error`.
 struct [[nodiscard]] InstallOutcome {
@@ -48,8 +48,9 @@ Error LaunchBuild(ProcessLauncher& launcher);
 // script, then starts the build, strictly in that order, and lets go of
 // the lock. The first failure ends the run and is returned with the step
 // it stopped; what was written before it stays, and nothing after it
-// happens. A lock that cannot be taken fails the run as its first file
-// would: nothing is written.
+// happens. A lock that cannot be taken fails the run before its first
+// file, naming the lock file (or, where the directory itself is missing or
+// a file, as the first file would fail): nothing is written.
 InstallOutcome RunInstall(const InstallSettings& settings);
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);
 

@@ -27,10 +27,13 @@ LineWriter::~LineWriter() { Discard(); }
 
 Error LineWriter::Open(std::string path) {
   path_ = std::move(path);
-  if (Error error = files_.CheckReplaceable(path_)) return Fail(std::move(error));
+  // A link stays a link: the file it leads to is the one replaced, by a
+  // temporary file beside it (a move cannot cross file systems).
+  if (Error error = files_.FinalTarget(path_, target_)) return Fail(std::move(error));
+  if (Error error = files_.CheckReplaceable(target_)) return Fail(std::move(error));
   // A name that is taken all the same is skipped, never reused.
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string candidate = TemporaryName(path_, NewTemporaryTag());
+    std::string candidate = TemporaryName(target_, NewTemporaryTag());
     bool taken = false;
     FileSystem::Handle handle = OpenFileTraits::Invalid();
     if (Error error = files_.CreateNew(candidate, handle, taken)) return Fail(std::move(error));
@@ -54,7 +57,7 @@ Error LineWriter::Close() {
   if (Error error = files_.Flush(file_.Get())) return Fail(std::move(error));
   // A failed close still gives the handle up.
   if (Error error = files_.Close(file_.Release())) return Fail(std::move(error));
-  if (Error error = files_.Replace(temporaryPath_, path_)) return Fail(std::move(error));
+  if (Error error = files_.Replace(temporaryPath_, target_)) return Fail(std::move(error));
   temporaryPath_.clear();
   return {};
 }

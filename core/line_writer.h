@@ -15,7 +15,8 @@ namespace halvex {
 //
 // Open creates a temporary file beside the target; the lines are kept in
 // memory until Close, which writes them there, flushes them to the disk
-// and moves the temporary over the target in one step. So a failure at any
+// and moves the temporary over the target in one step (over the file a
+// target that is a symbolic link leads to). So a failure at any
 // point (a full disk, a read-only target, a character the code page lacks)
 // leaves the target with its old bytes, or absent, and no temporary file
 // behind. Every failure names the target and keeps the platform's number
@@ -50,7 +51,8 @@ class LineWriter {
   };
 
   FileSystem& files_;
-  std::string path_;
+  std::string path_;    // as the caller named it, for messages
+  std::string target_;  // the file replaced: path_, or where its link leads
   std::string temporaryPath_;
   UniqueHandle<OpenFileTraits> file_;
   std::string pending_;

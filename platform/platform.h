@@ -42,7 +42,11 @@ enum class PathKind { Missing, File, Directory };
 enum class LockStatus {
   Taken,   // this process holds it
   Held,    // another process holds it
-  Failed,  // the lock file could not be opened or locked
+  Failed,  // the lock file could not be made, opened or locked
+  // Something not a lock file of an installation has the lock file's name
+  // (a file with content, a directory, a link, a device): left as it is,
+  // neither followed, emptied nor deleted.
+  InTheWay,
 };
 
 // The file services the core rests on. Each returns the platform's number
@@ -67,8 +71,17 @@ class FileSystem {
   // Gives the handle up, also when it fails.
   virtual Error Close(Handle handle) = 0;
   // Moves `from` over `to` in one step: `to` has either its old or its new
-  // content, whatever happens.
+  // content, whatever happens. What was set on the old `to` stays (POSIX
+  // mode, owner, group and extended attributes, ACLs among them; Windows
+  // attributes, access control list and alternate data streams).
   virtual Error Replace(const std::string& from, const std::string& to) = 0;
+  // The file that writing `path` should replace: `path` itself, or, when it
+  // is a symbolic link, the file the link leads to (which need not exist),
+  // so that the link stays and the file it shares gets the new bytes.
+  virtual Error FinalTarget(const std::string& path, std::string& target) {
+    target = path;
+    return {};
+  }
   // Best effort, for clean-up after a failure.
   virtual void Remove(const std::string& path) = 0;
 
@@ -80,7 +93,10 @@ class FileSystem {
   // One attempt to take the lock file at `path` for this process alone,
   // without waiting. The system lets go of a taken lock when its holder
   // ends, however it ends. Taken: `handle` is set, for ReleaseLock;
-  // Failed: `failure` holds the platform's error.
+  // Failed: `failure` holds the platform's error; InTheWay: `failure` is a
+  // refusal whose text says in a few words what is there ("a directory").
+  // A lock file made here is readable by all whatever the umask, and no
+  // started process inherits the lock.
   virtual LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) = 0;
   // Lets go of a taken lock, and of its file's name.
   virtual void ReleaseLock(const std::string& path, Handle handle) = 0;

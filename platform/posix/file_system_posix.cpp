@@ -5,8 +5,12 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "lock_file.h"
@@ -17,6 +21,50 @@ namespace {
 
 // The last step of writing a file, the written temporary file taking the
 // target's place, keeps what was set on the old one.
+
+#ifdef __linux__
+// A failure to set one attribute that leaves the file as any new file is:
+// one this process may not set (security.*, trusted.*), or one the file
+// system does not take.
+bool MayGoWithout(int error) { return error == EPERM || error == ENOTSUP || error == EACCES; }
+
+// The extended attributes of `target` (POSIX ACLs among them) on `fd`.
+// Returns true, or false with errno set.
+bool KeepExtendedAttributes(const std::string& target, int fd) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = listxattr(target.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;  // a file system without them
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = listxattr(target.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false;  // grown meanwhile: ask again
+  }
+  std::string value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    ssize_t size = getxattr(target.c_str(), name, nullptr, 0);
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      size = getxattr(target.c_str(), name, value.data(), value.size());
+    }
+    if (size < 0) {
+      if (errno == ENODATA) continue;  // gone meanwhile
+      return false;
+    }
+    if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0) != 0 &&
+        !MayGoWithout(errno)) {
+      return false;
+    }
+  }
+  return true;
+}
+#else
+bool KeepExtendedAttributes(const std::string&, int) { return true; }
+#endif
 
 // Returns true, or false with errno set.
 bool KeepTargetAttributes(const std::string& target, const std::string& temporary) {
@@ -32,11 +80,43 @@ bool KeepTargetAttributes(const std::string& target, const std::string& temporar
   // The permission bits alone: set-id and sticky bits mean nothing on a
   // text file, and a set-id bit must not pass to a file of another owner.
   // fchmod sets them exactly, whatever the umask.
-  const bool kept = fchmod(fd, old.st_mode & 0777) == 0;
+  // The extended attributes last: an ACL among them sets the mode's group
+  // bits as they were.
+  const bool kept = fchmod(fd, old.st_mode & 0777) == 0 && KeepExtendedAttributes(target, fd);
   const int error = errno;
   close(fd);
   errno = error;
   return kept;
+}
+
+// Where a chain of symbolic links at `path` ends (a name that is no link,
+// which need not exist). Returns true, or false with errno set.
+bool FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (hops == 40) {  // as the kernel counts, before it says ELOOP
+      errno = ELOOP;
+      return false;
+    }
+    char leads[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), leads, sizeof leads);
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) == sizeof leads) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string to(leads, static_cast<std::size_t>(length));
+    // A relative link leads from the directory that holds it.
+    const std::size_t slash = target.rfind('/');
+    if (to[0] == '/' || slash == std::string::npos) {
+      target = to;
+    } else {
+      target = target.substr(0, slash + 1) + to;
+    }
+  }
 }
 
 // POSIX rename has no passing sharing errors: it either works or fails.
@@ -95,6 +175,11 @@ class PosixFileSystem final : public FileSystem {
 
   Error Replace(const std::string& from, const std::string& to) override {
     return ReplaceKeepingAttributes(from, to);
+  }
+
+  Error FinalTarget(const std::string& path, std::string& target) override {
+    if (!FollowLinks(path, target)) return LastSystemError("follow " + path);
+    return {};
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }

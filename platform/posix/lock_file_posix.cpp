@@ -5,71 +5,122 @@
 
 #include <cerrno>
 
+#include "descriptor_posix.h"
 #include "lock_file.h"
 
 namespace halvex {
 
 namespace {
 
+// Readable by all: whoever may write the toolbox directory can then open
+// (read-only) and lock a file that another user's killed run left, whatever
+// that user's umask was.
+constexpr mode_t LockFileMode = 0644;
+
 LockStatus Failed(const std::string& path, int error, Error& failure) {
   failure = SystemError("lock " + path, static_cast<std::uint32_t>(error));
   return LockStatus::Failed;
 }
 
-// Close-on-exec, so that the started build does not inherit the lock; a
-// link planted in its place is refused, not followed. For writing where possible (NFS locks an flock as a write lock), else
-// for reading: a file that a killed run of another user left behind.
-int OpenLockFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
-  if (fd >= 0 || errno != EACCES) return fd;
-  const int readOnly = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-  if (readOnly < 0) errno = EACCES;  // the first answer is the one that counts
+// What has the lock file's name but is no lock file of an installation, or
+// null for an empty regular file, which is one.
+const char* Obstacle(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (!S_ISREG(info.st_mode)) return "a device or other special file";
+  if (info.st_size != 0) return "a file that is not empty";
+  return nullptr;
+}
+
+LockStatus InTheWay(const char* what, Error& failure) {
+  failure = Error::Refusal(what);
+  return LockStatus::InTheWay;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// All opens are close-on-exec, so that the started build inherits no lock,
+// and none follows a link or waits on a device put in the file's place.
+constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+
+// An existing lock file, for writing where possible (NFS locks an flock as
+// a write lock), else for reading.
+int OpenExisting(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | OpenFlags);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+  const int error = errno;
+  const int readOnly = open(path.c_str(), O_RDONLY | OpenFlags);
+  if (readOnly < 0 && errno == EACCES) errno = error;
   return readOnly;
 }
 
 }  // namespace
 
 // flock, which the kernel drops when the holder's file closes, also when
-// the holder is killed.
+// the holder is killed. An empty regular file of that name is a lock file
+// (one a killed run left, or one another run holds now); anything else
+// there is the user's, and is left alone.
 LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
   for (;;) {
-    const int fd = OpenLockFile(path);
-    if (fd < 0) return Failed(path, errno, failure);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      close(fd);
-      if (error == EWOULDBLOCK) return LockStatus::Held;
-      return Failed(path, error, failure);
+    UniqueDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, LockFileMode));
+    if (fd) {
+      if (fchmod(fd.Get(), LockFileMode) != 0) {
+        const int error = errno;
+        unlink(path.c_str());
+        return Failed(path, error, failure);
+      }
+    } else {
+      if (errno != EEXIST) return Failed(path, errno, failure);
+      // Looked at before it is opened, so that nothing but a regular file
+      // is ever opened.
+      struct stat seen {};
+      if (lstat(path.c_str(), &seen) != 0) {
+        if (errno == ENOENT) continue;  // its holder has just let go
+        return Failed(path, errno, failure);
+      }
+      if (const char* what = Obstacle(seen)) return InTheWay(what, failure);
+      fd.Reset(OpenExisting(path));
+      if (!fd) {
+        if (errno == ENOENT) continue;
+        if (errno == ELOOP) return InTheWay("a symbolic link", failure);
+        return Failed(path, errno, failure);
+      }
     }
-    // A holder removes the file before it lets go, so the lock may now be
-    // on a file that no longer has the name: then it guards nothing, and
-    // the one that has the name now is tried instead.
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return LockStatus::Held;
+      return Failed(path, errno, failure);
+    }
+    // Checked again now that it is locked: what was opened is what has the
+    // name, still empty. A holder removes the file before it lets go, so
+    // the lock may be on a file that no longer has the name: then it
+    // guards nothing, and the one that has the name now is tried instead.
     struct stat locked {}, named {};
-    if (fstat(fd, &locked) != 0) {
-      const int error = errno;
-      close(fd);
-      return Failed(path, error, failure);
-    }
-    if (stat(path.c_str(), &named) == 0) {
-      if (named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
-        handle = fd;
+    if (fstat(fd.Get(), &locked) != 0) return Failed(path, errno, failure);
+    if (const char* what = Obstacle(locked)) return InTheWay(what, failure);
+    if (lstat(path.c_str(), &named) == 0) {
+      if (SameFile(named, locked)) {
+        handle = fd.Release();
         return LockStatus::Taken;
       }
     } else if (errno != ENOENT) {
-      const int error = errno;
-      close(fd);
-      return Failed(path, error, failure);
+      return Failed(path, errno, failure);
     }
-    close(fd);
   }
 }
 
 // Removed while still locked, so nobody can lock this file after us and
-// believe it guards the directory. A file that cannot be removed (a
-// directory made read-only meanwhile) is harmless: the next run locks it.
+// believe it guards the directory; but only while the name is still this
+// file's. A file that cannot be removed (a directory made read-only
+// meanwhile) is harmless: the next run locks it.
 void ReleaseLockFile(const std::string& path, FileSystem::Handle handle) {
-  unlink(path.c_str());
-  close(static_cast<int>(handle));
+  const UniqueDescriptor fd(static_cast<int>(handle));
+  struct stat locked {}, named {};
+  if (fstat(fd.Get(), &locked) == 0 && lstat(path.c_str(), &named) == 0 &&
+      SameFile(locked, named)) {
+    unlink(path.c_str());
+  }
 }
 
 }  // namespace halvex

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "handles_win32.h"
 #include "lock_file.h"
 #include "long_path_win32.h"
@@ -41,9 +43,78 @@ bool KeepTargetAttributes(const std::wstring& target, const std::wstring& tempor
   return wanted == current || SetFileAttributesW(temporary.c_str(), wanted);
 }
 
+// A failure that says the file system has no such thing to keep.
+bool NothingToKeep(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_HANDLE_EOF;
+}
+
+// The old file's access control list on the temporary file. The owner
+// stays the writer's: only a backup privilege may give a file away.
+// Both lie in one directory, so what they inherit is the same. Returns
+// true, or false with the system's last error set.
+bool KeepSecurity(const std::wstring& target, const std::wstring& temporary) {
+  constexpr SECURITY_INFORMATION Kept = DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  if (!GetFileSecurityW(target.c_str(), Kept, nullptr, 0, &needed)) {
+    const DWORD error = GetLastError();
+    if (NothingToKeep(error)) return true;
+    if (error != ERROR_INSUFFICIENT_BUFFER) return false;
+  }
+  std::vector<BYTE> descriptor(needed);
+  if (!GetFileSecurityW(target.c_str(), Kept, descriptor.data(), needed, &needed)) return false;
+  if (SetFileSecurityW(temporary.c_str(), Kept, descriptor.data())) return true;
+  return NothingToKeep(GetLastError());
+}
+
+// Copies one alternate data stream (":name:$DATA") of the target onto the
+// temporary file.
+bool CopyStream(const std::wstring& target, const std::wstring& temporary,
+                const std::wstring& stream) {
+  const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!from) return false;
+  const UniqueFileHandle to(CreateFileW((temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!to) return false;
+  char buffer[16384];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from.Get(), buffer, sizeof buffer, &read, nullptr)) return false;
+    if (read == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(to.Get(), buffer, read, &written, nullptr) || written != read) return false;
+  }
+}
+
+// The old file's alternate data streams (a zone mark, a tag, notes) on the
+// temporary file, which has none of its own.
+bool KeepStreams(const std::wstring& target, const std::wstring& temporary) {
+  WIN32_FIND_STREAM_DATA stream{};
+  const UniqueFindHandle search(
+      FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
+  if (!search) return NothingToKeep(GetLastError());
+  do {
+    const std::wstring name = stream.cStreamName;
+    if (name != L"::$DATA" && !CopyStream(target, temporary, name)) return false;
+  } while (FindNextStreamW(search.Get(), &stream));
+  return GetLastError() == ERROR_HANDLE_EOF;
+}
+
+// Everything is put on the temporary file before it moves, rather than
+// left to ReplaceFileW: the move is then one rename, and the target holds
+// its old bytes or the new ones at every moment. (ReplaceFileW without a
+// backup name may fail with ERROR_UNABLE_TO_MOVE_REPLACEMENT after the
+// target has gone, and with one it may leave the target under the backup
+// name.)
 Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
+  if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      (!KeepSecurity(to, from) || !KeepStreams(to, from))) {
+    return LastSystemError("replace " + target);
+  }
   if (!KeepTargetAttributes(to, from)) return LastSystemError("replace " + target);
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
@@ -112,6 +183,8 @@ class Win32FileSystem final : public FileSystem {
     return ReplaceKeepingAttributes(from, to);
   }
 
+  Error FinalTarget(const std::string& path, std::string& target) override;
+
   void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
 
   PathKind KindOf(const std::string& path) override {
@@ -127,6 +200,40 @@ class Win32FileSystem final : public FileSystem {
   }
   void ReleaseLock(const std::string& path, Handle handle) override { ReleaseLockFile(path, handle); }
 };
+
+// A symbolic link is a reparse point; the system follows it when the file
+// is opened, and says where it ended.
+Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target) {
+  target = path;
+  const std::wstring name = Win32Path(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
+  const UniqueFileHandle file(CreateFileW(name.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+  if (!file) {
+    // A link that leads nowhere: the move replaces the link itself.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return {};
+    return LastSystemError("follow " + path);
+  }
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(file.Get(), final.data(),
+                                                   static_cast<DWORD>(final.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return LastSystemError("follow " + path);
+    if (length < final.size()) {
+      final.resize(length);
+      break;
+    }
+    final.resize(length);
+  }
+  target = FromUtf16(final);
+  return {};
+}
 
 Error Win32FileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry{};

@@ -16,7 +16,8 @@ inline std::string PlatformLine(const std::string& action, std::uint32_t number)
 }
 
 inline constexpr char BuildAdvice[] =
-    "nmake comes with the Visual C++ build tools: start the installer from a Developer Command "
-    "Prompt, or run \"nmake /f Makefile.mak\" there in the toolbox directory.";
+    "nmake comes with the Visual C++ build tools. Open a Developer Command Prompt, change to the "
+    "Halvex directory and run \"nmake /f Makefile.mak\" there, or start the installer from that "
+    "prompt.";
 
 }  // namespace halvex::testing
