@@ -66,17 +66,41 @@ Error CheckDirectory(const char* which, std::string_view directory) {
                     ", which no file name may hold.";
       } else {
         sentence += "the character \"" + std::string(character) + "\" (" +
-                    CodePointName(character) + "), which " + FileTextEncodingName() +
-                    " cannot represent.";
+                    CodePointName(character) + "), which Path.incl and halvex.sce cannot hold: "
+                    "they are written in this system's Windows ANSI code page (" +
+                    FileTextEncodingName() + "), which has no such character.";
       }
       return Error::Refusal(sentence + " Nothing was written.");
     }
     i += character.size();
   }
+#ifdef _WIN32
+  // No Windows path can hold a double quote, so a directory pasted as
+  // Explorer's "Copy as path" gives it can never be found.
+  if (HasQuotesAround(directory)) {
+    return Error::Refusal(std::string("The ") + which + " directory \"" +
+                          ShortenedInTheMiddle(directory) + "\" " + TypingTrouble(directory) +
+                          " Nothing was written.");
+  }
+#endif
   return {};
 }
 
 }  // namespace
+
+bool HasQuotesAround(std::string_view directory) {
+  return directory.size() >= 2 && directory.front() == '"' && directory.back() == '"';
+}
+
+std::string TypingTrouble(std::string_view directory) {
+  if (HasQuotesAround(directory)) return "has quotes around it: type it without them.";
+  const bool leading = !directory.empty() && directory.front() == ' ';
+  const bool trailing = !directory.empty() && directory.back() == ' ';
+  if (leading && trailing) return "starts and ends with a space: type it without them.";
+  if (leading) return "starts with a space: type it without it.";
+  if (trailing) return "ends with a space: type it without it.";
+  return {};
+}
 
 Error CheckDirectories(const InstallSettings& settings) {
   if (Error error = CheckDirectory("Scilab", settings.ScilabDir)) return error;

@@ -1,5 +1,6 @@
 #include "failure_message.h"
 
+#include "directory_check.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "shortened_text.h"
@@ -18,6 +19,10 @@ std::string FirstFileTrouble(const InstallSettings& settings, FileSystem& files)
   const std::string directory =
       settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
   const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
+  // Looked at first: a trailing space may be dropped when the system looks
+  // the directory up, which then seems to exist.
+  const std::string typing = TypingTrouble(settings.HalvexDir);
+  if (!typing.empty()) return named + " " + typing;
   switch (files.KindOf(directory)) {
     case PathKind::Missing: return named + " does not exist.";
     case PathKind::File: return named + " is a file, not a directory.";
@@ -44,6 +49,9 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
 
   switch (outcome.step) {
     case InstallStep::Lock:
+      if (!TypingTrouble(settings.HalvexDir).empty()) {
+        return {FirstFileTrouble(settings, files), platformLine, "Nothing was written."};
+      }
       return {std::string("The lock file ") + InstallLockName +
                   ", which keeps two installations into the Halvex directory " +
                   Quoted(settings.HalvexDir) + " apart, could not be made or opened there.",

@@ -1,37 +1,123 @@
 #include "shortened_text.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace halvex {
 
 namespace {
 
 constexpr char Ellipsis[] = "\xE2\x80\xA6";  // "…" in UTF-8
+constexpr char PopDirectionalFormatting[] = "\xE2\x80\xAC";  // U+202C
+constexpr char PopDirectionalIsolate[] = "\xE2\x81\xA9";     // U+2069
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+// One character of the text: a code point, or a byte that is not valid
+// UTF-8 (which shows as one character of its own, and so counts as one).
+struct Character {
+  std::size_t offset;
+  std::size_t length;
+  std::uint32_t codePoint;  // NotACodePoint for a stray byte
+};
+constexpr std::uint32_t NotACodePoint = 0xFFFFFFFFu;
 
-// The byte offset just after the first `count` characters of `text`.
-std::size_t AfterCharacters(std::string_view text, std::size_t count) {
-  std::size_t offset = 0;
-  for (; offset < text.size(); ++offset) {
-    if (StartsCharacter(text[offset]) && count-- == 0) break;
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The character at `offset`: a well-formed UTF-8 sequence (no overlong
+// form, no surrogate, nothing above U+10FFFF), else its first byte alone.
+Character CharacterAt(std::string_view text, std::size_t offset) {
+  const auto byte = [&](std::size_t i) {
+    return offset + i < text.size() ? static_cast<unsigned char>(text[offset + i]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return {offset, 1, lead};
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (length == 0 || byte(1) < low || byte(1) > high) return {offset, 1, NotACodePoint};
+  std::uint32_t value = lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(static_cast<unsigned char>(byte(i)))) return {offset, 1, NotACodePoint};
+    value = (value << 6) | (byte(i) & 0x3Fu);
   }
-  return offset;
+  return {offset, length, value};
 }
 
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) count += StartsCharacter(byte);
-  return count;
+std::vector<Character> CharactersOf(std::string_view text) {
+  std::vector<Character> characters;
+  for (std::size_t offset = 0; offset < text.size();) {
+    characters.push_back(CharacterAt(text, offset));
+    offset += characters.back().length;
+  }
+  return characters;
+}
+
+constexpr std::uint32_t ZeroWidthJoiner = 0x200D;
+
+// A character that shows as part of the one before it: a combining mark,
+// a joiner or a variation selector.
+bool JoinsThePrevious(std::uint32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+         (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200C || c == ZeroWidthJoiner;
+}
+
+// Whether the text may be cut just before character `i`: no mark that
+// belongs to the character before goes with it, and no joiner is left at
+// the end of what stays before.
+bool MayCutBefore(const std::vector<Character>& characters, std::size_t i) {
+  if (i == 0 || i >= characters.size()) return true;
+  return !JoinsThePrevious(characters[i].codePoint) &&
+         characters[i - 1].codePoint != ZeroWidthJoiner;
+}
+
+// `piece` with every bidirectional embedding, override or isolate that it
+// leaves open closed at its end, so that none reaches past it into the
+// text that follows.
+std::string Closed(std::string_view piece) {
+  std::vector<bool> open;  // true: an isolate; false: an embedding or override
+  for (const Character& c : CharactersOf(piece)) {
+    const std::uint32_t p = c.codePoint;
+    if ((p >= 0x202A && p <= 0x202B) || (p >= 0x202D && p <= 0x202E)) open.push_back(false);
+    if (p >= 0x2066 && p <= 0x2068) open.push_back(true);
+    if (p == 0x202C && !open.empty() && !open.back()) open.pop_back();
+    if (p == 0x2069) {
+      // Closes its isolate and whatever was opened inside it; a stray one
+      // does nothing.
+      std::size_t isolate = open.size();
+      while (isolate > 0 && !open[isolate - 1]) --isolate;
+      if (isolate > 0) open.resize(isolate - 1);
+    }
+  }
+  std::string closed(piece);
+  for (std::size_t i = open.size(); i-- > 0;) {
+    closed += open[i] ? PopDirectionalIsolate : PopDirectionalFormatting;
+  }
+  return closed;
 }
 
 }  // namespace
 
 std::string ShortenedInTheMiddle(std::string_view text) {
-  const std::size_t count = CharacterCount(text);
-  if (count <= ShortenedLength) return std::string(text);
+  const std::vector<Character> characters = CharactersOf(text);
+  const std::size_t count = characters.size();
+  if (count <= ShortenedLength) return Closed(text);
   const std::size_t kept = (ShortenedLength - 1) / 2;
-  const std::string_view start = text.substr(0, AfterCharacters(text, kept));
-  const std::string_view end = text.substr(AfterCharacters(text, count - kept));
-  return std::string(start) + Ellipsis + std::string(end);
+  std::size_t startEnd = kept;           // the start keeps characters [0, startEnd)
+  std::size_t endStart = count - kept;   // the end keeps [endStart, count)
+  while (startEnd > 0 && !MayCutBefore(characters, startEnd)) --startEnd;
+  while (endStart < count && !MayCutBefore(characters, endStart)) ++endStart;
+  const auto offsetOf = [&](std::size_t i) {
+    return i < count ? characters[i].offset : text.size();
+  };
+  return Closed(text.substr(0, offsetOf(startEnd))) + Ellipsis +
+         Closed(text.substr(offsetOf(endStart)));
 }
 
 }  // namespace halvex

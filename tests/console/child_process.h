@@ -16,6 +16,7 @@ enum class ChildOutput {
   Captured,    // a file of its own, handed back in ChildResult::output
   BrokenPipe,  // a pipe that nobody reads any more: every write fails
   FullDevice,  // a device that is always full (POSIX only: /dev/full)
+  Closed,      // no descriptor 1 at all, as after ">&-" (POSIX only)
 };
 
 struct ChildRun {

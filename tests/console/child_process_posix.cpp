@@ -70,6 +70,7 @@ RunningChild::RunningChild(const ChildRun& run) {
         dup2(errors, 2) < 0 || chdir(run.workingDirectory.c_str()) != 0) {
       _exit(127);
     }
+    if (run.output == ChildOutput::Closed) close(1);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

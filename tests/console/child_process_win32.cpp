@@ -94,7 +94,9 @@ HANDLE BrokenPipe() {
 }  // namespace
 
 RunningChild::RunningChild(const ChildRun& run) {
-  if (run.output == ChildOutput::FullDevice) throw std::runtime_error("no full device here");
+  if (run.output == ChildOutput::FullDevice || run.output == ChildOutput::Closed) {
+    throw std::runtime_error("no full device or closed descriptor here");
+  }
   // The child has its own copies of these handles; this process's go when
   // the child has started.
   const Handle input(InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING));

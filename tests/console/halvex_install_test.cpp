@@ -284,6 +284,10 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
       {"install, full device", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
        ChildOutput::FullDevice, ENOSPC, true},
       {"version, full device", {"--version"}, ChildOutput::FullDevice, ENOSPC, false},
+      // Closed, descriptor 1 would go to the first file opened: the lock.
+      {"install, closed", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
+       ChildOutput::Closed, EBADF, true},
+      {"help, closed", {"--help"}, ChildOutput::Closed, EBADF, false},
 #endif
   };
   for (const auto& c : cases) {

@@ -16,9 +16,14 @@
 #include "install_lock.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
+#include "read_only.h"
 #include "temporary_name.h"
 #include "test_environment.h"
 #include "test_files.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace halvex::testing {
 namespace {
@@ -118,6 +123,33 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
     EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
   }
+}
+
+// A run killed while it writes leaves its lock file behind (POSIX); made
+// under a umask that lets nobody else read it, it still keeps no other
+// user out who may write the directory.
+TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
+  {
+#ifndef _WIN32
+    const mode_t mask = umask(077);  // the started run's, as a careful user sets it
+#endif
+    RunningChild stalled({StalledInstall, {toolbox, "1"}, work.Path(), {}});
+#ifndef _WIN32
+    umask(mask);
+#endif
+    ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("Path.incl"); }));
+    stalled.Kill();
+  }
+#ifndef _WIN32
+  ASSERT_EQ(chmod(toolbox.c_str(), 0777), 0);
+#endif
+  const auto error = RunUnprivileged(work.Path(), [&] {
+    testing::NoBuildLauncher noBuild;
+    return RunInstall({"C:\\after", toolbox}, InstallServices{SystemFileSystem(), noBuild, 0}).error;
+  });
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+  EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
 }
 
 // The leftovers of many killed runs go; names that merely look like them,

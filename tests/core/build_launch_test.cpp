@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "build_recorder.h"
+#include "install_lock.h"
 #include "platform_errors.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -35,6 +36,40 @@ TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
   })) << "the stand-in nmake never started";
   EXPECT_EQ(ReadFileBytes(log), expected);
 
+  testing::WriteFileBytes(release, "");
+  EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
+}
+
+// The build runs on after the installer has ended: it must not hold the
+// directory's lock meanwhile, so it inherits neither the lock's
+// descriptor nor its handle.
+TEST(LaunchBuild, BuildStartedWhileTheLockIsHeldInheritsNoLock) {
+  ScratchDirectory work, records;
+  const std::string log = records / "nmake.log";
+  const std::string release = records / "release";
+  testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
+  testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
+  testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
+  testing::EnvironmentOverride lockVariable("HALVEX_FAKE_NMAKE_LOCK", work / InstallLockName);
+  testing::CurrentDirectoryOverride directory(work.Path());
+  std::string expected = testing::ExpectedNmakeRecord(work.Path());
+#ifndef _WIN32
+  expected += "lock=none\n";
+#endif
+  {
+    const InstallLock lock(work.Path(), 0, SystemFileSystem());
+    ASSERT_EQ(lock.Status(), LockStatus::Taken);
+    ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
+    ASSERT_TRUE(testing::WaitFor([&] {
+      return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size();
+    })) << "the stand-in nmake never started";
+  }
+  {
+    // The build still runs, waiting for its release.
+    const InstallLock next(work.Path(), 0, SystemFileSystem());
+    EXPECT_EQ(next.Status(), LockStatus::Taken) << "the build holds the lock";
+  }
+  EXPECT_EQ(ReadFileBytes(log), expected);
   testing::WriteFileBytes(release, "");
   EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
 }

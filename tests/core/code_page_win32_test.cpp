@@ -53,6 +53,9 @@ TEST_F(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
 }
 
 TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
+  const std::string CodePageWords =
+      "they are written in this system's Windows ANSI code page (code page 1252), which has no "
+      "such character.";
   ScratchDirectory toolbox;
   const struct {
     InstallSettings settings;
@@ -60,14 +63,17 @@ TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
   } cases[] = {
       // Without WC_NO_BEST_FIT_CHARS "Ā" would quietly become "A".
       {{"C:\\\xC4\x80", toolbox.Path()},
-       "The Scilab directory \"C:\\\xC4\x80\" holds the character \"\xC4\x80\" (U+0100), which code "
-       "page 1252 cannot represent. Nothing was written."},
+       "The Scilab directory \"C:\\\xC4\x80\" holds the character \"\xC4\x80\" (U+0100), which "
+       "Path.incl and halvex.sce cannot hold: " +
+           CodePageWords + " Nothing was written."},
       {{"C:\\s", toolbox.Path() + "\\\xE6\xBC\xA2"},
        "The Halvex directory \"" + toolbox.Path() + "\\\xE6\xBC\xA2\" holds the character "
-       "\"\xE6\xBC\xA2\" (U+6F22), which code page 1252 cannot represent. Nothing was written."},
+       "\"\xE6\xBC\xA2\" (U+6F22), which Path.incl and halvex.sce cannot hold: " +
+           CodePageWords + " Nothing was written."},
       {{"C:\\\xF0\x9F\x98\x80", toolbox.Path()},
        "The Scilab directory \"C:\\\xF0\x9F\x98\x80\" holds the character \"\xF0\x9F\x98\x80\" "
-       "(U+1F600), which code page 1252 cannot represent. Nothing was written."},
+       "(U+1F600), which Path.incl and halvex.sce cannot hold: " +
+           CodePageWords + " Nothing was written."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

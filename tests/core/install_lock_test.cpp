@@ -15,8 +15,13 @@
 #include "test_environment.h"
 #include "test_files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "utf16_win32.h"
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace halvex {
@@ -78,6 +83,79 @@ TEST_F(DirectoryLock, LockFileLeftBehindIsTakenOverAndRemoved) {
   testing::WriteFileBytes(toolbox + PathSeparator + "halvex-setup.lock", "");
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
   EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex.sce"}));
+}
+
+// Anything else of the lock file's name is the user's: never followed,
+// emptied or deleted. The run refuses, naming it and what it is, and
+// writes nothing.
+TEST_F(DirectoryLock, AnythingElseOfTheLockFilesNameIsKeptAndRefusedByName) {
+  const std::string elsewhere = work / "elsewhere";
+  testing::WriteFileBytes(elsewhere, "");  // an empty file: a link to it must not be taken
+  const struct {
+    const char* what;
+    void (*make)(const std::string& lock, const std::string& elsewhere);
+    std::string (*kept)(const std::string& lock);  // what shows it was left as it was
+  } cases[] = {
+      {"a file that is not empty",
+       [](const std::string& lock, const std::string&) { testing::WriteFileBytes(lock, "notes"); },
+       [](const std::string& lock) { return testing::ReadFileBytes(lock); }},
+      {"a directory",
+       [](const std::string& lock, const std::string&) {
+         testing::MakeDirectory(lock);
+         testing::WriteFileBytes(lock + PathSeparator + "inside", "");
+       },
+       [](const std::string& lock) { return testing::DirectoryEntries(lock).front(); }},
+#ifdef _WIN32
+      {"a read-only file",
+       [](const std::string& lock, const std::string&) {
+         testing::WriteFileBytes(lock, "");
+         SetFileAttributesW(ToUtf16(lock).c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       [](const std::string& lock) {
+         return std::to_string(GetFileAttributesW(ToUtf16(lock).c_str()));
+       }},
+#else
+      {"a symbolic link",
+       [](const std::string& lock, const std::string& to) {
+         ASSERT_EQ(symlink(to.c_str(), lock.c_str()), 0);
+       },
+       [](const std::string& lock) {
+         char to[4096];
+         const ssize_t length = readlink(lock.c_str(), to, sizeof to);
+         return length < 0 ? std::string() : std::string(to, static_cast<size_t>(length));
+       }},
+      {"a device or other special file",
+       [](const std::string& lock, const std::string&) {
+         ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+       },
+       [](const std::string& lock) {
+         struct stat info {};
+         return std::string(lstat(lock.c_str(), &info) == 0 && S_ISFIFO(info.st_mode) ? "fifo" : "");
+       }},
+#endif
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string directory = toolbox + PathSeparator + std::to_string(++round);
+    testing::MakeDirectory(directory);
+    const std::string lock = directory + PathSeparator + "halvex-setup.lock";
+    c.make(lock, elsewhere);
+    const std::string before = c.kept(lock);
+    ASSERT_FALSE(before.empty());
+
+    const Error error = RunWaiting({"C:\\s", directory}, 0);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error.HasNumber());
+    EXPECT_EQ(error.Message(),
+              "\"" + lock + "\" is " + c.what +
+                  ", where the installer keeps the lock file that stops two installations at "
+                  "once; it was left as it is. Move or rename it, then install again. Nothing was "
+                  "written.");
+    EXPECT_EQ(DirectoryEntries(directory), Names{"halvex-setup.lock"});
+    EXPECT_EQ(c.kept(lock), before);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(elsewhere), "");
 }
 
 #ifndef _WIN32

@@ -4,6 +4,9 @@
 //   command=<its whole command line>
 //   cwd=<its working directory>
 //   show=<the show-window request it got, or "none">
+// When HALVEX_FAKE_NMAKE_LOCK names a file (POSIX), one more line says
+// whether it was started holding a descriptor of that file:
+//   lock=inherited   or   lock=none
 // When HALVEX_FAKE_NMAKE_HOLD names a file, it then waits (30 s at most)
 // for that file to appear and appends "released", so a test can tell that
 // its starter did not wait for it.
@@ -58,6 +61,7 @@ int wmain() {
                                ? std::to_string(startup.wShowWindow)
                                : std::string("none");
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,6 +79,19 @@ FILE* OpenFile(const std::string& path, bool append) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Whether any descriptor this process started with is open on `path`.
+bool HoldsDescriptorOf(const std::string& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0) return false;
+  for (int fd = 0; fd < 1024; ++fd) {
+    struct stat open {};
+    if (fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,9 +102,15 @@ int main(int argc, char** argv) {
   char directory[4096];
   const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
   const std::string show = "none";
+  const std::string lock = Variable("HALVEX_FAKE_NMAKE_LOCK");
+  const std::string lockLine =
+      lock.empty() ? "" : HoldsDescriptorOf(lock) ? "lock=inherited\n" : "lock=none\n";
 #endif
   if (log.empty()) return 3;
-  const std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";
+  std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";
+#ifndef _WIN32
+  record += lockLine;
+#endif
   FILE* file = OpenFile(log, false);
   if (!file) return 4;
   std::fwrite(record.data(), 1, record.size(), file);
