@@ -4,19 +4,31 @@
 // someone holds open for a moment is replaced once they let go.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "line_writer.h"
 #include "test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include "utf16_win32.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 namespace halvex {
@@ -95,6 +107,72 @@ TEST(ReplacedFile, KeepsTheOldOwnerAndGroup) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+std::string LinkOf(const std::string& path) {
+  char to[4096];
+  const ssize_t length = readlink(path.c_str(), to, sizeof to);
+  return length < 0 ? std::string("(no link)") : std::string(to, static_cast<size_t>(length));
+}
+
+// A target that is a symbolic link stays one: the file it leads to, which
+// the user shares (from another checkout, say), gets the new bytes.
+TEST(ReplacedFile, LinkStaysAndTheFileItLeadsToGetsTheNewBytes) {
+  const struct {
+    const char* what;
+    std::string link;  // relative to the toolbox directory, or absolute when it starts with "/"
+    std::string final;  // the file that gets the bytes, relative to the shared directory
+    bool exists;
+  } cases[] = {
+      {"relative link into another directory", "../shared/Path.incl", "Path.incl", true},
+      {"absolute link", "/", "Path.incl", true},
+      {"chain of two links", "../shared/second", "Path.incl", true},
+      {"link to a file not yet there", "../shared/Path.incl", "Path.incl", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory work;
+    const std::string toolbox = work / "toolbox";
+    const std::string shared = work / "shared";
+    testing::MakeDirectory(toolbox);
+    testing::MakeDirectory(shared);
+    const std::string final = shared + "/" + c.final;
+    if (c.exists) WriteFileBytes(final, "old");
+    const std::string link = c.link == "/" ? final : c.link;
+    if (c.link == "../shared/second") ASSERT_EQ(symlink("Path.incl", (shared + "/second").c_str()), 0);
+    const std::string path = toolbox + "/Path.incl";
+    ASSERT_EQ(symlink(link.c_str(), path.c_str()), 0);
+
+    ASSERT_FALSE(WriteNewContent(path));
+    EXPECT_EQ(LinkOf(path), link);
+    EXPECT_EQ(ReadFileBytes(final), "new\r\n");
+    EXPECT_EQ(testing::DirectoryEntries(toolbox), std::vector<std::string>{"Path.incl"});
+  }
+}
+
+// Extended attributes (where POSIX ACLs live too) stay as the mode does.
+TEST(ReplacedFile, KeepsExtendedAttributes) {
+  ScratchDirectory directory;
+  const std::string path = directory / "halvex.sce";
+  WriteFileBytes(path, "old");
+  const struct {
+    const char* name;
+    std::string value;
+  } attributes[] = {{"user.halvex.note", "kept"}, {"user.empty", ""}, {"user.bytes", {"\0\xFF", 2}}};
+  for (const auto& a : attributes) {
+    if (setxattr(path.c_str(), a.name, a.value.data(), a.value.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no user extended attributes: " << std::strerror(errno);
+    }
+  }
+  ASSERT_FALSE(WriteNewContent(path));
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  for (const auto& a : attributes) {
+    char value[64];
+    const ssize_t length = getxattr(path.c_str(), a.name, value, sizeof value);
+    EXPECT_EQ(length < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(length)),
+              a.value)
+        << a.name;
+  }
+}
+
 #else
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()); }
@@ -132,6 +210,73 @@ TEST(ReplacedFile, NewFileGetsTheAttributesOfAnyNewFile) {
   WriteFileBytes(directory / "any new file", "");
   ASSERT_FALSE(WriteNewContent(directory / "Path.incl"));
   EXPECT_EQ(AttributesOf(directory / "Path.incl"), AttributesOf(directory / "any new file"));
+}
+
+std::string DaclOf(const std::string& path) {
+  DWORD needed = 0;
+  GetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<BYTE> descriptor(needed);
+  if (needed == 0 || !GetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION,
+                                       descriptor.data(), needed, &needed)) {
+    return "(none)";
+  }
+  wchar_t* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    return "(unreadable)";
+  }
+  const std::string dacl = FromUtf16(text);
+  LocalFree(text);
+  return dacl;
+}
+
+// The old file's access control list and its alternate data streams stay,
+// where the file system keeps them at all.
+TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
+  ScratchDirectory directory;
+  const std::string path = directory / "Path.incl";
+  WriteFileBytes(path, "old");
+  // Protected, so that nothing of the directory's is inherited: the user's
+  // own choice, which a new file never gets.
+  const wchar_t* const Dacl = L"D:P(A;;FA;;;WD)(A;;FR;;;BU)";
+  PSECURITY_DESCRIPTOR set = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(Dacl, SDDL_REVISION_1, &set,
+                                                                   nullptr));
+  const bool daclSet = SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
+  LocalFree(set);
+  const std::string dacl = DaclOf(path);
+  const std::string stream = path + ":Zone.Identifier";
+  const HANDLE streamFile = CreateFileW(ToUtf16(stream).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (streamFile != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(streamFile, "ZoneId=3", 8, &written, nullptr);
+    CloseHandle(streamFile);
+  }
+  // Wine has no streams: it makes a file of that name beside the old one.
+  WIN32_FIND_STREAM_DATA found{};
+  const HANDLE streams =
+      FindFirstStreamW(ToUtf16(path).c_str(), FindStreamInfoStandard, &found, 0);
+  bool hasStream = false;
+  if (streams != INVALID_HANDLE_VALUE) {
+    do {
+      hasStream = hasStream || std::wstring(found.cStreamName) == L":Zone.Identifier:$DATA";
+    } while (FindNextStreamW(streams, &found));
+    FindClose(streams);
+  }
+  if (!hasStream) DeleteFileW(ToUtf16(stream).c_str());
+  // Wine 8 keeps no list of its own either: it shows one made from the
+  // Unix mode bits, which the replaced file must show alike.
+  if (!daclSet || dacl != FromUtf16(Dacl)) {
+    std::printf("this file system keeps no access control list of a file's own; it shows %s\n",
+                dacl.c_str());
+  }
+
+  ASSERT_FALSE(WriteNewContent(path));
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(DaclOf(path), dacl);
+  if (hasStream) EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
 }
 
 // Someone else's handle on the target, as a virus scanner or an indexer
@@ -184,6 +329,108 @@ TEST(ReplacedFile, TargetHeldThroughoutFailsAndKeepsItsContent) {
 }
 
 #endif
+
+// Another program that reads the target while it is replaced again and
+// again sees its old bytes or its new ones, whole: never no file, an
+// empty one or part of one. (A replacement that empties the target and
+// copies the new bytes in shows here.)
+class Reader {
+ public:
+  explicit Reader(std::string path) : path_(std::move(path)) {}
+
+  // Reads the file, and counts what it saw that was neither of `contents`.
+  void Run(const std::string* contents) {
+    while (!stop_) {
+      const std::string seen = ReadSharing();
+      ++reads_;
+      if (seen != contents[0] && seen != contents[1]) {
+        ++wrong_;
+        if (firstWrong_.empty()) firstWrong_ = std::to_string(seen.size()) + " bytes";
+      }
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> reads_{0};
+  std::atomic<int> wrong_{0};
+  std::string firstWrong_;
+
+ private:
+  // Open as a reader that lets others replace the file meanwhile would.
+  std::string ReadSharing() const {
+    std::string bytes;
+    char buffer[65536];
+#ifdef _WIN32
+    const HANDLE file =
+        CreateFileW(ToUtf16(path_).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+      bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+#else
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "(none)";
+    ssize_t read = 0;
+    while ((read = ::read(fd, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<size_t>(read));
+    }
+    close(fd);
+#endif
+    return bytes;
+  }
+
+  std::string path_;
+};
+
+#ifdef _WIN32
+DWORD WINAPI RunReader(void* argument) {
+  auto* job = static_cast<std::pair<Reader*, const std::string*>*>(argument);
+  job->first->Run(job->second);
+  return 0;
+}
+#endif
+
+TEST(ReplacedFile, ReaderMeanwhileSeesTheOldBytesOrTheNewNeverAnythingElse) {
+  ScratchDirectory directory;
+  const std::string path = directory / "Path.incl";
+  // Large, so that a replacement in more than one step is long enough to
+  // be seen.
+  const std::vector<std::string> lines[] = {
+      std::vector<std::string>(20000, std::string(100, 'a')),
+      std::vector<std::string>(20000, std::string(100, 'b')),
+  };
+  std::string contents[2];
+  for (int i = 0; i < 2; ++i) {
+    for (const std::string& line : lines[i]) contents[i] += line + "\r\n";
+  }
+  ASSERT_FALSE(WriteTextFile(path, lines[0], SystemFileSystem()));
+  Reader reader(path);
+#ifdef _WIN32
+  std::pair<Reader*, const std::string*> job{&reader, contents};
+  const HANDLE thread = CreateThread(nullptr, 0, RunReader, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+#else
+  std::thread thread([&] { reader.Run(contents); });
+#endif
+  constexpr int Replacements = 40;
+  for (int i = 1; i <= Replacements; ++i) {
+    ASSERT_FALSE(WriteTextFile(path, lines[i % 2], SystemFileSystem()));
+  }
+  reader.stop_ = true;
+#ifdef _WIN32
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+#else
+  thread.join();
+#endif
+  EXPECT_GT(reader.reads_, 0);
+  EXPECT_EQ(reader.wrong_, 0) << "first seen: " << reader.firstWrong_;
+  EXPECT_EQ(ReadFileBytes(path), contents[Replacements % 2]);
+}
 
 }  // namespace
 }  // namespace halvex
