@@ -136,5 +136,79 @@ TEST(FailureMessage, LongTextsAreShortenedInTheMiddleByCharacters) {
   }
 }
 
+// Where the cuts fall: never between a letter and what shows with it, and
+// every bidirectional control a piece opens is closed at its end.
+TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeCharactersAndClosesWhatItOpens) {
+  const std::string e = "\xE2\x80\xA6";           // …
+  const std::string acute = "\xCC\x81";            // U+0301, combining
+  const std::string joiner = "\xE2\x80\x8D";      // U+200D
+  const std::string selector = "\xEF\xB8\x8F";    // U+FE0F
+  const std::string override = "\xE2\x80\xAE";    // U+202E, right-to-left override
+  const std::string pop = "\xE2\x80\xAC";         // U+202C
+  const std::string isolate = "\xE2\x81\xA7";     // U+2067, right-to-left isolate
+  const std::string popIsolate = "\xE2\x81\xA9";  // U+2069
+  const auto x = [](std::size_t n) { return std::string(n, 'x'); };
+  const auto y = [](std::size_t n) { return std::string(n, 'y'); };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"mark after the start's last letter", x(48) + "e" + acute + y(60),
+       x(48) + e + y(49)},
+      {"mark at the end's first place", x(60) + "e" + acute + y(48), x(49) + e + y(48)},
+      {"joined pair across the start's cut", x(48) + joiner + "z" + y(60), x(47) + e + y(49)},
+      {"variation selector at the end's first place", x(60) + selector + y(48),
+       x(49) + e + y(48)},
+      {"override opened in the start", override + x(120), override + x(48) + pop + e + x(49)},
+      {"isolate opened in the end", x(120) + isolate + y(10),
+       x(49) + e + x(38) + isolate + y(10) + popIsolate},
+      {"override closed within the start", override + "z" + pop + x(120),
+       override + "z" + pop + x(46) + e + x(49)},
+      {"closer whose opener was cut away", override + x(120) + pop + y(10),
+       override + x(48) + pop + e + x(38) + pop + y(10)},
+      {"short text leaving an override open", override + "abc", override + "abc" + pop},
+      {"stray bytes, one character each", std::string(200, '\xFF'),
+       std::string(49, '\xFF') + e + std::string(49, '\xFF')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortenedInTheMiddle(c.text), c.shown) << c.what;
+  }
+}
+
+// Quotes around the directory, as Explorer's "Copy as path" gives it, or a
+// space at either end: the message says so. (Refused before anything on
+// Windows, where no path can hold a quote; said when the run fails
+// elsewhere, and for spaces everywhere.)
+TEST(FailureMessage, QuotesAndSpacesAroundTheDirectoryAreSaid) {
+  ScratchDirectory scratch;
+  const std::string toolbox = scratch / "toolbox";
+  testing::MakeDirectory(toolbox);
+  const struct {
+    std::string halvexDir;
+    std::string trouble;
+  } cases[] = {
+      {"\"" + toolbox + "\"", "has quotes around it: type it without them."},
+      {toolbox + " ", "ends with a space: type it without it."},
+      {" " + toolbox, "starts with a space: type it without it."},
+      {" " + toolbox + " ", "starts and ends with a space: type it without them."},
+  };
+  testing::NoBuildLauncher noBuild;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.halvexDir);
+    const InstallSettings settings{"C:\\s", c.halvexDir};
+    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    ASSERT_TRUE(outcome);
+    const std::string wrong = "The Halvex directory \"" + c.halvexDir + "\" " + c.trouble;
+    if (outcome.error.HasNumber()) {
+      EXPECT_EQ(FailureMessage(outcome, settings),
+                (Sentences{wrong, PlatformSentence(outcome.error), "Nothing was written."}));
+    } else {
+      EXPECT_EQ(FailureMessage(outcome, settings), Sentences{wrong + " Nothing was written."});
+    }
+    EXPECT_EQ(testing::DirectoryEntries(toolbox), Sentences{});
+  }
+}
+
 }  // namespace
 }  // namespace halvex
