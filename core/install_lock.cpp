@@ -4,6 +4,8 @@ namespace halvex {
 
 namespace {
 
+constexpr char InstallLockName[] = "halvex-setup.lock";
+
 // Short enough that a waiting run starts soon after the other one ends.
 constexpr std::uint32_t PauseMilliseconds = 20;
 

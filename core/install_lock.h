@@ -14,7 +14,6 @@ namespace halvex {
 // trailing separator) meets at the same one; the system lets go of it when
 // its holder ends, however it ends; and no file of it stays behind once
 // it is released.
-inline constexpr char InstallLockName[] = "halvex-setup.lock";
 
 // How long a run waits for another one into the same directory to finish.
 inline constexpr std::uint32_t DefaultLockWaitMilliseconds = 30000;

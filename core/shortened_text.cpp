@@ -1,9 +1,13 @@
 #include "shortened_text.h"
 
+#include <cstddef>
+
 namespace halvex {
 
 namespace {
 
+// The most characters a text keeps whole.
+constexpr std::size_t ShortenedLength = 100;
 constexpr char Ellipsis[] = "\xE2\x80\xA6";  // "…" in UTF-8
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
