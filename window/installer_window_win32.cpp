@@ -4,15 +4,15 @@
 
 #include <array>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "accessible_name_win32.h"
 #include "common_dialog_win32.h"
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
-#include "gdi_handles_win32.h"
 #include "form1_controls.h"
+#include "gdi_handles_win32.h"
 #include "failure_message.h"
 #include "install_run.h"
 #include "install_settings.h"
@@ -113,10 +113,10 @@ UniqueFont CreateControlFont(const StoredFont* font, UINT dpi) {
     const LOGFONTW message = MessageFont(dpi);
     return UniqueFont(CreateFontIndirectW(&message));
   }
-  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0, 0, 0,
-                     FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     font->face));
+  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0,
+                                0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, font->face));
 }
 
 // The client area in screen pixels at `dpi`, where the window opens.
