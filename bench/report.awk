@@ -5,6 +5,9 @@
 # First table: each row the product's figures, its baseline's, the ratio
 # of medians, the target and whether it is met. Second table: the window
 # programs side by side, each as a ratio to the themed blank window.
+# Time to window is judged against the themed form window, which has the
+# installer window's eight controls and fonts: the least such a window
+# can take. Memory is judged against the themed blank window.
 
 {
   if ($1 == "imports") { imports[$2] = $3; next }
@@ -78,12 +81,13 @@ function sideBySide(title, exe,    size, time, peak) {
 
 END {
   themed = "blank_window_themed.exe"
+  form = "form_window_themed.exe"
   print "| Measure | Halvex (min / median / max) | Baseline (min / median / max) | Ratio of medians | Target | Met |"
   print "|---|---|---|---|---|---|"
   # Half the size of the NSIS peer: 58 KB.
   sized("halvex-setup.exe", "halvex-peer.exe", 58 * 1024, themed)
   sized("halvex-install.exe", "halvex-peer.exe", 58 * 1024, themed)
-  timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", themed, "1.10")
+  timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", form, "1.05")
   timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", themed, "1.05")
   timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", themed, "")
   timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.5")
@@ -97,6 +101,7 @@ END {
   print "|---|---|---|---|---|---|---|"
   sideBySide("Blank window, one button", "blank_window.exe")
   sideBySide("Themed blank window (Common Controls 6)", themed)
+  sideBySide("Themed form window: the eight controls and fonts", form)
   sideBySide("NSIS peer installer (bench/peer)", "halvex-peer.exe")
   sideBySide("halvex-setup.exe", "halvex-setup.exe")
 }

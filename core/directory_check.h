@@ -8,10 +8,11 @@
 
 namespace halvex {
 
-// Refuses, with a sentence naming the directory and the character, a directory that the installed files cannot carry faithfully:
-// one holding a control character (which would start a line of its own in
-// both files, and which no Windows path may hold), or a character that the
-// file encoding cannot represent. Runs before anything is written.
+// Refuses, with a sentence naming the directory and the character, a
+// directory that the installed files cannot carry faithfully: one holding
+// a control character (which would start a line of its own in both files,
+// and which no Windows path may hold), or a character that the file
+// encoding cannot represent. Runs before anything is written.
 // On Windows a directory with double quotes around it is refused too: no
 // Windows path can hold one. Spaces at either end are not refused (POSIX
 // names may have them); FailureMessage names them when the run fails.

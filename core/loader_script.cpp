@@ -1,5 +1,7 @@
 #include "loader_script.h"
 
+#include <vector>
+
 #include "forward_slashes.h"
 #include "line_writer.h"
 
@@ -18,12 +20,9 @@ std::string ScilabStringContent(const std::string& value) {
   return literal;
 }
 
-}  // namespace
-
-std::string LoaderScriptPath(const InstallSettings& settings) {
-  return FilePathIn(settings.HalvexDir, LoaderScriptName);
-}
-
+// Its 33 lines, without line ends. Only line 3 varies: the toolbox
+// directory with forward slashes, as a Scilab string literal. The Scilab
+// directory plays no part.
 std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
   return {
       "mode(-1)",
@@ -61,6 +60,12 @@ std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
       "printf('---------------------------------------')",
       "",
   };
+}
+
+}  // namespace
+
+std::string LoaderScriptPath(const InstallSettings& settings) {
+  return FilePathIn(settings.HalvexDir, LoaderScriptName);
 }
 
 Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform.h"
 #include "install_settings.h"
@@ -13,11 +12,6 @@ namespace halvex {
 inline constexpr char LoaderScriptName[] = "halvex.sce";
 
 std::string LoaderScriptPath(const InstallSettings& settings);
-
-// Its 33 lines, without line ends. Only line 3 varies: the toolbox
-// directory with forward slashes, as a Scilab string literal. The Scilab
-// directory plays no part.
-std::vector<std::string> LoaderScriptLines(const InstallSettings& settings);
 
 Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
 

@@ -1,5 +1,7 @@
 #include "path_incl.h"
 
+#include <vector>
+
 #include "forward_slashes.h"
 #include "line_writer.h"
 
@@ -23,12 +25,9 @@ std::string NmakeLiteral(const std::string& value) {
   return literal;
 }
 
-}  // namespace
-
-std::string PathInclPath(const InstallSettings& settings) {
-  return FilePathIn(settings.HalvexDir, PathInclName);
-}
-
+// Its four lines, without line ends. Each value is written in nmake's
+// literal form, so that "#", "$", "^" and a final "\" reach the build as
+// typed instead of starting a comment, a macro or a continued line.
 std::vector<std::string> PathInclLines(const InstallSettings& settings) {
   const std::string scilabSlashes = ToForwardSlashes(settings.ScilabDir);
   const std::string halvexSlashes = ToForwardSlashes(settings.HalvexDir);
@@ -38,6 +37,12 @@ std::vector<std::string> PathInclLines(const InstallSettings& settings) {
       "HALVEXDIR1=" + NmakeLiteral(settings.HalvexDir),
       "SCIDIR1=" + NmakeLiteral(settings.ScilabDir),
   };
+}
+
+}  // namespace
+
+std::string PathInclPath(const InstallSettings& settings) {
+  return FilePathIn(settings.HalvexDir, PathInclName);
 }
 
 Error WritePathIncl(const InstallSettings& settings, FileSystem& files) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform.h"
 #include "install_settings.h"
@@ -14,11 +13,6 @@ inline constexpr char PathInclName[] = "Path.incl";
 
 // Where the file goes: the toolbox directory, a separator, the name.
 std::string PathInclPath(const InstallSettings& settings);
-
-// Its four lines, without line ends. Each value is written in nmake's
-// literal form, so that "#", "$", "^" and a final "\" reach the build as
-// typed instead of starting a comment, a macro or a continued line.
-std::vector<std::string> PathInclLines(const InstallSettings& settings);
 
 Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
 

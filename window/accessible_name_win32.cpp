@@ -6,13 +6,13 @@
 
 #include <new>
 
+#include "com_apartment_win32.h"
 #include "system_library_win32.h"
 
 namespace halvex {
 
 namespace {
 
-using CoInitializeExFunction = HRESULT(WINAPI*)(void*, DWORD);
 using CreateStdAccessibleObjectFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
 using LresultFromObjectFunction = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
 using SysAllocStringFunction = BSTR(WINAPI*)(const OLECHAR*);
@@ -27,14 +27,8 @@ struct Accessibility {
 
 Accessibility LoadAccessibility() {
   // The object goes to the screen reader's process through COM, which the
-  // thread needs for that; the folder dialog initializes it the same way,
-  // and it stays for the one thread's life.
-  const auto coInitializeEx =
-      FunctionOf<CoInitializeExFunction>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx");
-  const HRESULT com =
-      coInitializeEx ? coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                     : E_FAIL;
-  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return {};
+  // thread needs for that.
+  if (FAILED(EnterComApartment())) return {};
 
   const HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
   Accessibility loaded;

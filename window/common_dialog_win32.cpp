@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "com_apartment_win32.h"
 #include "system_library_win32.h"
+#include "unique_handle.h"
 
 namespace halvex {
 
@@ -38,10 +40,18 @@ Error DialogError(HRESULT result) {
 // window starts without them (they cost more start-up time and memory
 // than the whole window), and the first browse loads them.
 struct ShellCalls {
-  decltype(&CoInitializeEx) coInitializeEx = nullptr;
   decltype(&CoCreateInstance) coCreateInstance = nullptr;
   decltype(&CoTaskMemFree) coTaskMemFree = nullptr;
   decltype(&SHCreateItemFromParsingName) shCreateItemFromParsingName = nullptr;
+};
+
+// A string that COM allocated for the caller, freed through ole32's
+// CoTaskMemFree as loaded.
+struct TaskMemoryTraits {
+  using Value = wchar_t*;
+  static Value Invalid() { return nullptr; }
+  void Close(Value memory) const { freeMemory(memory); }
+  decltype(&CoTaskMemFree) freeMemory = nullptr;
 };
 
 // The calls once loaded and COM initialised on this, the window's, thread;
@@ -72,18 +82,13 @@ Error ShellReady(const ShellCalls*& shell) {
   const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
   if (!shell32) return LastCallError();
   ShellCalls calls;
-  if (!Find(ole32, "CoInitializeEx", calls.coInitializeEx) ||
-      !Find(ole32, "CoCreateInstance", calls.coCreateInstance) ||
+  if (!Find(ole32, "CoCreateInstance", calls.coCreateInstance) ||
       !Find(ole32, "CoTaskMemFree", calls.coTaskMemFree) ||
       !Find(shell32, "SHCreateItemFromParsingName", calls.shCreateItemFromParsingName)) {
     return LastCallError();
   }
-  // S_FALSE: initialised already, as asked. RPC_E_CHANGED_MODE: the thread
-  // is in another apartment already; the dialog then runs there or reports
-  // its own failure.
-  const HRESULT com =
-      calls.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return DialogError(com);
+  const HRESULT com = EnterComApartment();
+  if (FAILED(com)) return DialogError(com);
   loadedCalls = calls;
   shellReady = true;
   return {};
@@ -128,8 +133,8 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   wchar_t* path = nullptr;
   result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
   if (FAILED(result)) return DialogError(result);
-  fileName_ = path;
-  shell->coTaskMemFree(path);
+  const UniqueHandle<TaskMemoryTraits> ownedPath(path, TaskMemoryTraits{shell->coTaskMemFree});
+  fileName_ = ownedPath.Get();
   chosen = true;
   return {};
 }

@@ -1,5 +1,8 @@
 #include "dpi_win32.h"
 
+#include "gdi_handles_win32.h"
+#include "system_library_win32.h"
+
 namespace halvex {
 
 namespace {
@@ -12,18 +15,14 @@ using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 // A function of user32 that older systems lack, or null.
 template <typename Function>
 Function User32Function(const char* name) {
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (!user32) return nullptr;
-  // GetProcAddress hands back a generic function pointer; this is its type.
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+  return FunctionOf<Function>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 }  // namespace
 
 UINT SystemDpi() {
-  const HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const UniqueScreenDc screen(GetDC(nullptr));
+  const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
 }
 

@@ -5,12 +5,14 @@
 #include <array>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "accessible_name_win32.h"
 #include "common_dialog_win32.h"
 #include "dpi_win32.h"
 #include "failure_report_win32.h"
 #include "form1_controls.h"
+#include "gdi_handles_win32.h"
 #include "failure_message.h"
 #include "install_run.h"
 #include "install_settings.h"
@@ -27,13 +29,39 @@ constexpr DWORD Form1ExStyle = 0;
 
 constexpr std::size_t ControlCount = Form1Controls.size();
 
+// The table's distinct stored fonts (the message font counts as one), in
+// the order they first appear, and which of them each row uses: one font
+// for each, shared by its controls, since making a font is much of the
+// start-up work.
+struct FontSlots {
+  std::size_t count = 0;
+  std::array<const StoredFont*, ControlCount> fonts{};
+  std::array<std::size_t, ControlCount> slotOfRow{};
+};
+
+constexpr FontSlots FontSlotsOf(const std::array<ControlSpec, ControlCount>& controls) {
+  FontSlots slots;
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    std::size_t slot = 0;
+    while (slot < slots.count && slots.fonts[slot] != controls[row].font) ++slot;
+    if (slot == slots.count) slots.fonts[slots.count++] = controls[row].font;
+    slots.slotOfRow[row] = slot;
+  }
+  return slots;
+}
+
+constexpr FontSlots Form1FontSlots = FontSlotsOf(Form1Controls);
+
+// One owned font for each distinct stored font, at one DPI.
+using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
+
 // What Form1 owns for its life: its controls and their fonts, its icons,
 // the shared folder dialog, the control that has the focus while the
 // window is inactive, and the exit status it ends the program with.
 struct Form1State {
   std::array<HWND, ControlCount> controls{};
-  std::array<HFONT, ControlCount> fonts{};
-  ProgramIcons icons;
+  Form1Fonts fonts;
+  ProgramIcons icons;  // empty at the system DPI, where the class's serve
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
@@ -80,15 +108,15 @@ DWORD StyleOf(ControlKind kind) {
 
 DWORD ExStyleOf(ControlKind kind) { return kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0; }
 
-HFONT CreateControlFont(const StoredFont* font, UINT dpi) {
+UniqueFont CreateControlFont(const StoredFont* font, UINT dpi) {
   if (font == WindowDefaultFont) {
     const LOGFONTW message = MessageFont(dpi);
-    return CreateFontIndirectW(&message);
+    return UniqueFont(CreateFontIndirectW(&message));
   }
-  return CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0, 0, 0,
-                     FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     font->face);
+  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0,
+                                0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, font->face));
 }
 
 // The client area in screen pixels at `dpi`, where the window opens.
@@ -99,35 +127,21 @@ RECT StoredClientRect(UINT dpi) {
           top + TwipsToPixels(Form1ClientHeight, dpi)};
 }
 
-// Deletes each font once: controls with the same stored font share one.
-void DeleteFonts(std::array<HFONT, ControlCount>& fonts) {
-  for (std::size_t row = 0; row < ControlCount; ++row) {
-    if (!fonts[row]) continue;
-    for (std::size_t later = row + 1; later < ControlCount; ++later) {
-      if (fonts[later] == fonts[row]) fonts[later] = nullptr;
-    }
-    DeleteObject(fonts[row]);
-    fonts[row] = nullptr;
-  }
-}
-
-// Places and sizes every control from the table, with fonts for `dpi`:
-// one font for each stored font (and one message font), shared by the
-// controls that use it, since making a font is much of the start-up work.
+// Places and sizes every control from the table, with fonts for `dpi`.
+// The fonts it had go only once no control uses them.
 void LayOut(HWND form, Form1State& state, UINT dpi) {
-  std::array<HFONT, ControlCount> fonts{};
+  Form1Fonts fonts;
+  for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
+    fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
+  }
   for (std::size_t row = 0; row < ControlCount; ++row) {
     const ControlSpec& spec = Form1Controls[row];
-    for (std::size_t earlier = 0; earlier < row && !fonts[row]; ++earlier) {
-      if (Form1Controls[earlier].font == spec.font) fonts[row] = fonts[earlier];
-    }
-    if (!fonts[row]) fonts[row] = CreateControlFont(spec.font, dpi);
+    const HFONT font = fonts[Form1FontSlots.slotOfRow[row]].Get();
     MoveWindow(state.controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
                TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
-    SendMessageW(state.controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(fonts[row]), TRUE);
+    SendMessageW(state.controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
-  DeleteFonts(state.fonts);
-  state.fonts = fonts;
+  state.fonts = std::move(fonts);
   InvalidateRect(form, nullptr, TRUE);
 }
 
@@ -140,13 +154,13 @@ void SetIcons(HWND form, Form1State& state, UINT dpi) {
   HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
   if (dpi != SystemDpi()) {
     own = LoadProgramIcons(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), dpi);
-    big = own.bigIcon;
-    small = own.smallIcon;
+    big = own.bigIcon.Get();
+    small = own.smallIcon.Get();
   }
   SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  DestroyProgramIcons(state.icons);
-  state.icons = own;
+  // The icons it had go only once the window no longer shows them.
+  state.icons = std::move(own);
 }
 
 bool CreateControls(HWND form, Form1State& state) {
@@ -318,8 +332,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_NCDESTROY:
       if (state) {
-        DeleteFonts(state->fonts);
-        DestroyProgramIcons(state->icons);
+        // The fonts and icons go with the state, after the controls.
         SetWindowLongPtrW(form, GWLP_USERDATA, 0);
         delete state;
       }
@@ -339,14 +352,15 @@ bool RegisterForm1Class(HINSTANCE instance) {
   ProgramIcons icons = LoadProgramIcons(instance, SystemDpi());
   windowClass.lpfnWndProc = Form1Procedure;
   windowClass.hInstance = instance;
-  windowClass.hIcon = icons.bigIcon;
-  windowClass.hIconSm = icons.smallIcon;
+  windowClass.hIcon = icons.bigIcon.Get();
+  windowClass.hIconSm = icons.smallIcon.Get();
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = Form1ClassName;
-  if (RegisterClassExW(&windowClass)) return true;
-  DestroyProgramIcons(icons);
-  return false;
+  if (!RegisterClassExW(&windowClass)) return false;
+  icons.bigIcon.Release();
+  icons.smallIcon.Release();
+  return true;
 }
 
 // Shows `form` and runs the message loop until the window is gone.

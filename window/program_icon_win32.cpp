@@ -17,14 +17,8 @@ HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric, UIN
 }  // namespace
 
 ProgramIcons LoadProgramIcons(HINSTANCE instance, UINT dpi) {
-  return {LoadProgramIcon(instance, SM_CXICON, SM_CYICON, dpi),
-          LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON, dpi)};
-}
-
-void DestroyProgramIcons(ProgramIcons& icons) {
-  if (icons.bigIcon) DestroyIcon(icons.bigIcon);
-  if (icons.smallIcon) DestroyIcon(icons.smallIcon);
-  icons = {};
+  return {UniqueIcon(LoadProgramIcon(instance, SM_CXICON, SM_CYICON, dpi)),
+          UniqueIcon(LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON, dpi))};
 }
 
 }  // namespace halvex

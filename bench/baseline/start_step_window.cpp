@@ -6,9 +6,22 @@
 //           dialog's needs);
 //   STEP 3: and Common Controls 6 (with the manifest in
 //           common_controls6.rc), initialised.
-// Built once per step with -DSTEP=n.
+// Built once per step with -DSTEP=n. Built once more as the target for the
+// installer window's time to window, the themed form window: the eight
+// controls with the installer window's own three fonts, each made once
+// and shared (-DFORM_FONTS=1), under Common Controls 6, and without COM,
+// which the installer window loads only for its first browse
+// (-DSTEP=3 -DWITH_COM=0).
 #include <windows.h>
-#if STEP >= 2
+
+#ifndef WITH_COM
+#define WITH_COM (STEP >= 2)
+#endif
+#ifndef FORM_FONTS
+#define FORM_FONTS 0
+#endif
+
+#if WITH_COM
 #include <objbase.h>
 #include <shlobj.h>
 #endif
@@ -18,24 +31,44 @@
 
 namespace {
 
+// The installer window's fonts: MS Sans Serif at 12 and 9.75 points, and
+// the system's message font.
+enum FormFont { Labels, Boxes, Buttons, FormFontCount };
+
 struct ControlSpec {
   const wchar_t* windowClass;
   const wchar_t* text;
   DWORD style;
   DWORD exStyle;
-  int pointSize;
+  int pointSize;  // the steps' font of its own
+  FormFont formFont;
 };
 
 constexpr ControlSpec Controls[] = {
-    {L"STATIC", L"Scilab directory", SS_LEFT, 0, 12},
-    {L"EDIT", L"C:\\scilab\\scilab-2.6", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 10},
-    {L"BUTTON", L"...", WS_TABSTOP, 0, 8},
-    {L"STATIC", L"Halvex directory", SS_LEFT, 0, 12},
-    {L"EDIT", L"C:\\scilab\\halvex", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 10},
-    {L"BUTTON", L"...", WS_TABSTOP, 0, 8},
-    {L"BUTTON", L"Install", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 8},
-    {L"BUTTON", L"Cancel", WS_TABSTOP, 0, 8},
+    {L"STATIC", L"Scilab directory", SS_LEFT, 0, 12, Labels},
+    {L"EDIT", L"C:\\scilab\\scilab-2.6", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 10, Boxes},
+    {L"BUTTON", L"...", WS_TABSTOP, 0, 8, Buttons},
+    {L"STATIC", L"Halvex directory", SS_LEFT, 0, 12, Labels},
+    {L"EDIT", L"C:\\scilab\\halvex", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 10, Boxes},
+    {L"BUTTON", L"...", WS_TABSTOP, 0, 8, Buttons},
+    {L"BUTTON", L"Install", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 8, Buttons},
+    {L"BUTTON", L"Cancel", WS_TABSTOP, 0, 8, Buttons},
 };
+
+HFONT SansSerifFont(int hundredthsOfPoint) {
+  return CreateFontW(-MulDiv(hundredthsOfPoint, 96, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
+#if FORM_FONTS
+HFONT MessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+#endif
 
 LRESULT CALLBACK StepWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
@@ -46,14 +79,19 @@ LRESULT CALLBACK StepWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 }
 
 void CreateControls(HWND window, HINSTANCE instance) {
+#if FORM_FONTS
+  const HFONT formFonts[FormFontCount] = {SansSerifFont(1200), SansSerifFont(975), MessageFont()};
+#endif
   int top = 10;
   for (const ControlSpec& spec : Controls) {
     HWND control = CreateWindowExW(spec.exStyle, spec.windowClass, spec.text,
                                    WS_CHILD | WS_VISIBLE | spec.style, 10, top, 260, 24, window,
                                    nullptr, instance, nullptr);
-    HFONT font = CreateFontW(-MulDiv(spec.pointSize, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                             FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+#if FORM_FONTS
+    const HFONT font = formFonts[spec.formFont];
+#else
+    const HFONT font = SansSerifFont(spec.pointSize * 100);
+#endif
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     top += 28;
   }
@@ -66,7 +104,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 #endif
-#if STEP >= 2
+#if WITH_COM
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // Never true: makes shell32 an import, loaded at start as the folder
   // dialog's DLLs are.
@@ -92,7 +130,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-#if STEP >= 2
+#if WITH_COM
   CoUninitialize();
 #endif
   return static_cast<int>(message.wParam);

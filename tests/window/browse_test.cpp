@@ -13,6 +13,7 @@
 #include "installer_window.h"
 #include "program_fixture.h"
 #include "setup_program.h"
+#include "test_environment.h"
 #include "test_files.h"
 #include "utf16_win32.h"
 
@@ -64,7 +65,7 @@ TEST_P(Browse, ChosenFolderFillsItsBoxUnchanged) {
   const HWND dialog = OpenDialog(*program, browse.button);
   ASSERT_NE(dialog, nullptr) << "no folder dialog";
   Answer(dialog, folder, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(browse.box) == ToUtf16(folder); }))
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(browse.box) == ToUtf16(folder); }))
       << "the box holds " << FromUtf16(program->TextOf(browse.box));
   EXPECT_EQ(program->TextOf(browse.otherBox), DefaultTextOf(browse.otherBox));
 
@@ -78,15 +79,15 @@ TEST_P(Browse, CancelledDialogLeavesWhatTheUserTyped) {
   auto program = Start();
   program->TabTo(browse.box);
   program->Type(typed);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(browse.box) == typed; }));
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(browse.box) == typed; }));
 
   const HWND dialog = OpenDialog(*program, browse.button);
   ASSERT_NE(dialog, nullptr) << "no folder dialog";
   Answer(dialog, scratch_.Path(), IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
   // The window takes keys again: the dialog's end has been handled.
   program->Press(VK_TAB);
-  ASSERT_TRUE(WaitUntil([&] { return program->FocusName() == Form1Controls[browse.afterButton].name; }));
+  ASSERT_TRUE(WaitFor([&] { return program->FocusName() == Form1Controls[browse.afterButton].name; }));
   EXPECT_EQ(program->TextOf(browse.box), typed);
   EXPECT_EQ(program->TextOf(browse.otherBox), DefaultTextOf(browse.otherBox));
 
@@ -109,13 +110,13 @@ TEST_F(SharedDialog, SecondButtonOpensAtTheFirstButtonsChoice) {
   const HWND firstDialog = OpenDialog(*program, Command3);
   ASSERT_NE(firstDialog, nullptr);
   Answer(firstDialog, first, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text1) == ToUtf16(first); }));
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(Text1) == ToUtf16(first); }));
 
   // A bare name is looked up in the folder the dialog shows.
   const HWND secondDialog = OpenDialog(*program, Command4);
   ASSERT_NE(secondDialog, nullptr);
   Answer(secondDialog, "inner", IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text2) == ToUtf16(first + "\\inner"); }))
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(Text2) == ToUtf16(first + "\\inner"); }))
       << "the box holds " << FromUtf16(program->TextOf(Text2));
 
   EndWithCancel(*program);
@@ -129,7 +130,7 @@ TEST_F(SharedDialog, InstallAfterBrowsingWritesIntoTheChosenFolder) {
   const HWND dialog = OpenDialog(*program, Command4);
   ASSERT_NE(dialog, nullptr);
   Answer(dialog, toolbox, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text2) == ToUtf16(toolbox); }));
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(Text2) == ToUtf16(toolbox); }));
   program->TabTo(Command1);
   program->Press(VK_RETURN);
 

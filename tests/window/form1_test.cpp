@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dpi_win32.h"
@@ -224,6 +225,36 @@ TEST_F(Form1Test, ControlsAt144DpiAfterTheDpiChanges) {
   EXPECT_EQ(ClientSize().cx, 468);
   EXPECT_EQ(ClientSize().cy, 303);
   ExpectControlsAt(144);
+}
+
+// One font for each stored font, shared by its controls; a DPI change
+// makes new ones and deletes the old, each once.
+TEST_F(Form1Test, ControlsShareOneFontForEachStoredFontAndTheOldOnesGoWithADpiChange) {
+  const auto fontsByStoredFont = [&] {
+    std::vector<std::pair<const StoredFont*, HFONT>> fonts;
+    for (size_t row = 0; row < Form1Controls.size(); ++row) {
+      SCOPED_TRACE(::testing::Message() << "control " << Controls[row].name);
+      const auto handle = reinterpret_cast<HFONT>(SendMessageW(Control(row), WM_GETFONT, 0, 0));
+      bool seen = false;
+      for (const auto& [stored, font] : fonts) {
+        if (stored == Form1Controls[row].font) {
+          EXPECT_EQ(handle, font);
+          seen = true;
+        } else {
+          EXPECT_NE(handle, font);
+        }
+      }
+      if (!seen) fonts.emplace_back(Form1Controls[row].font, handle);
+    }
+    return fonts;
+  };
+  const auto before = fontsByStoredFont();
+  EXPECT_EQ(before.size(), 3u);  // two stored fonts and the message font
+  MoveToMonitorOf(144);
+  const auto after = fontsByStoredFont();
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [stored, font] : before) EXPECT_EQ(GetObjectType(font), 0u) << "not deleted";
+  for (const auto& [stored, font] : after) EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
 }
 
 TEST_F(Form1Test, ControlIdsAreUniqueAndNotTheDialogManagersOkAndCancel) {

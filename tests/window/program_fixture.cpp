@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "install_settings.h"
-#include "error.h"
 #include "utf16_win32.h"
 
 namespace halvex::testing {
@@ -18,10 +17,6 @@ void RemoveFile(const std::string& path) {
   const std::wstring wide = ToUtf16(path);
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(wide.c_str());
-}
-
-std::wstring ErrorDescription(unsigned long number) {
-  return ToUtf16(SystemErrorText(static_cast<std::uint32_t>(number)));
 }
 
 std::string ProgramTest::DefaultHalvexFile(const std::string& name) {

@@ -44,7 +44,4 @@ class ProgramTest : public ::testing::Test {
 // Deletes a file, read-only or not, if it is there.
 void RemoveFile(const std::string& path);
 
-// The platform's description of an error number, as the program shows it.
-std::wstring ErrorDescription(unsigned long number);
-
 }  // namespace halvex::testing

@@ -94,10 +94,6 @@ std::vector<HANDLE> ChildrenOf(DWORD parent, HANDLE parentProcess) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  return WaitFor(condition, static_cast<int>(Deadline.count()));
-}
-
 SetupProgram::SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog) {
   // The child inherits these; the stand-in nmake is found on PATH (neither
   // the program's folder nor the working directory holds an nmake).
@@ -120,11 +116,11 @@ SetupProgram::SetupProgram(const std::string& workingDirectory, const std::strin
   }
   SetEnvironmentVariableW(L"PATH", std::wstring(path, pathLength < 8192 ? pathLength : 0).c_str());
 
-  WaitUntil([&] { return (form_ = FindForm1(process_.dwProcessId)) != nullptr || !Running(); });
+  WaitFor([&] { return (form_ = FindForm1(process_.dwProcessId)) != nullptr || !Running(); });
   if (!form_) throw std::runtime_error("Form1 did not show");
   formThread_ = GetWindowThreadProcessId(form_, nullptr);
   SetForegroundWindow(form_);
-  if (!WaitUntil([&] { return GetForegroundWindow() == form_ && !FocusName().empty(); })) {
+  if (!WaitFor([&] { return GetForegroundWindow() == form_ && !FocusName().empty(); })) {
     throw std::runtime_error("Form1 did not take the focus");
   }
 }
@@ -201,7 +197,7 @@ void SetupProgram::TabTo(std::size_t row) {
   for (std::size_t step = 0; step < Form1Controls.size() && FocusName() != target; ++step) {
     const std::wstring before = FocusName();
     Press(VK_TAB);
-    WaitUntil([&] { return FocusName() != before; });
+    WaitFor([&] { return FocusName() != before; });
   }
 }
 
@@ -217,7 +213,7 @@ void SetupProgram::ClickAt(POINT screenPoint) {
 
 HWND SetupProgram::WaitForDialog() const {
   DialogSearch search{form_, nullptr};
-  WaitUntil([&] {
+  WaitFor([&] {
     EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
   });
@@ -233,7 +229,7 @@ std::wstring SetupProgram::MessageOf(HWND messageBox) {
 
 int SetupProgram::WaitForExit() {
   waited_ = true;
-  if (!WaitUntil([&] { return !Running(); })) {
+  if (!WaitFor([&] { return !Running(); })) {
     TerminateProcess(process_.hProcess, 99);
     WaitForSingleObject(process_.hProcess, INFINITE);
     return -1;

@@ -7,14 +7,9 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace halvex::testing {
-
-// Polls `condition` until it holds; false if it still does not after
-// 20 s.
-bool WaitUntil(const std::function<bool()>& condition);
 
 class SetupProgram {
  public:

@@ -15,6 +15,7 @@
 #include "installer_window.h"
 #include "program_fixture.h"
 #include "setup_program.h"
+#include "test_environment.h"
 #include "test_files.h"
 #include "utf16_win32.h"
 
@@ -77,10 +78,10 @@ TEST_P(EditedBoxes, ReachTheFilesExactlyAsTyped) {
   // Tabbing into a box selects its text, so typing replaces it.
   program->TabTo(Text2);
   program->Type(toolboxTyped);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text2) == toolboxTyped; }));
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(Text2) == toolboxTyped; }));
   program->TabTo(Text1);
   program->Type(edit.scilabTyped);
-  ASSERT_TRUE(WaitUntil([&] { return program->TextOf(Text1) == edit.scilabTyped; }));
+  ASSERT_TRUE(WaitFor([&] { return program->TextOf(Text1) == edit.scilabTyped; }));
   program->TabTo(Command1);
   program->Press(VK_RETURN);
 
@@ -178,7 +179,7 @@ TEST_P(KeysThatDoNothing, LeaveTheWindowAsItWas) {
   // Keys are handled in order: once the Tab after it has moved the focus,
   // the key has had its effect.
   program->Press(VK_TAB);
-  ASSERT_TRUE(WaitUntil([&] { return program->FocusName() == Form1Controls[keys.nextInTabOrder].name; }))
+  ASSERT_TRUE(WaitFor([&] { return program->FocusName() == Form1Controls[keys.nextInTabOrder].name; }))
       << "the window no longer takes keys";
   EXPECT_TRUE(program->Running());
   EXPECT_EQ(program->TextOf(Text1), ToUtf16(DefaultScilabDir));
@@ -281,7 +282,7 @@ class FailedInstall : public ProgramTest {
     const std::wstring typed = ToUtf16(toolbox);
     program.TabTo(Text2);
     program.Type(typed);
-    EXPECT_TRUE(WaitUntil([&] { return program.TextOf(Text2) == typed; }));
+    EXPECT_TRUE(WaitFor([&] { return program.TextOf(Text2) == typed; }));
     program.TabTo(Command1);
     program.Press(VK_RETURN);
     return program.WaitForDialog();

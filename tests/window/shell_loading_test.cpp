@@ -14,6 +14,7 @@
 #include "installer_window.h"
 #include "program_fixture.h"
 #include "setup_program.h"
+#include "test_environment.h"
 
 namespace halvex::testing {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(ShellLoading, Shell32WaitsForTheFirstBrowse) {
   EXPECT_TRUE(HasLoaded(program->ProcessId(), L"shell32.dll")) << "not loaded by the browse";
 
   PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
   program->TabTo(Command2);
   program->Press(VK_SPACE);
   EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
