@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 
+#include "descriptor_posix.h"
 #include "lock_file.h"
 
 namespace halvex {
@@ -70,11 +71,13 @@ bool KeepExtendedAttributes(const std::string&, int) { return true; }
 bool KeepTargetAttributes(const std::string& target, const std::string& temporary) {
   struct stat old {};
   if (stat(target.c_str(), &old) != 0) return true;  // no target, or the move will say why
-  const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-  if (fd < 0) return false;
+  const UniqueDescriptor file(open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  if (!file) return false;
+  const int fd = file.Get();
   // Owner first, since a change of owner may clear mode bits. Only root
   // may give a file away; a member of the old group may still set that.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Not permitted: the file stays this process's own.
   }
   // The permission bits alone: set-id and sticky bits mean nothing on a
@@ -82,11 +85,7 @@ bool KeepTargetAttributes(const std::string& target, const std::string& temporar
   // fchmod sets them exactly, whatever the umask.
   // The extended attributes last: an ACL among them sets the mode's group
   // bits as they were.
-  const bool kept = fchmod(fd, old.st_mode & 0777) == 0 && KeepExtendedAttributes(target, fd);
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return kept;
+  return fchmod(fd, old.st_mode & 0777) == 0 && KeepExtendedAttributes(target, fd);
 }
 
 // Where a chain of symbolic links at `path` ends (a name that is no link,
@@ -136,9 +135,8 @@ class PosixFileSystem final : public FileSystem {
     // A rename would replace a file the user may not write; opening it
     // asks the same question the kernel would ask of a writer (and, unlike
     // access(), also refuses root an immutable file).
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return LastSystemError("replace " + path);
-    close(fd);
+    const UniqueDescriptor fd(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return LastSystemError("replace " + path);
     return {};
   }
 
