@@ -59,7 +59,9 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   if (Error error = CheckDirectories(settings)) {
     return Failed(InstallStep::CheckDirectories, std::move(error));
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files);
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files,
+                         services.lockWait);
+  if (lock.Abandoned()) return {InstallStep::None, {}, true};
   if (Error error = LockError(lock, settings)) return Failed(InstallStep::PathIncl, std::move(error));
   RemoveLeftovers(settings.HalvexDir, services.files);
   if (Error error = WritePathIncl(settings, services.files)) {
