@@ -238,7 +238,10 @@ class WindowLockWait final : public LockWait {
   WindowLockWait(HWND form, Form1State& state) : form_(form), state_(state) {}
 
   void Started(const std::string& directory, std::uint32_t waitMilliseconds) override {
-    SetFocus(state_.controls[Command2]);
+    // The focus goes to the way out (when the window is active again, if
+    // it is not now: no stealing the foreground).
+    state_.savedFocus = state_.controls[Command2];
+    if (GetActiveWindow() == form_) SetFocus(state_.savedFocus);
     for (const std::size_t row : {Text1, Text2, Command3, Command4, Command1}) {
       EnableWindow(state_.controls[row], FALSE);
     }
