@@ -25,7 +25,10 @@ int Install(const CommandLine& commandLine, OutputReport& report) {
   NoLauncher noLauncher;
   ProcessLauncher& launcher =
       commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
-  const InstallOutcome outcome = RunInstall(commandLine.settings, InstallServices{files, launcher});
+  ReportingLockWait wait(ProgramName);
+  InstallServices services{files, launcher};
+  services.lockWait = &wait;
+  const InstallOutcome outcome = RunInstall(commandLine.settings, services);
   if (!outcome) return ExitSuccess;
   Complain(JoinedLine(FailureMessage(outcome, commandLine.settings)));
   return outcome.step == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;

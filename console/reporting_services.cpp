@@ -14,4 +14,9 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   return {};
 }
 
+void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
+  // Only a note: a stderr that cannot be written changes nothing.
+  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds));
+}
+
 }  // namespace halvex::console

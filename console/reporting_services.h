@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console_output.h"
 #include "forwarding_file_system.h"
+#include "install_lock.h"
 #include "platform.h"
 
 namespace halvex::console {
@@ -37,6 +39,21 @@ class ReportingLauncher final : public ProcessLauncher {
  private:
   ProcessLauncher& launcher_;
   OutputReport& report_;
+};
+
+// Tells, on stderr, why the run pauses while another installation holds
+// the toolbox directory, so that a script's log shows it; the wait goes on
+// until the lock is free or its bound has passed (Ctrl+C ends the program
+// meanwhile, before anything is written).
+class ReportingLockWait final : public LockWait {
+ public:
+  explicit ReportingLockWait(std::string programName) : programName_(std::move(programName)) {}
+
+  void Started(const std::string& directory, std::uint32_t waitMilliseconds) override;
+  bool KeepWaiting() override { return true; }
+
+ private:
+  std::string programName_;
 };
 
 // The launcher of --no-build: starts nothing, and says nothing.

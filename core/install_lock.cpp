@@ -1,5 +1,7 @@
 #include "install_lock.h"
 
+#include "shortened_text.h"
+
 namespace halvex {
 
 namespace {
@@ -9,15 +11,27 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 }  // namespace
 
+std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
+  const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
+  return "Waiting for another installation into \"" + ShortenedInTheMiddle(directory) +
+         "\" to finish (at most " + std::to_string(seconds) +
+         (seconds == 1 ? " second" : " seconds") + ")\xE2\x80\xA6";
+}
+
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
-                         FileSystem& files)
+                         FileSystem& files, LockWait* wait)
     : files_(files), path_(FilePathIn(directory, InstallLockName)) {
   const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
-  for (;;) {
+  for (bool told = false;; told = true) {
     failure_ = Error();
     status_ = files_.TryLock(path_, handle_, failure_);
     if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
+    if (wait && !told) wait->Started(directory, waitMilliseconds);
     SleepMilliseconds(PauseMilliseconds);
+    if (wait && !wait->KeepWaiting()) {
+      abandoned_ = true;
+      return;
+    }
   }
 }
 

@@ -19,11 +19,32 @@ inline constexpr char InstallLockName[] = "halvex-setup.lock";
 // How long a run waits for another one into the same directory to finish.
 inline constexpr std::uint32_t DefaultLockWaitMilliseconds = 30000;
 
+// Told of a run's wait for another installation's lock, so that the
+// caller can show it and let the user leave it: the window keeps answering
+// its messages in KeepWaiting, and the console tool prints a line.
+class LockWait {
+ public:
+  virtual ~LockWait() = default;
+  // The lock of `directory` (as the run was given it) is held by another
+  // installation: the run waits, for at most `waitMilliseconds`. Told
+  // once, before the first pause.
+  virtual void Started(const std::string& directory, std::uint32_t waitMilliseconds) = 0;
+  // After each pause, before the next attempt: false ends the wait at once,
+  // with nothing taken.
+  virtual bool KeepWaiting() = 0;
+};
+
+// What a waiting run tells the user, on one line: the directory (shortened
+// as failures show it) and the bound in whole seconds.
+std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds);
+
 class InstallLock {
  public:
   // Takes the lock of `directory`, trying again with short pauses for up
-  // to `waitMilliseconds` while another installation holds it.
-  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, FileSystem& files);
+  // to `waitMilliseconds` while another installation holds it. `wait`,
+  // when given, is told of the wait and may end it.
+  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, FileSystem& files,
+              LockWait* wait = nullptr);
   ~InstallLock();
 
   InstallLock(const InstallLock&) = delete;
@@ -33,6 +54,9 @@ class InstallLock {
   LockStatus Status() const { return status_; }
   // The platform's error when the status is Failed.
   const Error& Failure() const { return failure_; }
+  // The LockWait ended the wait before the lock was free (the status is
+  // then Held).
+  bool Abandoned() const { return abandoned_; }
 
  private:
   FileSystem& files_;
@@ -40,6 +64,7 @@ class InstallLock {
   LockStatus status_ = LockStatus::Failed;
   Error failure_;
   FileSystem::Handle handle_ = 0;
+  bool abandoned_ = false;
 };
 
 }  // namespace halvex

@@ -77,7 +77,9 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   if (Error error = CheckDirectories(settings)) {
     return Failed(InstallStep::CheckDirectories, std::move(error));
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files);
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files,
+                         services.lockWait);
+  if (lock.Abandoned()) return {InstallStep::None, {}, true};
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
   RemoveLeftovers(settings.HalvexDir, services.files);
   if (Error error = WritePathIncl(settings, services.files)) {

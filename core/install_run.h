@@ -15,10 +15,13 @@ inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
 // say what was written before it.
 enum class InstallStep { None, CheckDirectories, Lock, PathIncl, LoaderScript, Build };
 
-// How a run ended: completed (no error), or stopped at `step` by `error`.
+// How a run ended: completed (no error), or stopped at `step` by `error`,
+// or `abandoned`: its LockWait ended the wait for another installation,
+// and nothing was written or started.
 struct [[nodiscard]] InstallOutcome {
   InstallStep step = InstallStep::None;
   Error error;
+  bool abandoned = false;
 
   // True for a failed run.
   explicit operator bool() const { return static_cast<bool>(error); }
@@ -31,6 +34,8 @@ struct InstallServices {
   // How long a run waits while another installation into the same
   // directory goes on.
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;
+  // Told of that wait, and may end it; none: the run waits unseen.
+  LockWait* lockWait = nullptr;
 };
 
 // The system's file system and launcher.
@@ -50,7 +55,8 @@ Error LaunchBuild(ProcessLauncher& launcher);
 // it stopped; what was written before it stays, and nothing after it
 // happens. A lock that cannot be taken fails the run before its first
 // file, naming the lock file (or, where the directory itself is missing or
-// a file, as the first file would fail): nothing is written.
+// a file, as the first file would fail): nothing is written. A wait that
+// the LockWait ends writes nothing and starts nothing either.
 InstallOutcome RunInstall(const InstallSettings& settings);
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);
 

@@ -10,9 +10,15 @@ namespace halvex {
 inline constexpr wchar_t Form1ClassName[] = L"HalvexSetupForm1";
 inline constexpr wchar_t Form1Title[] = L"Halvex Setup";
 
+// The line of text that Form1 shows while its installation waits for
+// another one into the same toolbox directory (clear of the table's ids).
+inline constexpr int Form1WaitNoticeId = 200;
+
 // The program's exit status: 0 after an installation and after Cancel or
-// closing the window; 1 after a failure that the user was shown in a
-// message box (a failed installation run or a failed folder dialog).
+// closing the window (also during the wait for another installation);
+// 1 after a failure that the user was shown in a message box (a failed
+// installation run or a failed folder dialog), whatever close or Cancel
+// came while the run worked or its box was up.
 inline constexpr int ExitStatusDone = 0;
 inline constexpr int ExitStatusFailed = 1;
 

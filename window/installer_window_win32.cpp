@@ -65,6 +65,20 @@ struct Form1State {
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
+  // A click's handler is running: an installation run (with its failure's
+  // message box) or the folder dialog. Their modal loops, and the run's
+  // wait for another installation, deliver further messages to the
+  // window; while this is set none of them starts another handler or
+  // destroys the window, so the running one always finds its state.
+  bool busy = false;
+  // The program is to end once the running handler has returned: after a
+  // run, or when Cancel or a close came while the handler ran (a close
+  // during the folder dialog waits for it; one during the lock's wait ends
+  // the wait). A failed run ends the program after its message box
+  // whatever was asked.
+  bool ending = false;
+  // While the run waits for another installation: the line that says so.
+  HWND waitNotice = nullptr;
 };
 
 Form1State* StateOf(HWND form) {
@@ -189,15 +203,16 @@ std::wstring TextOf(HWND control) {
 }
 
 // Ends the program: the window goes, and the message loop returns
-// `exitStatus`.
+// `exitStatus`. Only OnCommand calls it, once no handler is running.
 void Unload(HWND form, Form1State& state, int exitStatus) {
   state.exitStatus = exitStatus;
   DestroyWindow(form);
 }
 
-// The handlers of the buttons' clicks. A failure is shown to the user and
-// ends the program.
-using ClickHandler = InstallOutcome (*)(HWND, Form1State&);
+// The handlers of the buttons' clicks: each sets `ending` when the program
+// is to end after it. A failure is shown to the user and ends the
+// program. `settings` is what a failure is told about.
+using ClickHandler = InstallOutcome (*)(HWND, Form1State&, InstallSettings& settings);
 
 // The boxes' texts exactly as they stand.
 InstallSettings SettingsOf(const Form1State& state) {
@@ -207,22 +222,100 @@ InstallSettings SettingsOf(const Form1State& state) {
   return settings;
 }
 
-// Install: the run, then the end of the program.
-InstallOutcome Command1Click(HWND form, Form1State& state) {
-  if (InstallOutcome outcome = RunInstall(SettingsOf(state))) return outcome;
-  Unload(form, state, ExitStatusDone);
-  return {};
+// The waiting state's line of text, in the free band between the boxes
+// and the buttons.
+constexpr int WaitNoticeLeft = 120, WaitNoticeTop = 1890, WaitNoticeWidth = 4455,
+              WaitNoticeHeight = 600;  // twips
+
+void PlaceWaitNotice(const Form1State& state, UINT dpi) {
+  if (!state.waitNotice) return;
+  MoveWindow(state.waitNotice, TwipsToPixels(WaitNoticeLeft, dpi), TwipsToPixels(WaitNoticeTop, dpi),
+             TwipsToPixels(WaitNoticeWidth, dpi), TwipsToPixels(WaitNoticeHeight, dpi), TRUE);
+  // The buttons' font, whoever owns it.
+  SendMessageW(state.waitNotice, WM_SETFONT,
+               static_cast<WPARAM>(SendMessageW(state.controls[Command1], WM_GETFONT, 0, 0)), TRUE);
+}
+
+bool CursorIsOver(HWND form) {
+  POINT cursor;
+  if (!GetCursorPos(&cursor)) return false;
+  const HWND under = WindowFromPoint(cursor);
+  return under == form || IsChild(form, under);
+}
+
+// While another installation holds the toolbox directory: the window
+// says so, with the wait cursor, and keeps answering its messages between
+// the run's attempts. Cancel and the close box stay usable, and end the
+// wait at once; everything else is greyed.
+class WindowLockWait final : public LockWait {
+ public:
+  WindowLockWait(HWND form, Form1State& state) : form_(form), state_(state) {}
+
+  void Started(const std::string& directory, std::uint32_t waitMilliseconds) override {
+    // The focus goes to the way out (when the window is active again, if
+    // it is not now: no stealing the foreground).
+    state_.savedFocus = state_.controls[Command2];
+    if (GetActiveWindow() == form_) SetFocus(state_.savedFocus);
+    for (const std::size_t row : {Text1, Text2, Command3, Command4, Command1}) {
+      EnableWindow(state_.controls[row], FALSE);
+    }
+    state_.waitNotice = CreateWindowExW(
+        0, L"STATIC", ToUtf16(LockWaitNotice(directory, waitMilliseconds)).c_str(),
+        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1WaitNoticeId)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)), nullptr);
+    PlaceWaitNotice(state_, DpiOfWindow(form_));
+    if (CursorIsOver(form_)) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  }
+
+  bool KeepWaiting() override {
+    MSG message;
+    while (!state_.ending && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        // Not ours to take: the program's loop ends on it.
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+      }
+      if (!IsDialogMessageW(form_, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    return !state_.ending;
+  }
+
+ private:
+  HWND form_;
+  Form1State& state_;
+};
+
+// Install: the run, then the end of the program (also when Cancel or the
+// close box ended the run's wait).
+InstallOutcome Command1Click(HWND form, Form1State& state, InstallSettings& settings) {
+  settings = SettingsOf(state);
+  WindowLockWait wait(form, state);
+  InstallServices services = SystemServices();
+  services.lockWait = &wait;
+  InstallOutcome outcome = RunInstall(settings, services);
+  if (state.waitNotice) {
+    DestroyWindow(state.waitNotice);
+    state.waitNotice = nullptr;
+  }
+  state.ending = true;
+  return outcome;
 }
 
 // Cancel: nothing written, nothing started.
-InstallOutcome Command2Click(HWND form, Form1State& state) {
-  Unload(form, state, ExitStatusDone);
+InstallOutcome Command2Click(HWND, Form1State& state, InstallSettings&) {
+  state.ending = true;
   return {};
 }
 
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
-InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
+InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow,
+                          InstallSettings& settings) {
+  settings = SettingsOf(state);
   bool chosen = false;
   if (Error error = state.commonDialog1.ShowOpen(form, chosen)) {
     return {InstallStep::None, std::move(error)};
@@ -231,8 +324,12 @@ InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
   return {};
 }
 
-InstallOutcome Command3Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text1); }
-InstallOutcome Command4Click(HWND form, Form1State& state) { return BrowseInto(form, state, Text2); }
+InstallOutcome Command3Click(HWND form, Form1State& state, InstallSettings& settings) {
+  return BrowseInto(form, state, Text1, settings);
+}
+InstallOutcome Command4Click(HWND form, Form1State& state, InstallSettings& settings) {
+  return BrowseInto(form, state, Text2, settings);
+}
 
 ClickHandler ClickHandlerOf(int id) {
   switch (id - FirstControlId) {
@@ -263,13 +360,24 @@ void OnCommand(HWND form, Form1State& state, int id, int code) {
   if (code != BN_CLICKED) return;
   const ClickHandler handler = ClickHandlerOf(id);
   if (!handler) return;
-  // A handler that ends the program has destroyed the state; one that
-  // fails has not, and the failure ends it here. The boxes still hold what
-  // a failed run was given.
-  if (const InstallOutcome outcome = handler(form, state)) {
-    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome, SettingsOf(state))));
-    Unload(form, state, ExitStatusFailed);
+  if (state.busy) {
+    // Delivered by a running handler's modal loop or wait: one run per
+    // window, one folder dialog at a time, and Cancel is kept for when the
+    // handler returns (at once, during the lock's wait).
+    if (handler == Command2Click) state.ending = true;
+    return;
   }
+  state.busy = true;
+  InstallSettings settings;
+  if (const InstallOutcome outcome = handler(form, state, settings)) {
+    // Shown until the user dismisses it, whatever comes meanwhile, and
+    // always reported in the exit status.
+    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome, settings)));
+    Unload(form, state, ExitStatusFailed);
+    return;
+  }
+  state.busy = false;
+  if (state.ending) Unload(form, state, ExitStatusDone);
 }
 
 LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -303,6 +411,21 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       if (state) OnCommand(form, *state, LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_CLOSE:
+      // The close box, Alt+F4: at once when nothing runs, else as Cancel.
+      if (state && state->busy) {
+        state->ending = true;
+        return 0;
+      }
+      break;
+    case WM_SETCURSOR:
+      // The wait cursor over the waiting window, but for its way out.
+      if (state && state->waitNotice && LOWORD(lParam) == HTCLIENT &&
+          reinterpret_cast<HWND>(wParam) != state->controls[Command2]) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
     case WM_ACTIVATE:
       // The focus stays where the user left it while another window is
       // active.
@@ -324,6 +447,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       LayOut(form, *state, HIWORD(wParam));
+      PlaceWaitNotice(*state, HIWORD(wParam));
       SetIcons(form, *state, HIWORD(wParam));
       return 0;
     }

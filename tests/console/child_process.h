@@ -49,9 +49,19 @@ class RunningChild {
 
   // Waits for its end.
   ChildResult Wait();
+  // What it has written on stderr so far, while it runs (nothing before it
+  // has opened it).
+  std::string ErrorsSoFar() const {
+    const std::string errors = capture_ / "stderr";
+    return PathExists(errors) ? ReadFileBytes(errors) : std::string();
+  }
   // Ends it at once, as a crash or the task manager would (SIGKILL,
   // TerminateProcess), and waits until it is gone.
   void Kill();
+#ifndef _WIN32
+  // Sends it SIGINT, as Ctrl+C in its terminal would.
+  void Interrupt();
+#endif
 
  private:
   ScratchDirectory capture_;

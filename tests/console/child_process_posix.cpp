@@ -102,6 +102,8 @@ void RunningChild::Kill() {
   Wait();
 }
 
+void RunningChild::Interrupt() { kill(static_cast<pid_t>(process_), SIGINT); }
+
 ChildResult RunToEnd(const ChildRun& run) { return RunningChild(run).Wait(); }
 
 std::string EnvironmentVariable(const std::string& name) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@ using Names = std::vector<std::string>;
 
 #ifdef _WIN32
 constexpr char Separator[] = "\\";
+constexpr char LineEnd[] = "\r\n";
 
 // The build names its programs by Unix paths; under Wine the Unix root is
 // drive Z:.
@@ -41,6 +44,7 @@ std::string Program(std::string path) {
 }
 #else
 constexpr char Separator[] = "/";
+constexpr char LineEnd[] = "\n";
 
 std::string Program(std::string path) { return path; }
 #endif
@@ -221,6 +225,42 @@ TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
   EXPECT_TRUE(HoldsThePairOf(relative, "C:\\second"))
       << ReadFileBytes(toolbox + Separator + "Path.incl");
 }
+
+// Behind a lock that another holds, halvex-install says on stderr, before
+// it finishes, that it waits and for which directory, with the bound it
+// waits for; once the holder lets go, the run goes on as if it had not
+// waited.
+TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLetsGo) {
+  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+  ASSERT_EQ(holder->Status(), LockStatus::Taken);
+  RunningChild waiting(InstallInto(toolbox, "C:\\second"));
+  const std::string line = "halvex-install: Waiting for another installation into \"" + toolbox +
+                           "\" to finish (at most 30 seconds)\xE2\x80\xA6" + LineEnd;
+  ASSERT_TRUE(WaitFor([&] { return waiting.ErrorsSoFar() == line; })) << waiting.ErrorsSoFar();
+  EXPECT_EQ(DirectoryEntries(toolbox), Names{InstallLockName});
+  holder.reset();
+
+  const ChildResult result = waiting.Wait();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errors, line);
+  EXPECT_EQ(result.output, "Wrote " + toolbox + Separator + "Path.incl" + LineEnd + "Wrote " +
+                               toolbox + Separator + "halvex.sce" + LineEnd);
+  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
+  EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\second"));
+}
+
+#ifndef _WIN32
+// Ctrl+C while it waits ends it before it has written anything.
+TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
+  const InstallLock holder(toolbox, 0, SystemFileSystem());
+  ASSERT_EQ(holder.Status(), LockStatus::Taken);
+  RunningChild waiting(InstallInto(toolbox, "C:\\second"));
+  ASSERT_TRUE(WaitFor([&] { return !waiting.ErrorsSoFar().empty(); }));
+  waiting.Interrupt();
+  EXPECT_EQ(waiting.Wait().exitStatus, 128 + SIGINT);
+  EXPECT_EQ(DirectoryEntries(toolbox), Names{InstallLockName});
+}
+#endif
 
 TEST_F(RunSafety, NoTwoRunsStartFromTheSameTemporaryName) {
   const std::string target = toolbox + Separator + "Path.incl";

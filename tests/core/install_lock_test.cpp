@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,94 @@ TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesNoFile) {
   EXPECT_EQ(DirectoryEntries(toolbox), Names{});
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
   EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex.sce"}));
+}
+
+// Counts the builds it was asked to start.
+class CountingLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override {
+    ++starts;
+    return {};
+  }
+  std::string WorkingDirectory() override { return {}; }
+  int starts = 0;
+};
+
+// A LockWait that records what the run tells it and, on its `endAfter`th
+// call between attempts, either ends the wait or lets the holder go.
+class RecordingWait final : public LockWait {
+ public:
+  enum class Then { EndTheWait, ReleaseTheHolder };
+  RecordingWait(int endAfter, Then then, std::optional<InstallLock>& holder)
+      : endAfter_(endAfter), then_(then), holder_(holder) {}
+
+  void Started(const std::string& directory, std::uint32_t waitMilliseconds) override {
+    told.push_back(directory + " " + std::to_string(waitMilliseconds));
+  }
+  bool KeepWaiting() override {
+    if (++calls != endAfter_) return true;
+    if (then_ == Then::EndTheWait) return false;
+    holder_.reset();
+    return true;
+  }
+
+  std::vector<std::string> told;
+  int calls = 0;
+
+ private:
+  int endAfter_;
+  Then then_;
+  std::optional<InstallLock>& holder_;
+};
+
+// The shipped services: the wait is told once, with the 30 s that the
+// window and the console tool wait; ended by the caller, it writes
+// nothing; a holder that lets go lets the run go on whole.
+TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoesOn) {
+  const struct {
+    const char* name;
+    RecordingWait::Then then;
+    Names entries;  // of the toolbox directory afterwards
+    bool abandoned;
+  } cases[] = {
+      {"ended by the caller", RecordingWait::Then::EndTheWait, Names{"halvex-setup.lock"}, true},
+      {"holder lets go", RecordingWait::Then::ReleaseTheHolder, Names{"Path.incl", "halvex.sce"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+    ASSERT_EQ(holder->Status(), LockStatus::Taken);
+    RecordingWait wait(3, c.then, holder);
+    CountingLauncher launcher;
+    InstallServices services{SystemFileSystem(), launcher};
+    services.lockWait = &wait;
+    const InstallOutcome outcome = RunInstall({"C:\\s", toolbox}, services);
+
+    EXPECT_FALSE(outcome.error) << outcome.error.Message();
+    EXPECT_EQ(outcome.abandoned, c.abandoned);
+    EXPECT_EQ(wait.told, Names{toolbox + " 30000"});
+    EXPECT_EQ(wait.calls, 3) << "went on waiting after the lock was free, or was not asked";
+    EXPECT_EQ(DirectoryEntries(toolbox), c.entries);
+    EXPECT_EQ(launcher.starts, c.abandoned ? 0 : 1);
+    holder.reset();
+    for (const char* name : {"Path.incl", "halvex.sce"}) {
+      std::remove((toolbox + PathSeparator + name).c_str());
+    }
+  }
+}
+
+TEST(LockWaitNotice, NamesTheDirectoryAndTheBoundInWholeSeconds) {
+  const struct {
+    std::uint32_t milliseconds;
+    const char* bound;
+  } cases[] = {{30000, "30 seconds"}, {1000, "1 second"}, {2500, "3 seconds"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LockWaitNotice("C:\\scilab\\halvex", c.milliseconds),
+              std::string("Waiting for another installation into \"C:\\scilab\\halvex\" to "
+                          "finish (at most ") +
+                  c.bound + ")\xE2\x80\xA6");
+  }
 }
 
 // A lock file that a crash of the whole machine left (or, on POSIX, a

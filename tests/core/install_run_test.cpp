@@ -92,7 +92,7 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto [step, error] = Run({"C:\\s", c.directory});
+    const auto [step, error, abandoned] = Run({"C:\\s", c.directory});
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Number(), c.error);
     EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
@@ -121,7 +121,7 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
 TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
-  const auto [step, error] = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
+  const auto [step, error, abandoned] = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), 112u);
   EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
@@ -138,7 +138,7 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
 TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   ScratchDirectory emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
-  const auto [step, error] = RunInstall({"C:\\s", toolbox.Path()});
+  const auto [step, error, abandoned] = RunInstall({"C:\\s", toolbox.Path()});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
@@ -189,7 +189,7 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto [step, error] = Run(c.settings);
+    const auto [step, error, abandoned] = Run(c.settings);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "expected_files.h"
 #include "form1_controls.h"
@@ -140,6 +141,27 @@ TEST_F(SharedDialog, InstallAfterBrowsingWritesIntoTheChosenFolder) {
                              "C:\\scilab\\scilab-2.6"));
   EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(ForwardSlashes(toolbox)));
   ExpectBuildStarted();
+}
+
+// A close and an Install that come while the dialog is up (from a queue, as
+// a modal loop delivers them) neither end the program under the dialog nor
+// start a run: the close waits for the dialog, and then ends the program.
+TEST_F(SharedDialog, CloseAndInstallWhileTheDialogIsUpWaitForIt) {
+  const std::string folder = scratch_ / "picked";
+  MakeDirectory(folder);
+  auto program = Start();
+  const HWND dialog = OpenDialog(*program, Command4);
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(program->Form(), WM_CLOSE, 0, 0);
+  program->PostClick(Command1);
+  ASSERT_TRUE(program->Settle());
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(program->Running());
+
+  Answer(dialog, folder, IDOK);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{});
+  ExpectNothingWrittenOrStarted();
 }
 
 }  // namespace

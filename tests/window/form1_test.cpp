@@ -1,12 +1,13 @@
 // Form1 created in this process: its controls and its icons as the user
-// sees them at 96 and at 144 DPI, the keyboard's tab cycle, and the focus
-// kept while another window is active. (This program carries the
+// sees them at 96, 120, 144 and 192 DPI, the keyboard's tab cycle, and the
+// focus kept while another window is active. (This program carries the
 // program's icon resource too; another process cannot ask a window for its
 // icons under Wine.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,15 +20,26 @@
 namespace halvex::testing {
 namespace {
 
+// The DPIs the layout is checked at, and each one's column in the tables
+// below. 120 and 192 tell 9.75 pt from 10 pt, which 96 and 144 do not.
+constexpr UINT Dpis[] = {96, 120, 144, 192};
+
+std::size_t ColumnOf(UINT dpi) {
+  for (std::size_t column = 0; column < std::size(Dpis); ++column) {
+    if (Dpis[column] == dpi) return column;
+  }
+  ADD_FAILURE() << "no column for " << dpi << " DPI";
+  return 0;
+}
+
 struct ExpectedFont {
   const wchar_t* face;  // null: the system's message font
-  int heightAt96;
-  int heightAt144;
+  int height[std::size(Dpis)];
 };
 
-constexpr ExpectedFont LabelFont{L"MS Sans Serif", -16, -24};  // 12 pt
-constexpr ExpectedFont BoxFont{L"MS Sans Serif", -13, -20};    // 9.75 pt
-constexpr ExpectedFont MessageFont{nullptr, 0, 0};
+constexpr ExpectedFont LabelFont{L"MS Sans Serif", {-16, -20, -24, -32}};  // 12 pt
+constexpr ExpectedFont BoxFont{L"MS Sans Serif", {-13, -16, -20, -26}};    // 9.75 pt
+constexpr ExpectedFont MessageFont{nullptr, {}};
 
 constexpr DWORD LabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD BoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
@@ -39,21 +51,21 @@ struct ExpectedControl {
   const wchar_t* text;
   DWORD style;
   DWORD exStyle;
-  RECT at96;   // left, top, right, bottom in the form's client area
-  RECT at144;
+  RECT at[std::size(Dpis)];  // left, top, right, bottom in the form's client area
   ExpectedFont font;
 };
 
 // clang-format off
 const ExpectedControl Controls[] = {
-  {L"Label1",   L"Static", L"Scilab Directory",       LabelStyle,  0,                {8, 8, 129, 25},     {12, 12, 194, 38},   LabelFont},
-  {L"Text1",    L"Edit",   L"C:\\scilab\\scilab-2.6", BoxStyle,    WS_EX_CLIENTEDGE, {8, 32, 273, 57},    {12, 48, 410, 86},   BoxFont},
-  {L"Command3", L"Button", L"...",                    ButtonStyle, 0,                {280, 32, 305, 59},  {420, 48, 458, 89},  MessageFont},
-  {L"Label2",   L"Static", L"Halvex Directory",       LabelStyle,  0,                {8, 72, 129, 89},    {12, 108, 194, 134}, LabelFont},
-  {L"Text2",    L"Edit",   L"C:\\scilab\\halvex",     BoxStyle,    WS_EX_CLIENTEDGE, {8, 96, 273, 121},   {12, 144, 410, 182}, BoxFont},
-  {L"Command4", L"Button", L"...",                    ButtonStyle, 0,                {280, 96, 305, 123}, {420, 144, 458, 185}, MessageFont},
-  {L"Command1", L"Button", L"Install",                ButtonStyle, 0,                {0, 168, 145, 201},  {0, 252, 218, 302},  MessageFont},
-  {L"Command2", L"Button", L"Cancel",                 ButtonStyle, 0,                {160, 168, 305, 201}, {240, 252, 458, 302}, MessageFont},
+  //                                                                                      at 96                 at 120                at 144                at 192
+  {L"Label1",   L"Static", L"Scilab Directory",       LabelStyle,  0,                {{8, 8, 129, 25},     {10, 10, 161, 31},    {12, 12, 194, 38},    {16, 16, 258, 50}},    LabelFont},
+  {L"Text1",    L"Edit",   L"C:\\scilab\\scilab-2.6", BoxStyle,    WS_EX_CLIENTEDGE, {{8, 32, 273, 57},    {10, 40, 341, 71},    {12, 48, 410, 86},    {16, 64, 546, 114}},   BoxFont},
+  {L"Command3", L"Button", L"...",                    ButtonStyle, 0,                {{280, 32, 305, 59},  {350, 40, 381, 74},   {420, 48, 458, 89},   {560, 64, 610, 118}},  MessageFont},
+  {L"Label2",   L"Static", L"Halvex Directory",       LabelStyle,  0,                {{8, 72, 129, 89},    {10, 90, 161, 111},   {12, 108, 194, 134},  {16, 144, 258, 178}},  LabelFont},
+  {L"Text2",    L"Edit",   L"C:\\scilab\\halvex",     BoxStyle,    WS_EX_CLIENTEDGE, {{8, 96, 273, 121},   {10, 120, 341, 151},  {12, 144, 410, 182},  {16, 192, 546, 242}},  BoxFont},
+  {L"Command4", L"Button", L"...",                    ButtonStyle, 0,                {{280, 96, 305, 123}, {350, 120, 381, 154}, {420, 144, 458, 185}, {560, 192, 610, 246}}, MessageFont},
+  {L"Command1", L"Button", L"Install",                ButtonStyle, 0,                {{0, 168, 145, 201},  {0, 210, 181, 251},   {0, 252, 218, 302},   {0, 336, 290, 402}},   MessageFont},
+  {L"Command2", L"Button", L"Cancel",                 ButtonStyle, 0,                {{160, 168, 305, 201}, {200, 210, 381, 251}, {240, 252, 458, 302}, {320, 336, 610, 402}}, MessageFont},
 };
 // clang-format on
 
@@ -150,8 +162,7 @@ class Form1Test : public ::testing::Test {
       EXPECT_EQ(TextOf(control), expected.text);
       EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), expected.style);
       EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE)), expected.exStyle);
-      EXPECT_EQ(Describe(ClientRectIn(form_, control)),
-                Describe(dpi == 96 ? expected.at96 : expected.at144));
+      EXPECT_EQ(Describe(ClientRectIn(form_, control)), Describe(expected.at[ColumnOf(dpi)]));
 
       LOGFONTW font{};
       const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
@@ -159,7 +170,7 @@ class Form1Test : public ::testing::Test {
       ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
       if (expected.font.face) {
         EXPECT_EQ(std::wstring(font.lfFaceName), expected.font.face);
-        EXPECT_EQ(font.lfHeight, dpi == 96 ? expected.font.heightAt96 : expected.font.heightAt144);
+        EXPECT_EQ(font.lfHeight, expected.font.height[ColumnOf(dpi)]);
         EXPECT_EQ(font.lfWeight, FW_NORMAL);
         EXPECT_EQ(font.lfCharSet, ANSI_CHARSET);
         EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
@@ -216,16 +227,31 @@ TEST_F(Form1Test, ControlsAt96Dpi) {
   ExpectControlsAt(96);
 }
 
-TEST_F(Form1Test, ControlsAt144DpiAfterTheDpiChanges) {
-  const RECT suggested = MoveToMonitorOf(144);
+struct DpiCase {
+  UINT dpi;
+  SIZE client;  // 4680 by 3030 twips
+};
+
+class Form1AtDpi : public Form1Test, public ::testing::WithParamInterface<DpiCase> {};
+
+TEST_P(Form1AtDpi, ControlsAfterTheDpiChanges) {
+  const DpiCase& at = GetParam();
+  const RECT suggested = MoveToMonitorOf(at.dpi);
 
   RECT window;
   GetWindowRect(form_, &window);
   EXPECT_EQ(Describe(window), Describe(suggested));
-  EXPECT_EQ(ClientSize().cx, 468);
-  EXPECT_EQ(ClientSize().cy, 303);
-  ExpectControlsAt(144);
+  EXPECT_EQ(ClientSize().cx, at.client.cx);
+  EXPECT_EQ(ClientSize().cy, at.client.cy);
+  ExpectControlsAt(at.dpi);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpis, Form1AtDpi,
+                         ::testing::Values(DpiCase{120, {390, 253}}, DpiCase{144, {468, 303}},
+                                           DpiCase{192, {624, 404}}),
+                         [](const ::testing::TestParamInfo<DpiCase>& tested) {
+                           return std::to_string(tested.param.dpi);
+                         });
 
 // One font for each stored font, shared by its controls; a DPI change
 // makes new ones and deletes the old, each once.

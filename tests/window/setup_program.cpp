@@ -36,6 +36,7 @@ HWND FindForm1(DWORD process) {
 struct DialogSearch {
   HWND owner;
   HWND found;
+  int count;
 };
 
 BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
@@ -44,8 +45,8 @@ BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
   GetClassNameW(window, name, 16);
   if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner &&
       IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
+    if (!search->found) search->found = window;
+    ++search->count;
   }
   return TRUE;
 }
@@ -211,13 +212,37 @@ void SetupProgram::ClickAt(POINT screenPoint) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
+void SetupProgram::PostClick(std::size_t row) const {
+  PostMessageW(Control(row), BM_CLICK, 0, 0);
+}
+
+// Posted messages are handled in order: once a selection posted after
+// them has reached the Scilab box, they have all been handled.
+bool SetupProgram::Settle() const {
+  const HWND box = Control(Text1);
+  DWORD start = 0, end = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const DWORD marker = end == 1 ? 2 : 1;
+  PostMessageW(box, EM_SETSEL, 0, static_cast<LPARAM>(marker));
+  return WaitFor([&] {
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return start == 0 && end == marker;
+  });
+}
+
 HWND SetupProgram::WaitForDialog() const {
-  DialogSearch search{form_, nullptr};
+  DialogSearch search{form_, nullptr, 0};
   WaitFor([&] {
     EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
   });
   return search.found;
+}
+
+int SetupProgram::DialogCount() const {
+  DialogSearch search{form_, nullptr, 0};
+  EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+  return search.count;
 }
 
 std::wstring SetupProgram::MessageOf(HWND messageBox) {

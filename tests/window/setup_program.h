@@ -41,9 +41,18 @@ class SetupProgram {
   // A mouse click at a point of the screen.
   void ClickAt(POINT screenPoint);
 
+  // A click on a button, posted: it is handled when the program next
+  // takes its messages, as a click of a user who does not wait.
+  void PostClick(std::size_t row) const;
+  // Waits until the program has handled every message posted to it so
+  // far (in its own loop or in a modal one); false if it does not.
+  bool Settle() const;
+
   // A dialog box that the program shows, owned by Form1 (a message box or
   // the folder dialog); null if none comes.
   HWND WaitForDialog() const;
+  // How many such dialogs are shown now.
+  int DialogCount() const;
   // The text of a message box.
   static std::wstring MessageOf(HWND messageBox);
 

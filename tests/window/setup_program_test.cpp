@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "form1_controls.h"
+#include "install_lock.h"
 #include "install_settings.h"
 #include "installer_window.h"
 #include "program_fixture.h"
@@ -382,6 +384,140 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   Dismiss(messageBox);
   EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
   ExpectNothingWrittenOrStarted();
+}
+
+// --- Messages that come while the run works ------------------------------------
+
+// What an impatient user does right after clicking Install, before the
+// program has taken the click: the message is handled inside the run's
+// message box.
+struct QueuedCase {
+  const char* name;
+  void (*queue)(SetupProgram&);
+};
+
+class QueuedBehindAFailingInstall : public FailedInstall,
+                                    public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(QueuedBehindAFailingInstall, LeavesOneBoxThatStaysUntilDismissedThenTheProgramEndsWithOne) {
+  const std::string missing = scratch_ / "missing";
+  auto program = Start();
+  SendMessageW(program->Control(Text2), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(ToUtf16(missing).c_str()));
+  program->PostClick(Command1);
+  GetParam().queue(*program);
+  const HWND messageBox = program->WaitForDialog();
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  ASSERT_TRUE(program->Settle());
+  EXPECT_TRUE(IsWindowVisible(messageBox)) << "the box went before the user read it";
+  EXPECT_EQ(program->DialogCount(), 1);
+  EXPECT_TRUE(program->Running());
+
+  Dismiss(messageBox);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  ExpectNothingWrittenOrStarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, QueuedBehindAFailingInstall,
+    ::testing::Values(
+        QueuedCase{"Close", [](SetupProgram& program) { PostMessageW(program.Form(), WM_CLOSE, 0, 0); }},
+        QueuedCase{"Cancel", [](SetupProgram& program) { program.PostClick(Command2); }},
+        QueuedCase{"SecondInstall", [](SetupProgram& program) { program.PostClick(Command1); }}),
+    NameOfCase<QueuedCase>);
+
+TEST_F(ProgramTest, TwoInstallClicksAtOnceMakeOneRun) {
+  auto program = Start();
+  program->PostClick(Command1);
+  program->PostClick(Command1);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("Path.incl")), DefaultPathIncl());
+  ExpectBuildStarted();
+}
+
+// --- Waiting for another installation ----------------------------------------
+
+// Another installation, this process, holds the toolbox directory.
+class WaitingInstall : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    MakeDirectory(toolbox_);
+    holder_.emplace(toolbox_, 0, SystemFileSystem());
+    ASSERT_EQ(holder_->Status(), LockStatus::Taken);
+  }
+
+  // Starts the program, types the directories and clicks Install; returns
+  // once the window shows that it waits.
+  std::unique_ptr<SetupProgram> StartWaiting(const std::wstring& scilab) {
+    auto program = Start();
+    SendMessageW(program->Control(Text1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(scilab.c_str()));
+    SendMessageW(program->Control(Text2), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(ToUtf16(toolbox_).c_str()));
+    program->PostClick(Command1);
+    const std::wstring notice = ToUtf16("Waiting for another installation into \"" + toolbox_ +
+                                        "\" to finish (at most 30 seconds)\xE2\x80\xA6");
+    EXPECT_TRUE(WaitFor([&] { return NoticeOf(*program) == notice; }))
+        << "the window shows " << FromUtf16(NoticeOf(*program));
+    return program;
+  }
+
+  static std::wstring NoticeOf(const SetupProgram& program) {
+    const HWND notice = GetDlgItem(program.Form(), Form1WaitNoticeId);
+    if (!notice || !IsWindowVisible(notice)) return {};
+    wchar_t text[512];
+    return std::wstring(text, static_cast<std::size_t>(
+                                  SendMessageW(notice, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text))));
+  }
+
+  const std::string toolbox_ = scratch_ / "toolbox";
+  std::optional<InstallLock> holder_;
+};
+
+struct WaitEndingCase {
+  const char* name;
+  void (*end)(SetupProgram&);
+};
+
+class EndingTheWait : public WaitingInstall, public ::testing::WithParamInterface<WaitEndingCase> {};
+
+TEST_P(EndingTheWait, WindowAnswersThroughoutAndEndsAtOnceWithNothingWritten) {
+  auto program = StartWaiting(ToUtf16(DefaultScilabDir));
+  // Only the way out is left to the user, and it has the focus.
+  EXPECT_EQ(program->FocusName(), L"Command2");
+  for (const std::size_t row : {Text1, Text2, Command3, Command4, Command1}) {
+    EXPECT_FALSE(IsWindowEnabled(program->Control(row))) << FromUtf16(Form1Controls[row].name);
+  }
+  for (int i = 0; i < 10; ++i) {
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(program->Form(), WM_NULL, 0, 0, SMTO_NORMAL, 500, &result), 0)
+        << "not answering";
+    Sleep(100);
+  }
+  GetParam().end(*program);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(DirectoryEntries(toolbox_), std::vector<std::string>{InstallLockName});
+  ExpectNothingWrittenOrStarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingTheWait,
+    ::testing::Values(
+        WaitEndingCase{"Cancel", [](SetupProgram& program) { program.Press(VK_SPACE); }},
+        WaitEndingCase{"CloseBox",
+                       [](SetupProgram& program) { program.ClickAt(CloseBoxOf(program.Form())); }}),
+    NameOfCase<WaitEndingCase>);
+
+TEST_F(WaitingInstall, HolderThatLetsGoLetsTheRunGoOnWithTheWindowsValues) {
+  const std::string scilab = "D:\\waited\\scilab";
+  auto program = StartWaiting(ToUtf16(scilab));
+  holder_.reset();
+  EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(ReadFileBytes(toolbox_ + "\\Path.incl"),
+            ExpectedPathIncl(ForwardSlashes(scilab), ForwardSlashes(toolbox_), toolbox_, scilab));
+  EXPECT_EQ(ReadFileBytes(toolbox_ + "\\halvex.sce"), ExpectedLoaderScript(ForwardSlashes(toolbox_)));
+  EXPECT_EQ(DirectoryEntries(toolbox_), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  ExpectBuildStarted();
 }
 
 }  // namespace
