@@ -31,4 +31,8 @@ Error WriteLine(Stream stream, std::string_view text) {
   return {};
 }
 
+bool AloneOnItsConsole() { return false; }
+
+void WaitForEnter() {}
+
 }  // namespace halvex::console

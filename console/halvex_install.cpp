@@ -60,7 +60,23 @@ int Run(const CommandLine& commandLine) {
 
 }  // namespace
 
+std::vector<std::string> StartedOnItsOwnLines() {
+  return {
+      "",
+      "Nothing was installed: run halvex-install from a Command Prompt or a script.",
+      "Press Enter to close this window.",
+  };
+}
+
 int RunHalvexInstall(const std::vector<std::string>& arguments) {
+  // A double-click in Explorer installs nothing: the console would close
+  // before anyone could read what was done. The help stays to be read.
+  if (arguments.empty() && AloneOnItsConsole()) {
+    for (const std::string& line : HelpLines()) Report().Line(line);
+    for (const std::string& line : StartedOnItsOwnLines()) Report().Line(line);
+    WaitForEnter();
+    return ExitSuccess;
+  }
   const CommandLine commandLine = ParseCommandLine(arguments);
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError);
