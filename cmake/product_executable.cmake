@@ -16,8 +16,8 @@ endfunction()
 
 # A product exe: its own code as above and, on Windows, the shared small
 # runtime (program/small_runtime_win32.cpp), DLLs from System32 only
-# (program/CMakeLists.txt) and, in the builds made for users, unused sections
-# dropped and symbols stripped. (Compiling with
+# (program/CMakeLists.txt), the header fields below and, in the builds made
+# for users, unused sections dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)
 function(halvex_product_executable target)
@@ -27,5 +27,14 @@ function(halvex_product_executable target)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto -Os>)
+    # The header as Windows 7 and later expect it: OS and subsystem version
+    # 6.1 (not 4.0, which gets old frame metrics and compatibility
+    # behaviour on Vista and later) and terminal-server aware (no Remote
+    # Desktop shims). No link time in the header either: two builds of one
+    # commit give the same bytes.
+    target_link_options(${target} PRIVATE
+      -Wl,--major-os-version,6,--minor-os-version,1
+      -Wl,--major-subsystem-version,6,--minor-subsystem-version,1
+      -Wl,--tsaware -Wl,--no-insert-timestamp)
   endif()
 endfunction()

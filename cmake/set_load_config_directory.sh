@@ -3,6 +3,8 @@
 # `_load_config_used` and brings the PE checksum up to date. The GNU ld of
 # Debian 12 (2.40) leaves that entry empty, and Windows then never sees the
 # structure; an entry that a newer ld filled in itself is left as it is.
+# A signed exe is refused: changing its header would break its signature,
+# so signing comes after this step (scripts/release).
 #   set_load_config_directory.sh EXE LINK_MAP
 set -eu
 exe=$1
@@ -23,6 +25,12 @@ pe=$(u32 60)  # e_lfanew
 [ "$(u16 $((pe + 24)))" -eq 267 ] || { echo "$exe: not PE32" >&2; exit 1; }   # 0x10b
 directory=$((pe + 24 + 96 + 10 * 8))  # IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG
 checksum=$((pe + 24 + 64))
+certificates=$((pe + 24 + 96 + 4 * 8))  # IMAGE_DIRECTORY_ENTRY_SECURITY
+if [ "$(u32 "$certificates")" -ne 0 ] || [ "$(u32 $((certificates + 4)))" -ne 0 ]; then
+  echo "$exe: already signed (it has a certificate table); a change to its header would" \
+       "break the signature: sign it after this step, not before" >&2
+  exit 1
+fi
 [ "$(u32 "$directory")" -eq 0 ] || exit 0
 
 address=$(awk '$2 == "_load_config_used" && $1 ~ /^0x/ { print $1; exit }' "$map")

@@ -121,6 +121,10 @@ std::vector<std::string> HelpLines() {
       "Exit status: 0 done; 1 the installation failed (files written before the",
       "failure stay); 2 usage error; 3 both files written, but the build could",
       "not be started; 4 done, but the output could not be written.",
+      "",
+      "On Windows, output to a file or pipe is in the console's code page (chcp),",
+      "as cmd and PowerShell read it; a line that code page cannot hold is in",
+      "UTF-8.",
   };
 }
 

@@ -49,4 +49,8 @@ Error WriteLine(Stream stream, std::string_view text) {
   return {};
 }
 
+bool AloneOnItsConsole() { return false; }
+
+void WaitForEnter() {}
+
 }  // namespace halvex::console

@@ -32,6 +32,36 @@ bool WriteAll(const Unit* next, size_t left, WriteChunk writeChunk) {
   return true;
 }
 
+// `line` as a file or pipe gets it: in the console's output code page
+// where every character has its own counterpart there, else UTF-8.
+std::string InOutputCodePage(const std::string& line) {
+  UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = GetOEMCP();
+  if (codePage == CP_UTF8) return line;
+  const std::wstring wide = ToUtf16(line);
+  const int wideSize = static_cast<int>(wide.size());
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                                         nullptr, 0, nullptr, &usedDefault);
+  if (length <= 0 || usedDefault) return line;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize, bytes.data(), length,
+                      nullptr, &usedDefault);
+  // The flag does not stop every stand-in: the way back must give the line.
+  const int backLength =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+  std::wstring back(static_cast<size_t>(backLength > 0 ? backLength : 0), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, back.data(),
+                      backLength);
+  if (usedDefault || back != wide) return line;
+  return bytes;
+}
+
+bool IsConsole(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
 }  // namespace
 
 Error WriteLine(Stream stream, std::string_view text) {
@@ -49,12 +79,30 @@ Error WriteLine(Stream stream, std::string_view text) {
       return WriteConsoleW(handle, units, count, done, nullptr) != 0;
     });
   } else {
+    line = InOutputCodePage(line);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
       return WriteFile(handle, bytes, count, done, nullptr) != 0;
     });
   }
   if (!written) return LastSystemError(NameOf(stream));
   return {};
+}
+
+bool AloneOnItsConsole() {
+  if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) return false;
+  // The count of all processes on the console, whatever the list holds.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  wchar_t typed[64];
+  DWORD read = 0;
+  // Line input: each read returns once Enter is pressed.
+  while (ReadConsoleW(input, typed, 64, &read, nullptr) && read > 0) {
+    if (typed[read - 1] == L'\n' || typed[read - 1] == L'\r') return;
+  }
 }
 
 }  // namespace halvex::console

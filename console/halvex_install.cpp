@@ -50,7 +50,24 @@ int Run(const CommandLine& commandLine, OutputReport& report) {
 
 }  // namespace
 
+std::vector<std::string> StartedOnItsOwnLines() {
+  return {
+      "",
+      "Nothing was installed: run halvex-install from a Command Prompt or a script.",
+      "Press Enter to close this window.",
+  };
+}
+
 int RunHalvexInstall(const std::vector<std::string>& arguments) {
+  // A double-click in Explorer installs nothing: the console would close
+  // before anyone could read what was done. The help stays to be read.
+  if (arguments.empty() && AloneOnItsConsole()) {
+    OutputReport report;
+    for (const std::string& line : HelpLines()) report.Line(line);
+    for (const std::string& line : StartedOnItsOwnLines()) report.Line(line);
+    WaitForEnter();
+    return ExitSuccess;
+  }
   const CommandLine commandLine = ParseCommandLine(arguments);
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError);

@@ -19,6 +19,11 @@ constexpr int ExitOutputLost = 4;
 // status. A failed run prints one error line on stderr; a usage error
 // prints its reason and a pointer to --help. Output that cannot be written
 // changes nothing that is done, only the exit status.
+// Started with no arguments on a console of its own (from Explorer), it
+// prints the help and the lines below, and waits for Enter instead.
 int RunHalvexInstall(const std::vector<std::string>& arguments);
+
+// What follows the help when it is started on a console of its own.
+std::vector<std::string> StartedOnItsOwnLines();
 
 }  // namespace halvex::console

@@ -2,17 +2,15 @@
 
 #include <windows.h>
 
+#include "system_library_win32.h"
+
 namespace halvex {
 
 bool LockDllSearchToSystem32() {
-  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
   // Looked up, not imported: a static import of a function that Windows 7
   // may lack would keep the program from starting there at all.
-  const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-  const auto setDefaultDllDirectories =
-      kernel32 ? reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel32, "SetDefaultDllDirectories")))
-               : nullptr;
+  const auto setDefaultDllDirectories = FunctionOf<BOOL(WINAPI*)(DWORD)>(
+      GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
   if (setDefaultDllDirectories && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     return true;
   }

@@ -2,9 +2,9 @@
 // `_load_config_used`: newer GNU ld points the PE header at it by itself;
 // for this one the build does (cmake/set_load_config_directory.sh). It
 // carries one setting, DependentLoadFlags = LOAD_LIBRARY_SEARCH_SYSTEM32,
-// so that Windows 10 1607 and later resolve the exe's static imports, and
-// what those DLLs import in turn, from System32 alone, before any of the
-// program's code runs. Older systems ignore the field.
+// the flags that Windows 10 1607 and later use when they resolve the exe's
+// statically linked imports: those come from System32 alone, before any of
+// the program's code runs. Older systems ignore the field.
 //
 // The structure is cut off after SecurityCookie, at 64 bytes: the size
 // that the PE format asks of x86 images for Windows XP and earlier, and
@@ -56,5 +56,5 @@ constexpr LoadConfigDirectory32 SystemOnlyLoadConfig() {
 }  // namespace halvex
 
 // The name the linker looks for; kept by --require-defined (see
-// core/CMakeLists.txt), since nothing refers to it.
+// program/CMakeLists.txt), since nothing refers to it.
 extern "C" const halvex::LoadConfigDirectory32 _load_config_used = halvex::SystemOnlyLoadConfig();

@@ -11,6 +11,9 @@ using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using SystemParametersInfoForDpiFunction = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+// shcore's GetDpiForMonitor, with MONITOR_DPI_TYPE as the int it is.
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int MonitorEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
 // A function of user32 that older systems lack, or null.
 template <typename Function>
@@ -26,9 +29,23 @@ UINT SystemDpi() {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
 }
 
+UINT MonitorDpiOfWindow(HWND window) {
+  // Loaded from System32 on the first call only: Windows 7 has no shcore.
+  static const auto getDpiForMonitor =
+      FunctionOf<GetDpiForMonitorFunction>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
+  if (!getDpiForMonitor) return 0;
+  UINT dpiX = 0, dpiY = 0;
+  if (FAILED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
+                              MonitorEffectiveDpi, &dpiX, &dpiY))) {
+    return 0;
+  }
+  return dpiY;
+}
+
 UINT DpiOfWindow(HWND window) {
   static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-  const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+  UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+  if (!dpi && !getDpiForWindow) dpi = MonitorDpiOfWindow(window);
   return dpi ? dpi : SystemDpi();
 }
 

@@ -9,8 +9,15 @@ namespace halvex {
 // later) and the system-wide value before that, so the program still
 // starts on Windows 7.
 
-// The DPI that `window` is shown at.
+// The DPI that `window` is shown at: GetDpiForWindow's; before Windows 10
+// 1607, that of the monitor it is on (Windows 8.1 and later); else the
+// system DPI.
 UINT DpiOfWindow(HWND window);
+
+// The DPI of the monitor that `window` is on, from shcore's
+// GetDpiForMonitor (Windows 8.1 and later, loaded from System32 when first
+// asked), or 0 where the system lacks it.
+UINT MonitorDpiOfWindow(HWND window);
 
 // The system DPI, for sizing a window before it exists.
 UINT SystemDpi();

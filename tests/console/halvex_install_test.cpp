@@ -15,6 +15,7 @@
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "pause.h"
+#include "test_environment.h"
 #include "test_files.h"
 
 #ifdef _WIN32
@@ -39,6 +40,9 @@ constexpr char SearchPathSeparator[] = ";";
 const std::string ToolboxDir = "tools\\halvex Gr\xC3\xB6\xC3\x9F" "e";
 const std::string ToolboxDirInFile = "tools\\halvex Gr\xF6\xDF" "e";
 const std::string ToolboxSlashesInFile = "tools/halvex Gr\xF6\xDF" "e";
+// As its output to a file shows it: in the console's code page, which for
+// a program without a console is the OEM one, 437 in the test prefix.
+const std::string ToolboxDirInOutput = "tools\\halvex Gr\x94\xE1" "e";
 const std::string MissingDir = "missing\\halvex";
 constexpr std::uint32_t MissingDirectoryError = ERROR_PATH_NOT_FOUND;
 constexpr std::uint32_t MissingProgramError = ERROR_FILE_NOT_FOUND;
@@ -52,6 +56,7 @@ constexpr char SearchPathSeparator[] = ":";
 const std::string ToolboxDir = "tools/halvex Gr\xC3\xB6\xC3\x9F" "e";
 const std::string ToolboxDirInFile = ToolboxDir;
 const std::string ToolboxSlashesInFile = ToolboxDir;
+const std::string ToolboxDirInOutput = ToolboxDir;
 const std::string MissingDir = "missing/halvex";
 constexpr std::uint32_t MissingDirectoryError = ENOENT;
 constexpr std::uint32_t MissingProgramError = ENOENT;
@@ -75,11 +80,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 const std::string WroteBothFiles = Lines({
-    "Wrote " + ToolboxDir + Separator + "Path.incl",
-    "Wrote " + ToolboxDir + Separator + "halvex.sce",
+    "Wrote " + ToolboxDirInOutput + Separator + "Path.incl",
+    "Wrote " + ToolboxDirInOutput + Separator + "halvex.sce",
 });
 
-const std::string HelpText = Lines({
+const std::vector<std::string> HelpLines = {
     "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
     "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
     "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
@@ -96,7 +101,12 @@ const std::string HelpText = Lines({
     "Exit status: 0 done; 1 the installation failed (files written before the",
     "failure stay); 2 usage error; 3 both files written, but the build could",
     "not be started; 4 done, but the output could not be written.",
-});
+    "",
+    "On Windows, output to a file or pipe is in the console's code page (chcp),",
+    "as cmd and PowerShell read it; a line that code page cannot hold is in",
+    "UTF-8.",
+};
+const std::string HelpText = Lines(HelpLines);
 
 enum class Nmake { OnSearchPath, Missing };
 
@@ -310,6 +320,122 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
                                    "\nshow=" + BuildShowRequest + "\n");
   RemoveWorkOnceTheBuildHasEnded();
 }
+
+
+#ifdef _WIN32
+// What cmd's "for /f" and PowerShell decode a program's output with is the
+// console's code page: each line comes in it where it can, else in UTF-8.
+TEST_F(HalvexInstallProgram, OutputToAFileIsInTheConsoleCodePageElseUtf8) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "these bytes are code page 437's";
+  const struct {
+    std::string directory;  // as typed (UTF-8)
+    std::string shown;      // as the output holds it
+  } cases[] = {
+      {"tools\\" "Gr\xC3\xBC\xC3\x9F" "e", "tools\\" "Gr\x81\xE1" "e"},
+      // The euro sign is in the files' code page, 1252, but not in 437.
+      {"tools\\" "5 \xE2\x82\xAC", "tools\\" "5 \xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    MakeDirectory(work / c.directory);
+    const ChildResult result = Run({"--halvex-dir", c.directory, "--no-build"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, Lines({"Wrote " + c.shown + "\\Path.incl",
+                                    "Wrote " + c.shown + "\\halvex.sce"}));
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+// The rows of a console's screen, without their trailing blanks, up to the
+// last one that holds anything.
+std::vector<std::string> ScreenRows(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen, &info)) return {};
+  std::vector<std::string> rows;
+  std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
+    const size_t end = row.find_last_not_of(L' ', read ? read - 1 : 0);
+    rows.push_back(FromUtf16(end == std::wstring::npos ? L"" : row.substr(0, end + 1)));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// A double-click in Explorer starts it alone on a console of its own. The
+// test makes a console, starts the program on it, held, lets go of the
+// console and only then lets it run, keeping handles to its screen and its
+// keyboard: the program is the only process on it, as from Explorer.
+TEST_F(HalvexInstallProgram, AloneOnItsConsoleItShowsTheHelpAndWaitsForEnter) {
+  const HANDLE standard[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                             GetStdHandle(STD_ERROR_HANDLE)};
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole()) << "error " << GetLastError();
+  SECURITY_ATTRIBUTES shared{sizeof shared, nullptr, FALSE};
+  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &shared, OPEN_EXISTING, 0,
+                                      nullptr);
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &shared, OPEN_EXISTING, 0,
+                                    nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"halvex-install";
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(ToUtf16(BuildTreePath(HALVEX_INSTALL_PROGRAM)).c_str(),
+                                      commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                      nullptr, ToUtf16(work.Path()).c_str(), &startup, &process);
+  const DWORD startError = GetLastError();
+  FreeConsole();
+  SetStdHandle(STD_INPUT_HANDLE, standard[0]);
+  SetStdHandle(STD_OUTPUT_HANDLE, standard[1]);
+  SetStdHandle(STD_ERROR_HANDLE, standard[2]);
+  ASSERT_TRUE(started) << "error " << startError;
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+
+  std::vector<std::string> expected = HelpLines;
+  for (const char* line : {"", "Nothing was installed: run halvex-install from a Command Prompt or a script.",
+                           "Press Enter to close this window."}) {
+    expected.push_back(line);
+  }
+
+  // Shown, and still running: it waits.
+  std::vector<std::string> shown;
+  const bool prompted = WaitFor(
+      [&] {
+        shown = ScreenRows(screen);
+        return !shown.empty() && shown.back() == expected.back();
+      },
+      30);
+  EXPECT_TRUE(prompted);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "it ended without waiting";
+
+  INPUT_RECORD enter[2]{};
+  for (int i = 0; i < 2; ++i) {
+    enter[i].EventType = KEY_EVENT;
+    enter[i].Event.KeyEvent.bKeyDown = i == 0;
+    enter[i].Event.KeyEvent.wRepeatCount = 1;
+    enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    enter[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  DWORD written = 0;
+  EXPECT_TRUE(WriteConsoleInputW(keyboard, enter, 2, &written));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "Enter did not end it";
+  TerminateProcess(process.hProcess, 1);
+  DWORD exitCode = 99;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(process.hProcess);
+  CloseHandle(keyboard);
+  CloseHandle(screen);
+  EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
+}
+#endif
 
 }  // namespace
 }  // namespace halvex::testing

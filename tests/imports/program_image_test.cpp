@@ -1,8 +1,9 @@
 // What Windows reads from each product exe before any of the program's
-// code runs, read from the built file: the load configuration directory
-// that makes the loader take the exe's static imports from System32 alone
-// (Windows 10 1607 and later), a PE checksum that still holds after the
-// build wrote that directory's entry, and the icon that Explorer shows.
+// code runs, read from the built file: the header's versions and flags,
+// the load configuration directory that makes the loader take the exe's
+// static imports from System32 alone (Windows 10 1607 and later), a PE
+// checksum that still holds after the build wrote that directory's entry,
+// the manifest, the version resource and the icon that Explorer shows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "halvex_version.h"
 #include "program_icon.h"
 #include "test_files.h"
 #include "utf16_win32.h"
@@ -27,11 +29,15 @@ namespace {
 struct Program {
   const char* name;
   const char* path;  // Unix path of the built exe
+  const char* fileName;
+  const char* description;
+  bool commonControls;  // whether its manifest asks for Common Controls 6
 };
 
 const Program Programs[] = {
-    {"HalvexSetup", HALVEX_SETUP_EXE},
-    {"HalvexInstall", HALVEX_INSTALL_EXE},
+    {"HalvexSetup", HALVEX_SETUP_EXE, "halvex-setup.exe", "Halvex Setup", true},
+    {"HalvexInstall", HALVEX_INSTALL_EXE, "halvex-install.exe",
+     "Halvex Setup, unattended installation", false},
 };
 
 // The bytes of a 32-bit PE file, with the few lookups the tests need.
@@ -44,6 +50,8 @@ class PeFile {
       throw std::runtime_error("not a 32-bit PE file");
     }
   }
+
+  const IMAGE_NT_HEADERS32& Headers() const { return headers_; }
 
   IMAGE_DATA_DIRECTORY Directory(int entry) const {
     return headers_.OptionalHeader.DataDirectory[entry];
@@ -93,6 +101,18 @@ class ProgramImage : public ::testing::TestWithParam<Program> {
   std::unique_ptr<PeFile> file_;
 };
 
+TEST_P(ProgramImage, HeaderIsForWindows7AndLaterAndTerminalServerAware) {
+  const IMAGE_NT_HEADERS32& headers = file_->Headers();
+  const IMAGE_OPTIONAL_HEADER32& optional = headers.OptionalHeader;
+  EXPECT_EQ(optional.MajorOperatingSystemVersion, 6);
+  EXPECT_EQ(optional.MinorOperatingSystemVersion, 1);
+  EXPECT_EQ(optional.MajorSubsystemVersion, 6);
+  EXPECT_EQ(optional.MinorSubsystemVersion, 1);
+  EXPECT_NE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0);
+  // Rebuilt from the same sources, the file is the same: no link time.
+  EXPECT_EQ(headers.FileHeader.TimeDateStamp, 0u);
+}
+
 TEST_P(ProgramImage, LoadConfigurationTakesStaticImportsFromSystem32) {
   const IMAGE_DATA_DIRECTORY directory = file_->Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
   ASSERT_NE(directory.VirtualAddress, 0u) << "no load configuration directory";
@@ -127,7 +147,28 @@ TEST_P(ProgramImage, ChecksumHolds) {
   EXPECT_EQ(inHeader, computed);
 }
 
-// --- The icon -----------------------------------------------------------------
+// --- Resources ---------------------------------------------------------------
+
+// The exe loaded for its resources only; none of its code runs.
+class ProgramResources {
+ public:
+  explicit ProgramResources(const std::string& path)
+      : module_(LoadLibraryExW(ToUtf16(path).c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)),
+        error_(GetLastError()) {}
+  ~ProgramResources() {
+    if (module_) FreeLibrary(module_);
+  }
+  ProgramResources(const ProgramResources&) = delete;
+  ProgramResources& operator=(const ProgramResources&) = delete;
+
+  HMODULE get() const { return module_; }
+  DWORD error() const { return error_; }
+
+ private:
+  HMODULE module_;
+  DWORD error_;
+};
 
 struct IconImage {
   int size;  // width and height in pixels
@@ -174,10 +215,76 @@ BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
   return TRUE;
 }
 
+TEST_P(ProgramImage, ManifestRunsAsInvokerOnWindows7To11WithLongPaths) {
+  const ProgramResources program(BuildTreePath(GetParam().path));
+  ASSERT_NE(program.get(), nullptr) << "error " << program.error();
+  const std::string manifest =
+      ResourceBytes(program.get(), RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
+  ASSERT_FALSE(manifest.empty()) << "no manifest: Windows may take it for an installer";
+  const char* const required[] = {
+      R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+      R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>)",  // 7
+      R"(<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>)",  // 8
+      R"(<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>)",  // 8.1
+      R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",  // 10 and 11
+      R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
+  };
+  for (const char* entry : required) {
+    EXPECT_NE(manifest.find(entry), std::string::npos) << "missing: " << entry;
+  }
+  EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls") != std::string::npos,
+            GetParam().commonControls);
+}
+
+TEST_P(ProgramImage, VersionResourceNamesTheVendorAndTheVersion) {
+  const std::wstring path = ToUtf16(BuildTreePath(GetParam().path));
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  ASSERT_NE(size, 0u) << "no version resource, error " << GetLastError();
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+  ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  const DWORD high = MAKELONG(HALVEX_VERSION_MINOR, HALVEX_VERSION_MAJOR);
+  const DWORD low = MAKELONG(0, HALVEX_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x409);  // US English
+  EXPECT_EQ(static_cast<const WORD*>(value)[1], 1200);   // UTF-16
+
+  const std::pair<const wchar_t*, std::string> strings[] = {
+      {L"CompanyName", HALVEX_COMPANY},
+      {L"FileDescription", GetParam().description},
+      {L"FileVersion", HALVEX_VERSION_TEXT},
+      {L"LegalCopyright", HALVEX_COPYRIGHT},
+      {L"OriginalFilename", GetParam().fileName},
+      {L"ProductName", HALVEX_PRODUCT_NAME},
+      {L"ProductVersion", HALVEX_VERSION_TEXT},
+  };
+  for (const auto& [name, expected] : strings) {
+    SCOPED_TRACE(FromUtf16(name));
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    value = nullptr;
+    length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length));
+    EXPECT_EQ(FromUtf16(static_cast<const wchar_t*>(value)), expected);
+  }
+}
+
 TEST_P(ProgramImage, IconIsTheProjectsOwnAtTheSizesWindowsUses) {
-  const HMODULE program = LoadLibraryExW(ToUtf16(BuildTreePath(GetParam().path)).c_str(), nullptr,
-                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(program, nullptr) << "error " << GetLastError();
+  const ProgramResources resources(BuildTreePath(GetParam().path));
+  const HMODULE program = resources.get();
+  ASSERT_NE(program, nullptr) << "error " << resources.error();
   int groups = 0;
   EnumResourceNamesW(program, RT_GROUP_ICON, CountName, reinterpret_cast<LONG_PTR>(&groups));
   EXPECT_EQ(groups, 1) << "Explorer shows the first icon group";
@@ -196,7 +303,6 @@ TEST_P(ProgramImage, IconIsTheProjectsOwnAtTheSizesWindowsUses) {
                        ResourceBytes(program, RT_ICON, MAKEINTRESOURCEW(entry.id))});
     EXPECT_EQ(carried.back().bytes.size(), entry.bytes) << "the group's size of image " << i;
   }
-  FreeLibrary(program);
 
   std::vector<int> sizes;
   for (const IconImage& image : carried) sizes.push_back(image.size);

@@ -16,6 +16,7 @@
 #include "form1_controls.h"
 #include "installer_window.h"
 #include "program_icon.h"
+#include "utf16_win32.h"
 
 namespace halvex::testing {
 namespace {
@@ -226,6 +227,19 @@ TEST_F(Form1Test, ControlsAt96Dpi) {
   ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
   ExpectControlsAt(96);
 }
+
+// The fallback where GetDpiForWindow is missing (Windows 8.1 to 10 1511):
+// the DPI of the window's monitor, with shcore taken from System32.
+TEST_F(Form1Test, MonitorDpiIsTheWindowsDpiAndShcoreComesFromSystem32) {
+  EXPECT_EQ(MonitorDpiOfWindow(form_), DpiOfWindow(form_));
+  const HMODULE shcore = GetModuleHandleW(L"shcore.dll");
+  ASSERT_NE(shcore, nullptr);
+  wchar_t loaded[MAX_PATH], system[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(shcore, loaded, MAX_PATH), 0u);
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  EXPECT_EQ(_wcsicmp(loaded, (std::wstring(system) + L"\\shcore.dll").c_str()), 0) << FromUtf16(loaded);
+}
+
 
 struct DpiCase {
   UINT dpi;
