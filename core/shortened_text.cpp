@@ -81,23 +81,24 @@ bool MayCutBefore(const std::vector<Character>& characters, std::size_t i) {
 // leaves open closed at its end, so that none reaches past it into the
 // text that follows.
 std::string Closed(std::string_view piece) {
-  std::vector<bool> open;  // true: an isolate; false: an embedding or override
+  // What is open, innermost last: 'I' an isolate, 'E' an embedding or
+  // override. (A string, as the program has one already.)
+  std::string open;
   for (const Character& c : CharactersOf(piece)) {
     const std::uint32_t p = c.codePoint;
-    if ((p >= 0x202A && p <= 0x202B) || (p >= 0x202D && p <= 0x202E)) open.push_back(false);
-    if (p >= 0x2066 && p <= 0x2068) open.push_back(true);
-    if (p == 0x202C && !open.empty() && !open.back()) open.pop_back();
+    if ((p >= 0x202A && p <= 0x202B) || (p >= 0x202D && p <= 0x202E)) open += 'E';
+    if (p >= 0x2066 && p <= 0x2068) open += 'I';
+    if (p == 0x202C && !open.empty() && open.back() == 'E') open.pop_back();
     if (p == 0x2069) {
       // Closes its isolate and whatever was opened inside it; a stray one
       // does nothing.
-      std::size_t isolate = open.size();
-      while (isolate > 0 && !open[isolate - 1]) --isolate;
-      if (isolate > 0) open.resize(isolate - 1);
+      const std::size_t isolate = open.rfind('I');
+      if (isolate != std::string::npos) open.resize(isolate);
     }
   }
   std::string closed(piece);
   for (std::size_t i = open.size(); i-- > 0;) {
-    closed += open[i] ? PopDirectionalIsolate : PopDirectionalFormatting;
+    closed += open[i] == 'I' ? PopDirectionalIsolate : PopDirectionalFormatting;
   }
   return closed;
 }

@@ -18,11 +18,26 @@ trap 'rm -rf "$work"' EXIT
 base=$("$objdump" -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
 size=$("$objdump" -p "$exe" | awk '$1 == "SizeOfImage" { print $2 }')
 
+# The calls of the trace on standard input whose return address lies in
+# the exe ("0024:Call KERNEL32.SetDefaultDllDirectories(00000800)
+# ret=00401a2b"), in order, without the thread and the return address.
+# (Wine's own background processes, when this program is the one that
+# starts them, trace into the same file.)
+own_calls() {
+  awk -v base=$((0x$base)) -v end=$((0x$base + 0x$size)) '
+    /:Call / && match($0, /ret=[0-9a-f]+$/) {
+      ret = 0; hex = tolower(substr($0, RSTART + 4, RLENGTH - 4))
+      for (i = 1; i <= length(hex); i++) ret = ret * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+      if (ret >= base && ret < end) { sub(/^.*:Call /, ""); sub(/ ret=[0-9a-f]+$/, ""); print }
+    }'
+}
+
 WINEDEBUG=+relay "$wine_exec" "$exe" "$@" </dev/null >"$work/output" 2>"$work/trace" &
 pid=$!
 if [ "$mode" = until-window ]; then
   waited=0
-  while kill -0 "$pid" 2>/dev/null && ! grep -q "Call user32.CreateWindowExW" "$work/trace"; do
+  while kill -0 "$pid" 2>/dev/null &&
+    ! grep "Call user32.CreateWindowExW" "$work/trace" | own_calls | grep -q .; do
     waited=$((waited + 1))
     [ "$waited" -lt 1200 ] || break
     sleep 0.05
@@ -31,14 +46,7 @@ if [ "$mode" = until-window ]; then
 fi
 wait "$pid" 2>/dev/null
 
-# "0024:Call KERNEL32.SetDefaultDllDirectories(00000800) ret=00401a2b":
-# the calls whose return address lies in the exe, in order.
-awk -v base=$((0x$base)) -v end=$((0x$base + 0x$size)) '
-  /:Call / && match($0, /ret=[0-9a-f]+$/) {
-    ret = 0; hex = tolower(substr($0, RSTART + 4, RLENGTH - 4))
-    for (i = 1; i <= length(hex); i++) ret = ret * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-    if (ret >= base && ret < end) { sub(/^.*:Call /, ""); sub(/ ret=[0-9a-f]+$/, ""); print }
-  }' "$work/trace" >"$work/calls"
+own_calls <"$work/trace" >"$work/calls"
 
 # What the C runtime's start-up calls before main() or wWinMain().
 startup='^(msvcrt\.|ntdll\.RtlInitializeCriticalSection\(|KERNEL32\.(SetUnhandledExceptionFilter|GetModuleHandle[AW]|GetProcAddress|GetStartupInfo[AW]|GetCommandLine[AW]|VirtualQuery|VirtualProtect|InitializeCriticalSection|EnterCriticalSection|LeaveCriticalSection|TlsGetValue|Sleep)\()'

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -71,6 +72,32 @@ class PeFile {
     throw std::runtime_error("RVA in no section");
   }
 
+  // The ids of the resources of `type`, in the directory's order.
+  std::vector<WORD> ResourceIds(WORD type) const {
+    std::vector<WORD> ids;
+    if (const std::optional<std::size_t> names = Subdirectory(ResourceRoot(), type)) {
+      const auto directory = At<IMAGE_RESOURCE_DIRECTORY>(*names);
+      const int count = directory.NumberOfNamedEntries + directory.NumberOfIdEntries;
+      for (int i = 0; i < count; ++i) ids.push_back(EntryOf(*names, i).Id);
+    }
+    return ids;
+  }
+
+  // The bytes of resource `type`/`id` (its first language), or "" if the
+  // file has none.
+  std::string Resource(WORD type, WORD id) const {
+    const std::optional<std::size_t> names = Subdirectory(ResourceRoot(), type);
+    const std::optional<std::size_t> languages = names ? Subdirectory(*names, id) : std::nullopt;
+    if (!languages || At<IMAGE_RESOURCE_DIRECTORY>(*languages).NumberOfIdEntries == 0) return {};
+    const IMAGE_RESOURCE_DIRECTORY_ENTRY language = EntryOf(*languages, 0);
+    const auto data = At<IMAGE_RESOURCE_DATA_ENTRY>(ResourceRoot() + language.OffsetToDirectory);
+    const std::size_t offset = OffsetOf(data.OffsetToData);
+    if (offset > bytes_.size() || bytes_.size() - offset < data.Size) {
+      throw std::runtime_error("resource past the end of the file");
+    }
+    return bytes_.substr(offset, data.Size);
+  }
+
   template <typename T>
   T At(std::size_t offset) const {
     if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) {
@@ -82,6 +109,26 @@ class PeFile {
   }
 
  private:
+  std::size_t ResourceRoot() const {
+    return OffsetOf(Directory(IMAGE_DIRECTORY_ENTRY_RESOURCE).VirtualAddress);
+  }
+  IMAGE_RESOURCE_DIRECTORY_ENTRY EntryOf(std::size_t directory, int i) const {
+    return At<IMAGE_RESOURCE_DIRECTORY_ENTRY>(directory + sizeof(IMAGE_RESOURCE_DIRECTORY) +
+                                              static_cast<std::size_t>(i) *
+                                                  sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY));
+  }
+  // The file offset of the subdirectory that `directory` names `id`, if
+  // there is one.
+  std::optional<std::size_t> Subdirectory(std::size_t directory, WORD id) const {
+    const auto header = At<IMAGE_RESOURCE_DIRECTORY>(directory);
+    const int count = header.NumberOfNamedEntries + header.NumberOfIdEntries;
+    for (int i = header.NumberOfNamedEntries; i < count; ++i) {
+      const IMAGE_RESOURCE_DIRECTORY_ENTRY entry = EntryOf(directory, i);
+      if (entry.Id == id && entry.DataIsDirectory) return ResourceRoot() + entry.OffsetToDirectory;
+    }
+    return std::nullopt;
+  }
+
   std::string bytes_;
   IMAGE_NT_HEADERS32 headers_{};
 };
@@ -149,27 +196,6 @@ TEST_P(ProgramImage, ChecksumHolds) {
 
 // --- Resources ---------------------------------------------------------------
 
-// The exe loaded for its resources only; none of its code runs.
-class ProgramResources {
- public:
-  explicit ProgramResources(const std::string& path)
-      : module_(LoadLibraryExW(ToUtf16(path).c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)),
-        error_(GetLastError()) {}
-  ~ProgramResources() {
-    if (module_) FreeLibrary(module_);
-  }
-  ProgramResources(const ProgramResources&) = delete;
-  ProgramResources& operator=(const ProgramResources&) = delete;
-
-  HMODULE get() const { return module_; }
-  DWORD error() const { return error_; }
-
- private:
-  HMODULE module_;
-  DWORD error_;
-};
-
 struct IconImage {
   int size;  // width and height in pixels
   int bitsPerPixel;
@@ -203,23 +229,9 @@ std::vector<IconImage> ImagesOfIcoFile(const std::string& file) {
   return images;
 }
 
-std::string ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name) {
-  const HRSRC found = FindResourceW(module, name, type);
-  if (!found) return {};
-  return std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                     SizeofResource(module, found));
-}
-
-BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
 TEST_P(ProgramImage, ManifestRunsAsInvokerOnWindows7To11WithLongPaths) {
-  const ProgramResources program(BuildTreePath(GetParam().path));
-  ASSERT_NE(program.get(), nullptr) << "error " << program.error();
-  const std::string manifest =
-      ResourceBytes(program.get(), RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
+  // Read from the file: the loader, even for resources only, plays no part.
+  const std::string manifest = file_->Resource(24, 1);  // RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID
   ASSERT_FALSE(manifest.empty()) << "no manifest: Windows may take it for an installer";
   const char* const required[] = {
       R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
@@ -282,15 +294,9 @@ TEST_P(ProgramImage, VersionResourceNamesTheVendorAndTheVersion) {
 }
 
 TEST_P(ProgramImage, IconIsTheProjectsOwnAtTheSizesWindowsUses) {
-  const ProgramResources resources(BuildTreePath(GetParam().path));
-  const HMODULE program = resources.get();
-  ASSERT_NE(program, nullptr) << "error " << resources.error();
-  int groups = 0;
-  EnumResourceNamesW(program, RT_GROUP_ICON, CountName, reinterpret_cast<LONG_PTR>(&groups));
-  EXPECT_EQ(groups, 1) << "Explorer shows the first icon group";
-
-  const std::string group =
-      ResourceBytes(program, RT_GROUP_ICON, MAKEINTRESOURCEW(HALVEX_PROGRAM_ICON));
+  EXPECT_EQ(file_->ResourceIds(14).size(), 1u)  // RT_GROUP_ICON
+      << "Explorer shows the first icon group";
+  const std::string group = file_->Resource(14, HALVEX_PROGRAM_ICON);
   ASSERT_GE(group.size(), 6u) << "no icon group " << HALVEX_PROGRAM_ICON;
   WORD count = 0;
   std::memcpy(&count, group.data() + 4, sizeof count);
@@ -300,7 +306,7 @@ TEST_P(ProgramImage, IconIsTheProjectsOwnAtTheSizesWindowsUses) {
     GroupEntry entry{};
     std::memcpy(&entry, group.data() + 6 + i * sizeof entry, sizeof entry);
     carried.push_back({entry.width ? entry.width : 256, entry.bitsPerPixel,
-                       ResourceBytes(program, RT_ICON, MAKEINTRESOURCEW(entry.id))});
+                       file_->Resource(3, entry.id)});  // RT_ICON
     EXPECT_EQ(carried.back().bytes.size(), entry.bytes) << "the group's size of image " << i;
   }
 
