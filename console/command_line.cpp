@@ -16,9 +16,12 @@ struct OptionName {
 
 // The first spelling of each option is the one that messages use.
 constexpr OptionName OptionNames[] = {
-    {"--scilab-dir", Option::ScilabDir}, {"--halvex-dir", Option::HalvexDir},
-    {"--no-build", Option::NoBuild},     {"--help", Option::Help},
-    {"-h", Option::Help},                {"/?", Option::Help},
+    {"--scilab-dir", Option::ScilabDir},
+    {"--halvex-dir", Option::HalvexDir},
+    {"--no-build", Option::NoBuild},
+    {"--help", Option::Help},
+    {"-h", Option::Help},
+    {"/?", Option::Help},
     {"--version", Option::Version},
 };
 

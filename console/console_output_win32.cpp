@@ -65,7 +65,8 @@ bool IsConsole(DWORD which) {
 }  // namespace
 
 Error WriteLine(Stream stream, std::string_view text) {
-  const HANDLE handle = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const HANDLE handle =
+      GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     return SystemError(NameOf(stream), ERROR_INVALID_HANDLE);
   }
@@ -75,9 +76,10 @@ Error WriteLine(Stream stream, std::string_view text) {
   bool written = false;
   if (GetConsoleMode(handle, &mode)) {
     const std::wstring wide = ToUtf16(line);
-    written = WriteAll(wide.data(), wide.size(), [&](const wchar_t* units, DWORD count, DWORD* done) {
-      return WriteConsoleW(handle, units, count, done, nullptr) != 0;
-    });
+    written =
+        WriteAll(wide.data(), wide.size(), [&](const wchar_t* units, DWORD count, DWORD* done) {
+          return WriteConsoleW(handle, units, count, done, nullptr) != 0;
+        });
   } else {
     line = InOutputCodePage(line);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {

@@ -42,8 +42,7 @@ int Run(const CommandLine& commandLine, OutputReport& report) {
     case Request::ShowVersion:
       report.Line(std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
       return ExitSuccess;
-    case Request::Install:
-      break;
+    case Request::Install: break;
   }
   return Install(commandLine, report);
 }

@@ -62,11 +62,12 @@ Error CheckDirectory(const char* which, std::string_view directory) {
       std::string sentence = std::string("The ") + which + " directory \"" +
                              ShortenedInTheMiddle(Printable(directory)) + "\" holds ";
       if (control) {
-        sentence += "the control character " + CodePointName(character) +
-                    ", which no file name may hold.";
+        sentence +=
+            "the control character " + CodePointName(character) + ", which no file name may hold.";
       } else {
         sentence += "the character \"" + std::string(character) + "\" (" +
-                    CodePointName(character) + "), which Path.incl and halvex.sce cannot hold: "
+                    CodePointName(character) +
+                    "), which Path.incl and halvex.sce cannot hold: "
                     "they are written in this system's Windows ANSI code page (" +
                     FileTextEncodingName() + "), which has no such character.";
       }

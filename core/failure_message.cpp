@@ -72,8 +72,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                           "Command Prompt, change to the Halvex directory and run \"") +
                   BuildCommand + "\" there, or start the installer from that prompt."};
     case InstallStep::None:
-    case InstallStep::CheckDirectories:
-      break;
+    case InstallStep::CheckDirectories: break;
   }
   return {platformLine};
 }

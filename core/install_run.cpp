@@ -18,14 +18,13 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
                            FileSystem& files) {
   const std::string lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
   switch (lock.Status()) {
-    case LockStatus::Taken:
-      return {};
+    case LockStatus::Taken: return {};
     case LockStatus::Held:
-      return {InstallStep::Lock,
-              Error::Refusal("Another installation into \"" +
-                             ShortenedInTheMiddle(settings.HalvexDir) +
-                             "\" is running; try again when it has finished. Nothing was "
-                             "written.")};
+      return {
+          InstallStep::Lock,
+          Error::Refusal("Another installation into \"" + ShortenedInTheMiddle(settings.HalvexDir) +
+                         "\" is running; try again when it has finished. Nothing was "
+                         "written.")};
     case LockStatus::InTheWay:
       return {InstallStep::Lock,
               Error::Refusal("\"" + ShortenedInTheMiddle(lockPath) + "\" is " +
@@ -33,8 +32,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
                              ", where the installer keeps the lock file that stops two "
                              "installations at once; it was left as it is. Move or rename it, "
                              "then install again. Nothing was written.")};
-    case LockStatus::Failed:
-      break;
+    case LockStatus::Failed: break;
   }
   const std::string directory =
       settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;

@@ -7,7 +7,7 @@ namespace halvex {
 
 namespace {
 
-constexpr char Ellipsis[] = "\xE2\x80\xA6";  // "…" in UTF-8
+constexpr char Ellipsis[] = "\xE2\x80\xA6";                  // "…" in UTF-8
 constexpr char PopDirectionalFormatting[] = "\xE2\x80\xAC";  // U+202C
 constexpr char PopDirectionalIsolate[] = "\xE2\x81\xA9";     // U+2069
 
@@ -110,8 +110,8 @@ std::string ShortenedInTheMiddle(std::string_view text) {
   const std::size_t count = characters.size();
   if (count <= ShortenedLength) return Closed(text);
   const std::size_t kept = (ShortenedLength - 1) / 2;
-  std::size_t startEnd = kept;           // the start keeps characters [0, startEnd)
-  std::size_t endStart = count - kept;   // the end keeps [endStart, count)
+  std::size_t startEnd = kept;          // the start keeps characters [0, startEnd)
+  std::size_t endStart = count - kept;  // the end keeps [endStart, count)
   while (startEnd > 0 && !MayCutBefore(characters, startEnd)) --startEnd;
   while (endStart < count && !MayCutBefore(characters, endStart)) ++endStart;
   const auto offsetOf = [&](std::size_t i) {

@@ -40,8 +40,8 @@ bool StartsWith(std::string_view text, std::string_view start) {
 
 std::uint32_t NewTemporaryTag() {
   const std::uint64_t now = HighResolutionTicks();
-  const std::uint32_t clock = Mix(static_cast<std::uint32_t>(now >> 32)) ^
-                              static_cast<std::uint32_t>(now);
+  const std::uint32_t clock =
+      Mix(static_cast<std::uint32_t>(now >> 32)) ^ static_cast<std::uint32_t>(now);
   return Mix(Mix(Mix(clock) ^ CurrentProcessId()) + tagsDrawn++);
 }
 

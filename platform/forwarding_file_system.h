@@ -14,7 +14,9 @@ class ForwardingFileSystem : public FileSystem {
   Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
     return files_.CreateNew(path, handle, taken);
   }
-  Error Write(Handle handle, std::string_view bytes) override { return files_.Write(handle, bytes); }
+  Error Write(Handle handle, std::string_view bytes) override {
+    return files_.Write(handle, bytes);
+  }
   Error Flush(Handle handle) override { return files_.Flush(handle); }
   Error Close(Handle handle) override { return files_.Close(handle); }
   Error Replace(const std::string& from, const std::string& to) override {

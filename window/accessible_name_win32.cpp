@@ -207,11 +207,8 @@ LRESULT CALLBACK NamedControlProcedure(HWND control, UINT message, WPARAM wParam
         }
       }
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(control, NamedControlProcedure, id);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(control, NamedControlProcedure, id); break;
+    default: break;
   }
   return DefSubclassProc(control, message, wParam, lParam);
 }

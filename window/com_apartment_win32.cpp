@@ -17,8 +17,7 @@ HRESULT EnterComApartment() {
   }
   // S_FALSE: entered already, as asked. RPC_E_CHANGED_MODE: the thread is
   // in a multithreaded apartment already, where it stays.
-  const HRESULT result =
-      coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const HRESULT result = coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   if (FAILED(result) && result != RPC_E_CHANGED_MODE) return result;
   entered = true;
   return S_OK;

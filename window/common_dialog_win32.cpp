@@ -103,8 +103,8 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
-  HRESULT result = shell->coCreateInstance(__uuidof(FileOpenDialog), nullptr,
-                                           CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Out()));
+  HRESULT result = shell->coCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_PPV_ARGS(dialog.Out()));
   if (FAILED(result)) return DialogError(result);
 
   // A folder, not a file: the boxes hold directories.
@@ -118,7 +118,7 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
     ComRef<IShellItem> lastChoice;
     if (SUCCEEDED(shell->shCreateItemFromParsingName(fileName_.c_str(), nullptr,
-                                                    IID_PPV_ARGS(lastChoice.Out())))) {
+                                                     IID_PPV_ARGS(lastChoice.Out())))) {
       dialog->SetFolder(lastChoice.Get());
     }
   }

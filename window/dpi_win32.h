@@ -32,8 +32,6 @@ int SystemMetricForDpi(int index, UINT dpi);
 LOGFONTW MessageFont(UINT dpi);
 
 // `twips` in pixels at `dpi`, rounded to the nearest pixel.
-inline int TwipsToPixels(int twips, UINT dpi) {
-  return MulDiv(twips, static_cast<int>(dpi), 1440);
-}
+inline int TwipsToPixels(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
 
 }  // namespace halvex

@@ -57,7 +57,16 @@ inline constexpr std::array<ControlSpec, 8> Form1Controls{{
 // clang-format on
 
 // Rows of the table by name, for the handlers.
-enum Form1Row : std::size_t { Label1, Text1, Command3, Label2, Text2, Command4, Command1, Command2 };
+enum Form1Row : std::size_t {
+  Label1,
+  Text1,
+  Command3,
+  Label2,
+  Text2,
+  Command4,
+  Command1,
+  Command2
+};
 
 // Each control's id: clear of the ids that the dialog manager sends for
 // Enter and Esc (IDOK, IDCANCEL) and of the other standard ones below 100.

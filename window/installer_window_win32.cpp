@@ -127,10 +127,10 @@ UniqueFont CreateControlFont(const StoredFont* font, UINT dpi) {
     const LOGFONTW message = MessageFont(dpi);
     return UniqueFont(CreateFontIndirectW(&message));
   }
-  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0,
-                                0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, font->face));
+  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0, 0,
+                                0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                font->face));
 }
 
 // The client area in screen pixels at `dpi`, where the window opens.
@@ -167,7 +167,8 @@ void SetIcons(HWND form, Form1State& state, UINT dpi) {
   HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
   HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
   if (dpi != SystemDpi()) {
-    own = LoadProgramIcons(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), dpi);
+    own =
+        LoadProgramIcons(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), dpi);
     big = own.bigIcon.Get();
     small = own.smallIcon.Get();
   }
@@ -229,8 +230,9 @@ constexpr int WaitNoticeLeft = 120, WaitNoticeTop = 1890, WaitNoticeWidth = 4455
 
 void PlaceWaitNotice(const Form1State& state, UINT dpi) {
   if (!state.waitNotice) return;
-  MoveWindow(state.waitNotice, TwipsToPixels(WaitNoticeLeft, dpi), TwipsToPixels(WaitNoticeTop, dpi),
-             TwipsToPixels(WaitNoticeWidth, dpi), TwipsToPixels(WaitNoticeHeight, dpi), TRUE);
+  MoveWindow(state.waitNotice, TwipsToPixels(WaitNoticeLeft, dpi),
+             TwipsToPixels(WaitNoticeTop, dpi), TwipsToPixels(WaitNoticeWidth, dpi),
+             TwipsToPixels(WaitNoticeHeight, dpi), TRUE);
   // The buttons' font, whoever owns it.
   SendMessageW(state.waitNotice, WM_SETFONT,
                static_cast<WPARAM>(SendMessageW(state.controls[Command1], WM_GETFONT, 0, 0)), TRUE);
@@ -400,7 +402,8 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
       const UINT dpi = DpiOfWindow(form);
       if (dpi != SystemDpi()) {
         // Opened on a monitor of another DPI than the one it was sized for.
-        const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+        const RECT window =
+            WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
         SetWindowPos(form, nullptr, window.left, window.top, window.right - window.left,
                      window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
@@ -451,9 +454,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
       SetIcons(form, *state, HIWORD(wParam));
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(state ? state->exitStatus : ExitStatusDone);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(state ? state->exitStatus : ExitStatusDone); return 0;
     case WM_NCDESTROY:
       if (state) {
         // The fonts and icons go with the state, after the controls.
@@ -461,8 +462,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
         delete state;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(form, message, wParam, lParam);
 }
@@ -531,9 +531,9 @@ int RunInstaller(HINSTANCE instance, int show) {
 
   DWORD error = ERROR_SUCCESS;
   if (const HWND form = CreateForm1(instance, &error)) return RunForm1(form, show);
-  ReportFailure(nullptr, error == ERROR_SUCCESS
-                             ? std::string("Cannot open the installer window.")
-                             : PlatformSentence(SystemError("Cannot open the installer window", error)));
+  ReportFailure(nullptr, error == ERROR_SUCCESS ? std::string("Cannot open the installer window.")
+                                                : PlatformSentence(SystemError(
+                                                      "Cannot open the installer window", error)));
   return ExitStatusFailed;
 }
 

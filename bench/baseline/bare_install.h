@@ -10,8 +10,7 @@ namespace bench {
 // platform's calls alone: create `temporary` new, write the bytes, flush
 // them to the disk, close it, and move it over `target` in one step.
 // Returns false at the first call that fails.
-bool ReplaceFileBare(const NativePath& temporary, const NativePath& target,
-                     std::string_view bytes);
+bool ReplaceFileBare(const NativePath& temporary, const NativePath& target, std::string_view bytes);
 
 // The two files of an installation, each replaced as above, in `directory`.
 bool InstallBare(const NativePath& directory, std::string_view pathIncl,

@@ -10,9 +10,9 @@ bool ReplaceFileBare(const NativePath& temporary, const NativePath& target,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool saved = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                               nullptr) &&
-                     written == bytes.size() && FlushFileBuffers(file);
+  const bool saved =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size() && FlushFileBuffers(file);
   const bool closed = CloseHandle(file);
   return saved && closed &&
          MoveFileExW(temporary.c_str(), target.c_str(),

@@ -12,11 +12,8 @@ LRESULT CALLBACK BlankWindowProcedure(HWND window, UINT message, WPARAM wParam, 
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) DestroyWindow(window);
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -31,12 +28,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   windowClass.lpszClassName = L"BlankWindow";
   RegisterClassW(&windowClass);
 
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Blank", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr,
-                                instance, nullptr);
-  HWND button = CreateWindowExW(0, L"BUTTON", L"OK",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 90, 90,
-                                28, window, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
+  HWND window =
+      CreateWindowExW(0, windowClass.lpszClassName, L"Blank", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 320, 240, nullptr, nullptr, instance, nullptr);
+  HWND button =
+      CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                      110, 90, 90, 28, window, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
   ShowWindow(window, show);
   SetFocus(button);
 

@@ -118,9 +118,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   windowClass.lpszClassName = L"StepWindow";
   RegisterClassW(&windowClass);
 
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Step", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 320, 300, nullptr, nullptr,
-                                instance, nullptr);
+  HWND window =
+      CreateWindowExW(0, windowClass.lpszClassName, L"Step", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 320, 300, nullptr, nullptr, instance, nullptr);
   CreateControls(window, instance);
   ShowWindow(window, show);
 

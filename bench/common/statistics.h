@@ -19,9 +19,8 @@ inline Summary Summarize(std::vector<double> values) {
   if (values.empty()) return {};
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
-  const double median = values.size() % 2 != 0
-                            ? values[middle]
-                            : (values[middle - 1] + values[middle]) / 2;
+  const double median =
+      values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
   return {values.front(), median, values.back()};
 }
 
@@ -29,8 +28,8 @@ inline Summary Summarize(std::vector<double> values) {
 inline void PrintSummary(const char* measure, const char* subject, const char* unit,
                          const std::vector<double>& values) {
   const Summary summary = Summarize(values);
-  std::printf("%s\t%s\t%s\t%.6g\t%.6g\t%.6g\n", measure, subject, unit, summary.min,
-              summary.median, summary.max);
+  std::printf("%s\t%s\t%s\t%.6g\t%.6g\t%.6g\n", measure, subject, unit, summary.min, summary.median,
+              summary.max);
 }
 
 }  // namespace bench

@@ -31,8 +31,12 @@ void InstallRunBare(benchmark::State& state) {
   }
 }
 
-double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+double Least(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+double Most(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
+}
 
 // Keeps the min, median and max of each benchmark while the console report
 // goes on as usual.
@@ -54,8 +58,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         return found == values.end() ? 0.0 : found->second;
       };
       std::printf("install_run\t%s\tus\t%.6g\t%.6g\t%.6g\n",
-                  name == "InstallRunProduct" ? "product" : "bare", value("min"),
-                  value("median"), value("max"));
+                  name == "InstallRunProduct" ? "product" : "bare", value("min"), value("median"),
+                  value("max"));
     }
   }
 

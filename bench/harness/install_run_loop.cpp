@@ -40,9 +40,8 @@ int wmain(int argc, wchar_t** argv) {
     bool bareFailed = false;
     for (int round = -WarmUpRounds; round < rounds; ++round) {
       for (const size_t subject : bench::InterleavedOrder(2, round)) {
-        const double time = subject == 0
-                                ? Microseconds([&] { pair.RunProduct(); })
-                                : Microseconds([&] { bareFailed |= !pair.RunBare(); });
+        const double time = subject == 0 ? Microseconds([&] { pair.RunProduct(); })
+                                         : Microseconds([&] { bareFailed |= !pair.RunBare(); });
         if (round >= 0) (subject == 0 ? product : bare).push_back(time);
       }
     }

@@ -29,8 +29,8 @@ double TimeProcessRun(const std::vector<NativePath>& command) {
   PROCESS_INFORMATION process{};
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);

@@ -71,10 +71,9 @@ BOOL CALLBACK StopAtControlShowing(HWND control, LPARAM parameter) {
   if (!IsWindowVisible(control)) return TRUE;
   wchar_t text[256] = L"";
   DWORD_PTR length = 0;
-  const bool answered =
-      SendMessageTimeoutW(control, WM_GETTEXT, sizeof text / sizeof text[0],
-                          reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                          ControlAnswerTimeoutMs, &length) != 0;
+  const bool answered = SendMessageTimeoutW(control, WM_GETTEXT, sizeof text / sizeof text[0],
+                                            reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                                            ControlAnswerTimeoutMs, &length) != 0;
   return !(answered && shows == text);
 }
 
@@ -118,8 +117,8 @@ WindowStart MeasureWindowStart(const WindowSubject& subject) {
   WindowStart result;
   LARGE_INTEGER start, ready;
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return result;
   }
   WaitForInputIdle(process.hProcess, WindowTimeoutMs);
@@ -147,8 +146,9 @@ WindowStart MeasureWindowStart(const WindowSubject& subject) {
 
 int TimeWindows(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: window_timer ROUNDS LABEL [--shows TEXT] PROGRAM [ARGS...] [-- LABEL ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: window_timer ROUNDS LABEL [--shows TEXT] PROGRAM [ARGS...] [-- LABEL ...]\n");
     return 2;
   }
   const int rounds = _wtoi(argv[1]);

@@ -71,7 +71,8 @@ bool KeepExtendedAttributes(const std::string&, int) { return true; }
 bool KeepTargetAttributes(const std::string& target, const std::string& temporary) {
   struct stat old {};
   if (stat(target.c_str(), &old) != 0) return true;  // no target, or the move will say why
-  const UniqueDescriptor file(open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  const UniqueDescriptor file(
+      open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
   if (!file) return false;
   const int fd = file.Get();
   // Owner first, since a change of owner may clear mode bits. Only root
@@ -193,10 +194,13 @@ class PosixFileSystem final : public FileSystem {
   LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
     return TryLockFile(path, handle, failure);
   }
-  void ReleaseLock(const std::string& path, Handle handle) override { ReleaseLockFile(path, handle); }
+  void ReleaseLock(const std::string& path, Handle handle) override {
+    ReleaseLockFile(path, handle);
+  }
 };
 
-Error PosixFileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
+Error PosixFileSystem::ListDirectory(const std::string& directory,
+                                     std::vector<std::string>& names) {
   // Spelled as the files in it are, so that "" is the root here too.
   DIR* listing = opendir(FilePathIn(directory, ".").c_str());
   if (listing == nullptr) return LastSystemError("list " + directory);

@@ -96,7 +96,8 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
     // name, still empty. A holder removes the file before it lets go, so
     // the lock may be on a file that no longer has the name: then it
     // guards nothing, and the one that has the name now is tried instead.
-    struct stat locked {}, named {};
+    struct stat locked {
+    }, named{};
     if (fstat(fd.Get(), &locked) != 0) return Failed(path, errno, failure);
     if (const char* what = Obstacle(locked)) return InTheWay(what, failure);
     if (lstat(path.c_str(), &named) == 0) {
@@ -116,7 +117,8 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
 // meanwhile) is harmless: the next run locks it.
 void ReleaseLockFile(const std::string& path, FileSystem::Handle handle) {
   const UniqueDescriptor fd(static_cast<int>(handle));
-  struct stat locked {}, named {};
+  struct stat locked {
+  }, named{};
   if (fstat(fd.Get(), &locked) == 0 && lstat(path.c_str(), &named) == 0 &&
       SameFile(locked, named)) {
     unlink(path.c_str());

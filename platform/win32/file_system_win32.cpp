@@ -160,7 +160,8 @@ class Win32FileSystem final : public FileSystem {
   Error Write(Handle handle, std::string_view bytes) override {
     while (!bytes.empty()) {
       DWORD written = 0;
-      const DWORD chunk = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
+      const DWORD chunk =
+          bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
       if (!WriteFile(ToHandle(handle), bytes.data(), chunk, &written, nullptr)) {
         return LastSystemError("write");
       }
@@ -198,7 +199,9 @@ class Win32FileSystem final : public FileSystem {
   LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
     return TryLockFile(path, handle, failure);
   }
-  void ReleaseLock(const std::string& path, Handle handle) override { ReleaseLockFile(path, handle); }
+  void ReleaseLock(const std::string& path, Handle handle) override {
+    ReleaseLockFile(path, handle);
+  }
 };
 
 // A symbolic link is a reparse point; the system follows it when the file
@@ -210,10 +213,9 @@ Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target)
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return {};
   }
-  const UniqueFileHandle file(CreateFileW(name.c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+  const UniqueFileHandle file(
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) {
     // A link that leads nowhere: the move replaces the link itself.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return {};
@@ -221,9 +223,9 @@ Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target)
   }
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(file.Get(), final.data(),
-                                                   static_cast<DWORD>(final.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.Get(), final.data(), static_cast<DWORD>(final.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return LastSystemError("follow " + path);
     if (length < final.size()) {
       final.resize(length);
@@ -235,7 +237,8 @@ Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target)
   return {};
 }
 
-Error Win32FileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
+Error Win32FileSystem::ListDirectory(const std::string& directory,
+                                     std::vector<std::string>& names) {
   WIN32_FIND_DATAW entry{};
   const UniqueFindHandle search(
       FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry));

@@ -33,8 +33,8 @@ std::optional<std::string> ToAnsi(std::string_view utf8) {
                       nullptr, &usedDefault);
   if (usedDefault) return std::nullopt;
 
-  const int backLength = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length,
-                                             nullptr, 0);
+  const int backLength =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
   std::wstring back(static_cast<size_t>(backLength), L'\0');
   MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, back.data(),
                       backLength);
@@ -54,9 +54,7 @@ Error EncodeFileText(std::string_view utf8, std::string& bytes) {
   return {};
 }
 
-bool FileTextCanHold(std::string_view utf8Character) {
-  return ToAnsi(utf8Character).has_value();
-}
+bool FileTextCanHold(std::string_view utf8Character) { return ToAnsi(utf8Character).has_value(); }
 
 std::string FileTextEncodingName() { return "code page " + std::to_string(GetACP()); }
 

@@ -34,7 +34,8 @@ std::wstring QuotedArgument(const std::wstring& argument) {
 
 std::wstring CommandLine(const ChildRun& run) {
   std::wstring line = QuotedArgument(ToUtf16(run.program));
-  for (const std::string& argument : run.arguments) line += L" " + QuotedArgument(ToUtf16(argument));
+  for (const std::string& argument : run.arguments)
+    line += L" " + QuotedArgument(ToUtf16(argument));
   return line;
 }
 

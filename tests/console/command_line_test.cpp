@@ -33,8 +33,14 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
   const ValidCase cases[] = {
       {{}, Request::Install, DefaultScilab, DefaultHalvex, true},
       {{"--scilab-dir", "D:\\Program Files\\scilab"},
-       Request::Install, "D:\\Program Files\\scilab", DefaultHalvex, true},
-      {{"--halvex-dir", "D:\\tools\\halvex"}, Request::Install, DefaultScilab, "D:\\tools\\halvex",
+       Request::Install,
+       "D:\\Program Files\\scilab",
+       DefaultHalvex,
+       true},
+      {{"--halvex-dir", "D:\\tools\\halvex"},
+       Request::Install,
+       DefaultScilab,
+       "D:\\tools\\halvex",
        true},
       {{"--no-build"}, Request::Install, DefaultScilab, DefaultHalvex, false},
       {{"--no-build", "--halvex-dir", "h", "--scilab-dir", "s"}, Request::Install, "s", "h", false},
@@ -53,7 +59,10 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
       {{"/?"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
       {{"--version"}, Request::ShowVersion, DefaultScilab, DefaultHalvex, true},
       {{"--version", "--help"}, Request::ShowHelp, DefaultScilab, DefaultHalvex, true},
-      {{"--halvex-dir", "h", "--no-build", "--version"}, Request::ShowVersion, DefaultScilab, "h",
+      {{"--halvex-dir", "h", "--no-build", "--version"},
+       Request::ShowVersion,
+       DefaultScilab,
+       "h",
        false},
   };
   for (const ValidCase& expected : cases) {

@@ -37,12 +37,20 @@ constexpr char Separator[] = "\\";
 constexpr char SearchPathSeparator[] = ";";
 // A toolbox directory relative to the working directory, as typed (UTF-8),
 // and as both files hold it: in code page 1252, typed and with slashes.
-const std::string ToolboxDir = "tools\\halvex Gr\xC3\xB6\xC3\x9F" "e";
-const std::string ToolboxDirInFile = "tools\\halvex Gr\xF6\xDF" "e";
-const std::string ToolboxSlashesInFile = "tools/halvex Gr\xF6\xDF" "e";
+const std::string ToolboxDir =
+    "tools\\halvex Gr\xC3\xB6\xC3\x9F"
+    "e";
+const std::string ToolboxDirInFile =
+    "tools\\halvex Gr\xF6\xDF"
+    "e";
+const std::string ToolboxSlashesInFile =
+    "tools/halvex Gr\xF6\xDF"
+    "e";
 // As its output to a file shows it: in the console's code page, which for
 // a program without a console is the OEM one, 437 in the test prefix.
-const std::string ToolboxDirInOutput = "tools\\halvex Gr\x94\xE1" "e";
+const std::string ToolboxDirInOutput =
+    "tools\\halvex Gr\x94\xE1"
+    "e";
 const std::string MissingDir = "missing\\halvex";
 constexpr std::uint32_t MissingDirectoryError = ERROR_PATH_NOT_FOUND;
 constexpr std::uint32_t MissingProgramError = ERROR_FILE_NOT_FOUND;
@@ -53,7 +61,9 @@ constexpr char LineEnd[] = "\n";
 constexpr char Separator[] = "/";
 constexpr char SearchPathSeparator[] = ":";
 // On POSIX the files hold the directory's UTF-8 bytes as they are.
-const std::string ToolboxDir = "tools/halvex Gr\xC3\xB6\xC3\x9F" "e";
+const std::string ToolboxDir =
+    "tools/halvex Gr\xC3\xB6\xC3\x9F"
+    "e";
 const std::string ToolboxDirInFile = ToolboxDir;
 const std::string ToolboxSlashesInFile = ToolboxDir;
 const std::string ToolboxDirInOutput = ToolboxDir;
@@ -173,8 +183,8 @@ class HalvexInstallProgram : public ::testing::Test {
 };
 
 TEST_F(HalvexInstallProgram, NoBuildWritesBothFilesStartsNothingAndSaysSo) {
-  const ChildResult result = Run({"--scilab-dir=" + ScilabDir, "--halvex-dir", ToolboxDir,
-                                  "--no-build"});
+  const ChildResult result =
+      Run({"--scilab-dir=" + ScilabDir, "--halvex-dir", ToolboxDir, "--no-build"});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, WroteBothFiles);
   EXPECT_EQ(result.errors, "");
@@ -287,16 +297,25 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
     std::uint32_t error;
     bool installs;
   } cases[] = {
-      {"install, broken pipe", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir},
-       ChildOutput::BrokenPipe, BrokenPipeError, true},
+      {"install, broken pipe",
+       {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir},
+       ChildOutput::BrokenPipe,
+       BrokenPipeError,
+       true},
       {"help, broken pipe", {"--help"}, ChildOutput::BrokenPipe, BrokenPipeError, false},
 #ifndef _WIN32
-      {"install, full device", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
-       ChildOutput::FullDevice, ENOSPC, true},
+      {"install, full device",
+       {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
+       ChildOutput::FullDevice,
+       ENOSPC,
+       true},
       {"version, full device", {"--version"}, ChildOutput::FullDevice, ENOSPC, false},
       // Closed, descriptor 1 would go to the first file opened: the lock.
-      {"install, closed", {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
-       ChildOutput::Closed, EBADF, true},
+      {"install, closed",
+       {"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--no-build"},
+       ChildOutput::Closed,
+       EBADF,
+       true},
       {"help, closed", {"--help"}, ChildOutput::Closed, EBADF, false},
 #endif
   };
@@ -309,8 +328,8 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
     const ChildResult result = RunToEnd(run);
 
     EXPECT_EQ(result.exitStatus, 4);
-    EXPECT_EQ(result.errors,
-              Lines({"halvex-install: " + PlatformLine("Cannot write to standard output", c.error)}));
+    EXPECT_EQ(result.errors, Lines({"halvex-install: " +
+                                    PlatformLine("Cannot write to standard output", c.error)}));
     EXPECT_EQ(Installed("Path.incl"), c.installs ? ExpectedPathIncl : "old\r\n");
     EXPECT_EQ(Installed("halvex.sce"), c.installs ? ExpectedLoaderScript : "old\r\n");
     EXPECT_EQ(ToolboxEntries(), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
@@ -321,7 +340,6 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
   RemoveWorkOnceTheBuildHasEnded();
 }
 
-
 #ifdef _WIN32
 // What cmd's "for /f" and PowerShell decode a program's output with is the
 // console's code page: each line comes in it where it can, else in UTF-8.
@@ -331,17 +349,25 @@ TEST_F(HalvexInstallProgram, OutputToAFileIsInTheConsoleCodePageElseUtf8) {
     std::string directory;  // as typed (UTF-8)
     std::string shown;      // as the output holds it
   } cases[] = {
-      {"tools\\" "Gr\xC3\xBC\xC3\x9F" "e", "tools\\" "Gr\x81\xE1" "e"},
+      {"tools\\"
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "tools\\"
+       "Gr\x81\xE1"
+       "e"},
       // The euro sign is in the files' code page, 1252, but not in 437.
-      {"tools\\" "5 \xE2\x82\xAC", "tools\\" "5 \xE2\x82\xAC"},
+      {"tools\\"
+       "5 \xE2\x82\xAC",
+       "tools\\"
+       "5 \xE2\x82\xAC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     MakeDirectory(work / c.directory);
     const ChildResult result = Run({"--halvex-dir", c.directory, "--no-build"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, Lines({"Wrote " + c.shown + "\\Path.incl",
-                                    "Wrote " + c.shown + "\\halvex.sce"}));
+    EXPECT_EQ(result.output,
+              Lines({"Wrote " + c.shown + "\\Path.incl", "Wrote " + c.shown + "\\halvex.sce"}));
     EXPECT_EQ(result.errors, "");
   }
 }
@@ -373,12 +399,12 @@ TEST_F(HalvexInstallProgram, AloneOnItsConsoleItShowsTheHelpAndWaitsForEnter) {
   FreeConsole();
   ASSERT_TRUE(AllocConsole()) << "error " << GetLastError();
   SECURITY_ATTRIBUTES shared{sizeof shared, nullptr, FALSE};
-  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &shared, OPEN_EXISTING, 0,
-                                      nullptr);
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &shared, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE keyboard =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &shared, OPEN_EXISTING, 0, nullptr);
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &shared, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring commandLine = L"halvex-install";
@@ -396,8 +422,9 @@ TEST_F(HalvexInstallProgram, AloneOnItsConsoleItShowsTheHelpAndWaitsForEnter) {
   CloseHandle(process.hThread);
 
   std::vector<std::string> expected = HelpLines;
-  for (const char* line : {"", "Nothing was installed: run halvex-install from a Command Prompt or a script.",
-                           "Press Enter to close this window."}) {
+  for (const char* line :
+       {"", "Nothing was installed: run halvex-install from a Command Prompt or a script.",
+        "Press Enter to close this window."}) {
     expected.push_back(line);
   }
 

@@ -55,7 +55,6 @@ const std::string FirstTemporaryName = Program(HALVEX_FIRST_TEMPORARY_NAME_PROGR
 
 const Names BothFiles{"Path.incl", "halvex.sce"};
 
-
 std::string BusyMessage(const std::string& directory) {
   return "Another installation into \"" + directory +
          "\" is running; try again when it has finished. Nothing was written.";
@@ -149,7 +148,8 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
 #endif
   const auto error = RunUnprivileged(work.Path(), [&] {
     testing::NoBuildLauncher noBuild;
-    return RunInstall({"C:\\after", toolbox}, InstallServices{SystemFileSystem(), noBuild, 0}).error;
+    return RunInstall({"C:\\after", toolbox}, InstallServices{SystemFileSystem(), noBuild, 0})
+        .error;
   });
   EXPECT_EQ(error, std::nullopt);
   EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);

@@ -33,7 +33,8 @@ Error RunWithoutBuild(const InstallSettings& settings) {
 class CodePage1252 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
+    if (GetACP() != 1252)
+      GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
   }
 };
 
@@ -67,8 +68,9 @@ TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
        "Path.incl and halvex.sce cannot hold: " +
            CodePageWords + " Nothing was written."},
       {{"C:\\s", toolbox.Path() + "\\\xE6\xBC\xA2"},
-       "The Halvex directory \"" + toolbox.Path() + "\\\xE6\xBC\xA2\" holds the character "
-       "\"\xE6\xBC\xA2\" (U+6F22), which Path.incl and halvex.sce cannot hold: " +
+       "The Halvex directory \"" + toolbox.Path() +
+           "\\\xE6\xBC\xA2\" holds the character "
+           "\"\xE6\xBC\xA2\" (U+6F22), which Path.incl and halvex.sce cannot hold: " +
            CodePageWords + " Nothing was written."},
       {{"C:\\\xF0\x9F\x98\x80", toolbox.Path()},
        "The Scilab directory \"C:\\\xF0\x9F\x98\x80\" holds the character \"\xF0\x9F\x98\x80\" "

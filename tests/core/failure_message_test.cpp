@@ -24,7 +24,6 @@ using testing::PlatformLine;
 using testing::ScratchDirectory;
 using Sentences = std::vector<std::string>;
 
-
 // Whatever number the platform gives for a path it cannot take at all.
 constexpr std::uint32_t ThePlatformsNumber = 0;
 
@@ -61,26 +60,38 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     std::uint32_t number;
     std::string written;
   } cases[] = {
-      {"missing directory", missing, {SystemFileSystem(), noBuild},
+      {"missing directory",
+       missing,
+       {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + missing + "\" does not exist.",
-       "Cannot write " + in(missing, "Path.incl"), testing::MissingDirectoryError,
+       "Cannot write " + in(missing, "Path.incl"),
+       testing::MissingDirectoryError,
        "Nothing was written."},
-      {"a file as the directory", aFile, {SystemFileSystem(), noBuild},
+      {"a file as the directory",
+       aFile,
+       {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + aFile + "\" is a file, not a directory.",
-       "Cannot write " + in(aFile, "Path.incl"), testing::DirectoryIsAFileError,
+       "Cannot write " + in(aFile, "Path.incl"),
+       testing::DirectoryIsAFileError,
        "Nothing was written."},
-      {"halvex.sce refused", toolbox, {scriptRefused, noBuild},
+      {"halvex.sce refused",
+       toolbox,
+       {scriptRefused, noBuild},
        "halvex.sce could not be written in the Halvex directory \"" + toolbox + "\".",
-       "Cannot write " + in(toolbox, "halvex.sce"), testing::ReadOnlyError,
+       "Cannot write " + in(toolbox, "halvex.sce"),
+       testing::ReadOnlyError,
        "Path.incl had already been written; halvex.sce was left as it was, and the build was "
        "not started."},
       {"missing nmake", toolbox, SystemServices(),
        "Path.incl and halvex.sce were written, but the build could not be started.",
        "Cannot start \"nmake /f Makefile.mak\"", testing::ProgramNotFoundError,
        testing::BuildAdvice},
-      {"a 40,000-character directory", tooLong, {SystemFileSystem(), noBuild},
+      {"a 40,000-character directory",
+       tooLong,
+       {SystemFileSystem(), noBuild},
        "The Halvex directory \"" + Shortened(tooLong) + "\" does not exist.",
-       Shortened("Cannot write " + in(tooLong, "Path.incl")), ThePlatformsNumber,
+       Shortened("Cannot write " + in(tooLong, "Path.incl")),
+       ThePlatformsNumber,
        "Nothing was written."},
   };
   for (const auto& c : cases) {
@@ -140,7 +151,7 @@ TEST(FailureMessage, LongTextsAreShortenedInTheMiddleByCharacters) {
 // every bidirectional control a piece opens is closed at its end.
 TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeCharactersAndClosesWhatItOpens) {
   const std::string e = "\xE2\x80\xA6";           // …
-  const std::string acute = "\xCC\x81";            // U+0301, combining
+  const std::string acute = "\xCC\x81";           // U+0301, combining
   const std::string joiner = "\xE2\x80\x8D";      // U+200D
   const std::string selector = "\xEF\xB8\x8F";    // U+FE0F
   const std::string override = "\xE2\x80\xAE";    // U+202E, right-to-left override
@@ -154,12 +165,10 @@ TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeCharactersAndClosesWhatItOpens
     std::string text;
     std::string shown;
   } cases[] = {
-      {"mark after the start's last letter", x(48) + "e" + acute + y(60),
-       x(48) + e + y(49)},
+      {"mark after the start's last letter", x(48) + "e" + acute + y(60), x(48) + e + y(49)},
       {"mark at the end's first place", x(60) + "e" + acute + y(48), x(49) + e + y(48)},
       {"joined pair across the start's cut", x(48) + joiner + "z" + y(60), x(47) + e + y(49)},
-      {"variation selector at the end's first place", x(60) + selector + y(48),
-       x(49) + e + y(48)},
+      {"variation selector at the end's first place", x(60) + selector + y(48), x(49) + e + y(48)},
       {"override opened in the start", override + x(120), override + x(48) + pop + e + x(49)},
       {"isolate opened in the end", x(120) + isolate + y(10),
        x(49) + e + x(38) + isolate + y(10) + popIsolate},

@@ -21,7 +21,6 @@ using testing::DirectoryEntries;
 using testing::PathExists;
 using testing::ReadFileBytes;
 
-
 // Writes until not one more byte fits.
 void FillUp(const std::string& path) {
   std::ofstream filler(std::filesystem::u8path(path), std::ios::binary);

@@ -220,7 +220,8 @@ TEST_F(DirectoryLock, AnythingElseOfTheLockFilesNameIsKeptAndRefusedByName) {
        },
        [](const std::string& lock) {
          struct stat info {};
-         return std::string(lstat(lock.c_str(), &info) == 0 && S_ISFIFO(info.st_mode) ? "fifo" : "");
+         return std::string(lstat(lock.c_str(), &info) == 0 && S_ISFIFO(info.st_mode) ? "fifo"
+                                                                                      : "");
        }},
 #endif
   };
@@ -255,8 +256,9 @@ TEST_F(DirectoryLock, AnythingElseOfTheLockFilesNameIsKeptAndRefusedByName) {
 // Windows a read-only directory still takes new files.)
 TEST_F(DirectoryLock, ReadOnlyDirectoryFailsAsTheMakeIncludeFileWould) {
   ASSERT_EQ(chmod(toolbox.c_str(), 0555), 0);
-  const auto error =
-      testing::RunUnprivileged(work.Path(), [&] { return RunWaiting({"C:\\s", toolbox}, 0); });
+  const auto error = testing::RunUnprivileged(work.Path(), [&] {
+    return RunWaiting({"C:\\s", toolbox}, 0);
+  });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(DirectoryEntries(toolbox), Names{});
 }

@@ -53,7 +53,8 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
   EXPECT_EQ(launcher.FilesAtStart(),
             (std::vector<std::string>{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
   EXPECT_EQ(launcher.Record(), "nmake /f Makefile.mak\n");
-  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()),
+            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
 TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
@@ -65,7 +66,8 @@ TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
   EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", ForwardSlashes(toolbox.Path()),
                                                       toolbox.Path(), "E:\\second"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
-  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()),
+            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
 TEST_F(InstallRun, RelativeToolboxDirectoryResolvesAgainstTheCurrentDirectory) {
@@ -121,7 +123,8 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
 TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
-  const auto [step, error, abandoned] = RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
+  const auto [step, error, abandoned] =
+      RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), 112u);
   EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
@@ -129,7 +132,8 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
-  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()),
+            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
   EXPECT_FALSE(BuildStarted());
 }
 
@@ -158,11 +162,11 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}));
 
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
-  ASSERT_TRUE(testing::WaitFor([&] {
-    return PathExists(log) && ReadFileBytes(log).size() >= expected.size();
-  }));
+  ASSERT_TRUE(testing::WaitFor(
+      [&] { return PathExists(log) && ReadFileBytes(log).size() >= expected.size(); }));
   EXPECT_EQ(ReadFileBytes(log), expected);
-  EXPECT_EQ(DirectoryEntries(toolbox.Path()), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox.Path()),
+            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
 }
 
 // A control character would start a line of its own in both files; no
@@ -181,11 +185,13 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
        "The Scilab directory \"C:\\[U+001F]\" holds the control character U+001F, which no file "
        "name may hold. Nothing was written."},
       {{"C:\\s", toolboxPath + "\r"},
-       "The Halvex directory \"" + toolboxPath + "[U+000D]\" holds the control character U+000D, "
-       "which no file name may hold. Nothing was written."},
+       "The Halvex directory \"" + toolboxPath +
+           "[U+000D]\" holds the control character U+000D, "
+           "which no file name may hold. Nothing was written."},
       {{"C:\\s", "\t" + toolboxPath},
-       "The Halvex directory \"[U+0009]" + toolboxPath + "\" holds the control character U+0009, "
-       "which no file name may hold. Nothing was written."},
+       "The Halvex directory \"[U+0009]" + toolboxPath +
+           "\" holds the control character U+0009, "
+           "which no file name may hold. Nothing was written."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -36,9 +36,8 @@ std::string PrintCaseName(const ::testing::TestParamInfo<DirectoryCase>& info) {
 class InstalledFiles : public ::testing::TestWithParam<DirectoryCase> {};
 
 const DirectoryCase Cases[] = {
-    {"Defaults", "C:\\scilab\\scilab-2.6", "C:\\scilab\\halvex",
-     "C:/scilab/scilab-2.6", "C:/scilab/halvex", "C:\\scilab\\halvex", "C:\\scilab\\scilab-2.6",
-     "C:/scilab/halvex"},
+    {"Defaults", "C:\\scilab\\scilab-2.6", "C:\\scilab\\halvex", "C:/scilab/scilab-2.6",
+     "C:/scilab/halvex", "C:\\scilab\\halvex", "C:\\scilab\\scilab-2.6", "C:/scilab/halvex"},
     {"MixedSeparators", "C:\\a/b\\c", "D:\\x/y", "C:/a/b/c", "D:/x/y", "D:\\x/y", "C:\\a/b\\c",
      "D:/x/y"},
     {"Unc", "\\\\server\\share\\scilab", "\\\\server\\share", "//server/share/scilab",
@@ -55,8 +54,7 @@ const DirectoryCase Cases[] = {
     {"Empty", "", "", "", "", "", "", ""},
     {"Relative", "scilab", "halvex", "scilab", "halvex", "halvex", "scilab", "halvex"},
     // A final backslash would continue the make line into the next one.
-    {"TrailingBackslash", "C:\\s\\", "C:\\x\\", "C:/s/", "C:/x/", "C:\\x^\\", "C:\\s^\\",
-     "C:/x/"},
+    {"TrailingBackslash", "C:\\s\\", "C:\\x\\", "C:/s/", "C:/x/", "C:\\x^\\", "C:\\s^\\", "C:/x/"},
     {"TrailingDoubleBackslash", "C:\\s", "C:\\x\\\\", "C:/s", "C:/x//", "C:\\x\\^\\", "C:\\s",
      "C:/x//"},
     // Characters that mean something to nmake or to Scilab.

@@ -74,8 +74,9 @@ TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
 // target keeps its old bytes (or stays absent), and no temporary file is
 // left.
 TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
-  const Step steps[] = {Step::CheckReplaceable, Step::CreateNew, Step::Write,
-                        Step::Flush,            Step::Close,     Step::Replace};
+  const Step steps[] = {
+      Step::CheckReplaceable, Step::CreateNew, Step::Write, Step::Flush, Step::Close,
+      Step::Replace};
   for (const Step step : steps) {
     for (const bool existing : {true, false}) {
       SCOPED_TRACE(std::string(testing::StepName(step)) + (existing ? ", existing" : ", absent"));

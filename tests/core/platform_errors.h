@@ -10,12 +10,12 @@
 namespace halvex::testing {
 
 #ifdef _WIN32
-inline constexpr std::uint32_t MissingDirectoryError = 3;  // ERROR_PATH_NOT_FOUND
-inline constexpr std::uint32_t DirectoryIsAFileError = 3;  // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t MissingDirectoryError = 3;    // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t DirectoryIsAFileError = 3;    // ERROR_PATH_NOT_FOUND
 inline constexpr std::uint32_t TargetIsADirectoryError = 5;  // ERROR_ACCESS_DENIED
-inline constexpr std::uint32_t ReadOnlyError = 5;  // ERROR_ACCESS_DENIED
-inline constexpr std::uint32_t ProgramNotFoundError = 2;  // ERROR_FILE_NOT_FOUND
-inline constexpr std::uint32_t DiskFullError = 112;  // ERROR_DISK_FULL
+inline constexpr std::uint32_t ReadOnlyError = 5;            // ERROR_ACCESS_DENIED
+inline constexpr std::uint32_t ProgramNotFoundError = 2;     // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t DiskFullError = 112;          // ERROR_DISK_FULL
 #else
 inline constexpr std::uint32_t MissingDirectoryError = ENOENT;
 inline constexpr std::uint32_t DirectoryIsAFileError = ENOTDIR;

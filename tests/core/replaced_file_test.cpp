@@ -118,7 +118,7 @@ std::string LinkOf(const std::string& path) {
 TEST(ReplacedFile, LinkStaysAndTheFileItLeadsToGetsTheNewBytes) {
   const struct {
     const char* what;
-    std::string link;  // relative to the toolbox directory, or absolute when it starts with "/"
+    std::string link;   // relative to the toolbox directory, or absolute when it starts with "/"
     std::string final;  // the file that gets the bytes, relative to the shared directory
     bool exists;
   } cases[] = {
@@ -137,7 +137,9 @@ TEST(ReplacedFile, LinkStaysAndTheFileItLeadsToGetsTheNewBytes) {
     const std::string final = shared + "/" + c.final;
     if (c.exists) WriteFileBytes(final, "old");
     const std::string link = c.link == "/" ? final : c.link;
-    if (c.link == "../shared/second") ASSERT_EQ(symlink("Path.incl", (shared + "/second").c_str()), 0);
+    if (c.link == "../shared/second") {
+      ASSERT_EQ(symlink("Path.incl", (shared + "/second").c_str()), 0);
+    }
     const std::string path = toolbox + "/Path.incl";
     ASSERT_EQ(symlink(link.c_str(), path.c_str()), 0);
 
@@ -156,10 +158,12 @@ TEST(ReplacedFile, KeepsExtendedAttributes) {
   const struct {
     const char* name;
     std::string value;
-  } attributes[] = {{"user.halvex.note", "kept"}, {"user.empty", ""}, {"user.bytes", {"\0\xFF", 2}}};
+  } attributes[] = {
+      {"user.halvex.note", "kept"}, {"user.empty", ""}, {"user.bytes", {"\0\xFF", 2}}};
   for (const auto& a : attributes) {
     if (setxattr(path.c_str(), a.name, a.value.data(), a.value.size(), 0) != 0) {
-      GTEST_SKIP() << "this file system takes no user extended attributes: " << std::strerror(errno);
+      GTEST_SKIP() << "this file system takes no user extended attributes: "
+                   << std::strerror(errno);
     }
   }
   ASSERT_FALSE(WriteNewContent(path));
@@ -240,8 +244,8 @@ TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
   // own choice, which a new file never gets.
   const wchar_t* const Dacl = L"D:P(A;;FA;;;WD)(A;;FR;;;BU)";
   PSECURITY_DESCRIPTOR set = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(Dacl, SDDL_REVISION_1, &set,
-                                                                   nullptr));
+  ASSERT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(Dacl, SDDL_REVISION_1, &set, nullptr));
   const bool daclSet = SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
   LocalFree(set);
   const std::string dacl = DaclOf(path);
@@ -255,8 +259,7 @@ TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
   }
   // Wine has no streams: it makes a file of that name beside the old one.
   WIN32_FIND_STREAM_DATA found{};
-  const HANDLE streams =
-      FindFirstStreamW(ToUtf16(path).c_str(), FindStreamInfoStandard, &found, 0);
+  const HANDLE streams = FindFirstStreamW(ToUtf16(path).c_str(), FindStreamInfoStandard, &found, 0);
   bool hasStream = false;
   if (streams != INVALID_HANDLE_VALUE) {
     do {
@@ -275,7 +278,9 @@ TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
   ASSERT_FALSE(WriteNewContent(path));
   EXPECT_EQ(ReadFileBytes(path), "new\r\n");
   EXPECT_EQ(DaclOf(path), dacl);
-  if (hasStream) EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
+  if (hasStream) {
+    EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
+  }
   EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
 }
 
@@ -361,10 +366,9 @@ class Reader {
     std::string bytes;
     char buffer[65536];
 #ifdef _WIN32
-    const HANDLE file =
-        CreateFileW(ToUtf16(path_).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(ToUtf16(path_).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "(none)";
     DWORD read = 0;
     while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {

@@ -23,19 +23,19 @@ TEST(TemporaryName, OnlyTheExactPatternIsALeftover) {
       {"Path.incl.~0123ABCD.tmp", true},
       {"Path.incl.~00000000.tmp", true},
       {"Path.incl.~FFFFFFFF.tmp", true},
-      {"Path.incl.~0123abcd.tmp", false},    // the writer's digits are upper case
-      {"Path.incl.~0123ABC.tmp", false},     // seven digits
-      {"Path.incl.~0123ABCDE.tmp", false},   // nine
-      {"Path.incl.~0123ABCG.tmp", false},    // not a hexadecimal digit
+      {"Path.incl.~0123abcd.tmp", false},   // the writer's digits are upper case
+      {"Path.incl.~0123ABC.tmp", false},    // seven digits
+      {"Path.incl.~0123ABCDE.tmp", false},  // nine
+      {"Path.incl.~0123ABCG.tmp", false},   // not a hexadecimal digit
       {"Path.incl.~0123AB D.tmp", false},
       {"Path.incl.~0123ABCD.TMP", false},
       {"Path.incl.~0123ABCD.tmp.bak", false},
       {"Path.incl.~0123ABCD.tm", false},
       {"Path.incl~0123ABCD.tmp", false},
       {"Path.incl.0123ABCD.tmp", false},
-      {"path.incl.~0123ABCD.tmp", false},    // another file's
+      {"path.incl.~0123ABCD.tmp", false},  // another file's
       {"xPath.incl.~0123ABCD.tmp", false},
-      {"halvex.sce.~0123ABCD.tmp", false},   // the other target's
+      {"halvex.sce.~0123ABCD.tmp", false},  // the other target's
       {"Path.incl", false},
       {"Path.incl.tmp", false},
       {"", false},

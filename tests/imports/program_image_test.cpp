@@ -231,7 +231,8 @@ std::vector<IconImage> ImagesOfIcoFile(const std::string& file) {
 
 TEST_P(ProgramImage, ManifestRunsAsInvokerOnWindows7To11WithLongPaths) {
   // Read from the file: the loader, even for resources only, plays no part.
-  const std::string manifest = file_->Resource(24, 1);  // RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID
+  const std::string manifest =
+      file_->Resource(24, 1);  // RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID
   ASSERT_FALSE(manifest.empty()) << "no manifest: Windows may take it for an installer";
   const char* const required[] = {
       R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
@@ -275,12 +276,9 @@ TEST_P(ProgramImage, VersionResourceNamesTheVendorAndTheVersion) {
   EXPECT_EQ(static_cast<const WORD*>(value)[1], 1200);   // UTF-16
 
   const std::pair<const wchar_t*, std::string> strings[] = {
-      {L"CompanyName", HALVEX_COMPANY},
-      {L"FileDescription", GetParam().description},
-      {L"FileVersion", HALVEX_VERSION_TEXT},
-      {L"LegalCopyright", HALVEX_COPYRIGHT},
-      {L"OriginalFilename", GetParam().fileName},
-      {L"ProductName", HALVEX_PRODUCT_NAME},
+      {L"CompanyName", HALVEX_COMPANY},           {L"FileDescription", GetParam().description},
+      {L"FileVersion", HALVEX_VERSION_TEXT},      {L"LegalCopyright", HALVEX_COPYRIGHT},
+      {L"OriginalFilename", GetParam().fileName}, {L"ProductName", HALVEX_PRODUCT_NAME},
       {L"ProductVersion", HALVEX_VERSION_TEXT},
   };
   for (const auto& [name, expected] : strings) {

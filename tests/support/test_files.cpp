@@ -24,9 +24,8 @@ ScratchDirectory::ScratchDirectory() {
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        fs::temp_directory_path() /
-        ("halvex-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    const fs::path candidate = fs::temp_directory_path() / ("halvex-test-" + std::to_string(stamp) +
+                                                            "-" + std::to_string(counter++));
     if (fs::create_directory(candidate)) {
       path_ = ToUtf8(candidate);
       return;

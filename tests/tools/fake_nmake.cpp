@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
   const std::string cwd = getcwd(directory, sizeof directory) ? directory : "";
   const std::string show = "none";
   const std::string lock = Variable("HALVEX_FAKE_NMAKE_LOCK");
-  const std::string lockLine =
-      lock.empty() ? "" : HoldsDescriptorOf(lock) ? "lock=inherited\n" : "lock=none\n";
+  const std::string lockLine = lock.empty()              ? ""
+                               : HoldsDescriptorOf(lock) ? "lock=inherited\n"
+                                                         : "lock=none\n";
 #endif
   if (log.empty()) return 3;
   std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";

@@ -57,7 +57,8 @@ int Run(const std::vector<std::string>& arguments) {
                            arguments.size() == 3 ? std::stol(arguments[2]) : -1);
   NoBuild noBuild;
   const halvex::Error error =
-      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild}).error;
+      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})
+          .error;
   if (!error) return 0;
   std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());
   return 1;

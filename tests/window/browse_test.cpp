@@ -88,7 +88,8 @@ TEST_P(Browse, CancelledDialogLeavesWhatTheUserTyped) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
   // The window takes keys again: the dialog's end has been handled.
   program->Press(VK_TAB);
-  ASSERT_TRUE(WaitFor([&] { return program->FocusName() == Form1Controls[browse.afterButton].name; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return program->FocusName() == Form1Controls[browse.afterButton].name; }));
   EXPECT_EQ(program->TextOf(browse.box), typed);
   EXPECT_EQ(program->TextOf(browse.otherBox), DefaultTextOf(browse.otherBox));
 
@@ -100,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, Browse,
     ::testing::Values(BrowseCase{"ScilabButton", Command3, Text1, Text2, Text2},
                       BrowseCase{"ToolboxButton", Command4, Text2, Text1, Command1}),
-    [](const ::testing::TestParamInfo<BrowseCase>& tested) { return std::string(tested.param.name); });
+    [](const ::testing::TestParamInfo<BrowseCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 class SharedDialog : public Browse {};
 

@@ -213,7 +213,8 @@ TEST_F(Form1Test, WindowHasItsTitleAFixedBorderAndTheClientAreaOfTheTable) {
   EXPECT_STREQ(className, Form1ClassName);
   EXPECT_EQ(TextOf(form_), L"Halvex Setup");
   const auto style = static_cast<DWORD>(GetWindowLongW(form_, GWL_STYLE));
-  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u) << "resizable";
   EXPECT_EQ(ClientSize().cx, 312);
   EXPECT_EQ(ClientSize().cy, 202);
@@ -237,9 +238,9 @@ TEST_F(Form1Test, MonitorDpiIsTheWindowsDpiAndShcoreComesFromSystem32) {
   wchar_t loaded[MAX_PATH], system[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(shcore, loaded, MAX_PATH), 0u);
   ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
-  EXPECT_EQ(_wcsicmp(loaded, (std::wstring(system) + L"\\shcore.dll").c_str()), 0) << FromUtf16(loaded);
+  EXPECT_EQ(_wcsicmp(loaded, (std::wstring(system) + L"\\shcore.dll").c_str()), 0)
+      << FromUtf16(loaded);
 }
-
 
 struct DpiCase {
   UINT dpi;
@@ -294,7 +295,8 @@ TEST_F(Form1Test, ControlsShareOneFontForEachStoredFontAndTheOldOnesGoWithADpiCh
   const auto after = fontsByStoredFont();
   EXPECT_EQ(after.size(), before.size());
   for (const auto& [stored, font] : before) EXPECT_EQ(GetObjectType(font), 0u) << "not deleted";
-  for (const auto& [stored, font] : after) EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+  for (const auto& [stored, font] : after)
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
 }
 
 TEST_F(Form1Test, ControlIdsAreUniqueAndNotTheDialogManagersOkAndCancel) {

@@ -31,7 +31,8 @@ class ProgramResources : public ::testing::Test {
     const HRSRC found = FindResourceW(program_, name, type);
     if (!found) return {};
     const HGLOBAL loaded = LoadResource(program_, found);
-    return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(program_, found));
+    return std::string(static_cast<const char*>(LockResource(loaded)),
+                       SizeofResource(program_, found));
   }
 
   HMODULE program_ = nullptr;
@@ -46,11 +47,10 @@ TEST_F(ProgramResources, ManifestIsTheProgramsOwn) {
 TEST_F(ProgramResources, ManifestDeclaresWhatWindowsNeedsToKnow) {
   const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
   // The project's version in Windows' four parts.
-  const std::string identity = R"(name="Halvex.Setup" version=")" +
-                               std::to_string(HALVEX_PROJECT_VERSION_MAJOR) + "." +
-                               std::to_string(HALVEX_PROJECT_VERSION_MINOR) + "." +
-                               std::to_string(HALVEX_PROJECT_VERSION_PATCH) +
-                               R"(.0" processorArchitecture="x86"/>)";
+  const std::string identity =
+      R"(name="Halvex.Setup" version=")" + std::to_string(HALVEX_PROJECT_VERSION_MAJOR) + "." +
+      std::to_string(HALVEX_PROJECT_VERSION_MINOR) + "." +
+      std::to_string(HALVEX_PROJECT_VERSION_PATCH) + R"(.0" processorArchitecture="x86"/>)";
   const char* const declarations[] = {
       identity.c_str(),
       // Common Controls 6: visual styles.
@@ -99,7 +99,8 @@ TEST(ProgramVersion, DescribesHalvexSetupWithTheProjectsVersion) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(HALVEX_PROJECT_VERSION_MINOR, HALVEX_PROJECT_VERSION_MAJOR));
+  EXPECT_EQ(fixed->dwFileVersionMS,
+            MAKELONG(HALVEX_PROJECT_VERSION_MINOR, HALVEX_PROJECT_VERSION_MAJOR));
   EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, HALVEX_PROJECT_VERSION_PATCH));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }

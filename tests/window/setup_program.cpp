@@ -76,7 +76,8 @@ std::vector<HANDLE> ChildrenOf(DWORD parent, HANDLE parentProcess) {
   if (snapshot == INVALID_HANDLE_VALUE) return children;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ParentProcessID != parent || _wcsicmp(entry.szExeFile, L"explorer.exe") == 0) {
       continue;
     }
@@ -139,9 +140,7 @@ bool SetupProgram::Running() const {
   return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-HWND SetupProgram::Control(std::size_t row) const {
-  return GetDlgItem(form_, ControlId(row));
-}
+HWND SetupProgram::Control(std::size_t row) const { return GetDlgItem(form_, ControlId(row)); }
 
 std::wstring SetupProgram::TextOf(std::size_t row) const {
   const HWND control = Control(row);
@@ -212,9 +211,7 @@ void SetupProgram::ClickAt(POINT screenPoint) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
-void SetupProgram::PostClick(std::size_t row) const {
-  PostMessageW(Control(row), BM_CLICK, 0, 0);
-}
+void SetupProgram::PostClick(std::size_t row) const { PostMessageW(Control(row), BM_CLICK, 0, 0); }
 
 // Posted messages are handled in order: once a selection posted after
 // them has reached the Scilab box, they have all been handled.

@@ -50,7 +50,8 @@ TEST_P(InstallAtStart, WritesBothFilesIntoTheDefaultToolboxAndStartsTheBuild) {
 
   EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
   EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("Path.incl")), DefaultPathIncl());
-  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("halvex.sce")), ExpectedLoaderScript("C:/scilab/halvex"));
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("halvex.sce")),
+            ExpectedLoaderScript("C:/scilab/halvex"));
   ExpectBuildStarted();
 }
 
@@ -98,17 +99,16 @@ TEST_P(EditedBoxes, ReachTheFilesExactlyAsTyped) {
   EXPECT_EQ(DirectoryEntries(DefaultHalvexDir), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EditedBoxes,
-    ::testing::Values(
-        EditCase{"OtherDirectories", L"D:\\tools\\scilab-6.1", "D:\\tools\\scilab-6.1",
-                 L"halvex", "halvex"},
-        // Spaces around the text stay; ü, – and € are bytes FC, 96 and 80
-        // of code page 1252.
-        EditCase{"SpacesAndCodePageCharacters", L"  C:\\Programme\\Scilab \u00FC\u2013\u20AC  ",
-                 "  C:\\Programme\\Scilab \xFC\x96\x80  ", L"T\u00F6\u00F6l box",
-                 "T\xF6\xF6l box"}),
-    NameOfCase<EditCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, EditedBoxes,
+                         ::testing::Values(EditCase{"OtherDirectories", L"D:\\tools\\scilab-6.1",
+                                                    "D:\\tools\\scilab-6.1", L"halvex", "halvex"},
+                                           // Spaces around the text stay; ü, – and € are bytes FC,
+                                           // 96 and 80 of code page 1252.
+                                           EditCase{"SpacesAndCodePageCharacters",
+                                                    L"  C:\\Programme\\Scilab \u00FC\u2013\u20AC  ",
+                                                    "  C:\\Programme\\Scilab \xFC\x96\x80  ",
+                                                    L"T\u00F6\u00F6l box", "T\xF6\xF6l box"}),
+                         NameOfCase<EditCase>);
 
 // --- Ending without an installation ------------------------------------------
 
@@ -130,7 +130,8 @@ struct EndingCase {
   void (*end)(SetupProgram&);
 };
 
-class EndingWithoutInstall : public ProgramTest, public ::testing::WithParamInterface<EndingCase> {};
+class EndingWithoutInstall : public ProgramTest,
+                             public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(EndingWithoutInstall, WritesNothingAndStartsNothing) {
   auto program = Start();
@@ -139,27 +140,26 @@ TEST_P(EndingWithoutInstall, WritesNothingAndStartsNothing) {
   ExpectNothingWrittenOrStarted();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EndingWithoutInstall,
-    ::testing::Values(EndingCase{"CancelByEnter",
-                                 [](SetupProgram& program) {
-                                   program.TabTo(Command2);
-                                   program.Press(VK_RETURN);
-                                 }},
-                      EndingCase{"CancelBySpace",
-                                 [](SetupProgram& program) {
-                                   program.TabTo(Command2);
-                                   program.Press(VK_SPACE);
-                                 }},
-                      EndingCase{"CloseBox",
-                                 [](SetupProgram& program) {
-                                   program.ClickAt(CloseBoxOf(program.Form()));
-                                 }},
-                      EndingCase{"AltF4",
-                                 [](SetupProgram& program) {
-                                   program.PressWith(VK_MENU, VK_F4);
-                                 }}),
-    NameOfCase<EndingCase>);
+INSTANTIATE_TEST_SUITE_P(Ways, EndingWithoutInstall,
+                         ::testing::Values(EndingCase{"CancelByEnter",
+                                                      [](SetupProgram& program) {
+                                                        program.TabTo(Command2);
+                                                        program.Press(VK_RETURN);
+                                                      }},
+                                           EndingCase{"CancelBySpace",
+                                                      [](SetupProgram& program) {
+                                                        program.TabTo(Command2);
+                                                        program.Press(VK_SPACE);
+                                                      }},
+                                           EndingCase{"CloseBox",
+                                                      [](SetupProgram& program) {
+                                                        program.ClickAt(CloseBoxOf(program.Form()));
+                                                      }},
+                                           EndingCase{"AltF4",
+                                                      [](SetupProgram& program) {
+                                                        program.PressWith(VK_MENU, VK_F4);
+                                                      }}),
+                         NameOfCase<EndingCase>);
 
 // --- Keys that do nothing -----------------------------------------------------
 
@@ -181,8 +181,9 @@ TEST_P(KeysThatDoNothing, LeaveTheWindowAsItWas) {
   // Keys are handled in order: once the Tab after it has moved the focus,
   // the key has had its effect.
   program->Press(VK_TAB);
-  ASSERT_TRUE(WaitFor([&] { return program->FocusName() == Form1Controls[keys.nextInTabOrder].name; }))
-      << "the window no longer takes keys";
+  ASSERT_TRUE(WaitFor([&] {
+    return program->FocusName() == Form1Controls[keys.nextInTabOrder].name;
+  })) << "the window no longer takes keys";
   EXPECT_TRUE(program->Running());
   EXPECT_EQ(program->TextOf(Text1), ToUtf16(DefaultScilabDir));
   EXPECT_EQ(program->TextOf(Text2), ToUtf16(DefaultHalvexDir));
@@ -267,8 +268,8 @@ TEST_F(HighDpiScreen, WindowOpensWithTheTableScaledToTheScreen) {
                              Place{Command2, {240, 252, 458, 302}}}) {
     const RECT rect = RectIn(program->Form(), program->Control(place.row));
     EXPECT_TRUE(EqualRect(&rect, &place.rect))
-        << FromUtf16(Form1Controls[place.row].name) << " at " << rect.left << "," << rect.top
-        << "-" << rect.right << "," << rect.bottom;
+        << FromUtf16(Form1Controls[place.row].name) << " at " << rect.left << "," << rect.top << "-"
+        << rect.right << "," << rect.bottom;
   }
   program->PressWith(VK_MENU, VK_F4);
   EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
@@ -306,11 +307,11 @@ TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothin
   const HWND messageBox = InstallInto(*program, missing);
   ASSERT_NE(messageBox, nullptr) << "no message box";
   EXPECT_EQ(TitleOf(messageBox), Form1Title);
-  EXPECT_EQ(SetupProgram::MessageOf(messageBox),
-            ToUtf16("The Halvex directory \"" + missing + "\" does not exist.\n\n" +
-                    PlatformLine("Cannot write \"" + missing + "\\Path.incl\"",
-                                 ERROR_PATH_NOT_FOUND) +
-                    "\n\nNothing was written."));
+  EXPECT_EQ(
+      SetupProgram::MessageOf(messageBox),
+      ToUtf16("The Halvex directory \"" + missing + "\" does not exist.\n\n" +
+              PlatformLine("Cannot write \"" + missing + "\\Path.incl\"", ERROR_PATH_NOT_FOUND) +
+              "\n\nNothing was written."));
   EXPECT_TRUE(program->Running()) << "ended before the user saw the message";
 
   Dismiss(messageBox);
@@ -323,18 +324,18 @@ TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsN
   const std::string toolbox = scratch_ / "toolbox";
   MakeDirectory(toolbox);
   WriteFileBytes(toolbox + "\\halvex.sce", "an older script\r\n");
-  ASSERT_TRUE(SetFileAttributesW(ToUtf16(toolbox + "\\halvex.sce").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      SetFileAttributesW(ToUtf16(toolbox + "\\halvex.sce").c_str(), FILE_ATTRIBUTE_READONLY));
 
   auto program = Start();
   const HWND messageBox = InstallInto(*program, toolbox);
   ASSERT_NE(messageBox, nullptr) << "no message box";
-  EXPECT_EQ(SetupProgram::MessageOf(messageBox),
-            ToUtf16("halvex.sce could not be written in the Halvex directory \"" + toolbox +
-                    "\".\n\n" +
-                    PlatformLine("Cannot write \"" + toolbox + "\\halvex.sce\"",
-                                 ERROR_ACCESS_DENIED) +
-                    "\n\nPath.incl had already been written; halvex.sce was left as it was, "
-                    "and the build was not started."));
+  EXPECT_EQ(
+      SetupProgram::MessageOf(messageBox),
+      ToUtf16("halvex.sce could not be written in the Halvex directory \"" + toolbox + "\".\n\n" +
+              PlatformLine("Cannot write \"" + toolbox + "\\halvex.sce\"", ERROR_ACCESS_DENIED) +
+              "\n\nPath.incl had already been written; halvex.sce was left as it was, "
+              "and the build was not started."));
   Dismiss(messageBox);
 
   EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
@@ -370,7 +371,8 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   const std::wstring beforeNumber = ToUtf16(shownAction + ": error ");
   const std::size_t numberAt = message.find(beforeNumber);
   ASSERT_NE(numberAt, std::wstring::npos) << FromUtf16(message);
-  const unsigned long number = std::wcstoul(message.c_str() + numberAt + beforeNumber.size(), nullptr, 10);
+  const unsigned long number =
+      std::wcstoul(message.c_str() + numberAt + beforeNumber.size(), nullptr, 10);
   EXPECT_NE(number, 0u);
   EXPECT_EQ(message, ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
                              PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
@@ -421,7 +423,8 @@ TEST_P(QueuedBehindAFailingInstall, LeavesOneBoxThatStaysUntilDismissedThenThePr
 INSTANTIATE_TEST_SUITE_P(
     Messages, QueuedBehindAFailingInstall,
     ::testing::Values(
-        QueuedCase{"Close", [](SetupProgram& program) { PostMessageW(program.Form(), WM_CLOSE, 0, 0); }},
+        QueuedCase{"Close",
+                   [](SetupProgram& program) { PostMessageW(program.Form(), WM_CLOSE, 0, 0); }},
         QueuedCase{"Cancel", [](SetupProgram& program) { program.PostClick(Command2); }},
         QueuedCase{"SecondInstall", [](SetupProgram& program) { program.PostClick(Command1); }}),
     NameOfCase<QueuedCase>);
@@ -466,8 +469,8 @@ class WaitingInstall : public ProgramTest {
     const HWND notice = GetDlgItem(program.Form(), Form1WaitNoticeId);
     if (!notice || !IsWindowVisible(notice)) return {};
     wchar_t text[512];
-    return std::wstring(text, static_cast<std::size_t>(
-                                  SendMessageW(notice, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text))));
+    return std::wstring(text, static_cast<std::size_t>(SendMessageW(
+                                  notice, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text))));
   }
 
   const std::string toolbox_ = scratch_ / "toolbox";
@@ -479,7 +482,8 @@ struct WaitEndingCase {
   void (*end)(SetupProgram&);
 };
 
-class EndingTheWait : public WaitingInstall, public ::testing::WithParamInterface<WaitEndingCase> {};
+class EndingTheWait : public WaitingInstall,
+                      public ::testing::WithParamInterface<WaitEndingCase> {};
 
 TEST_P(EndingTheWait, WindowAnswersThroughoutAndEndsAtOnceWithNothingWritten) {
   auto program = StartWaiting(ToUtf16(DefaultScilabDir));
@@ -515,7 +519,8 @@ TEST_F(WaitingInstall, HolderThatLetsGoLetsTheRunGoOnWithTheWindowsValues) {
   EXPECT_EQ(program->WaitForExit(), ExitStatusDone);
   EXPECT_EQ(ReadFileBytes(toolbox_ + "\\Path.incl"),
             ExpectedPathIncl(ForwardSlashes(scilab), ForwardSlashes(toolbox_), toolbox_, scilab));
-  EXPECT_EQ(ReadFileBytes(toolbox_ + "\\halvex.sce"), ExpectedLoaderScript(ForwardSlashes(toolbox_)));
+  EXPECT_EQ(ReadFileBytes(toolbox_ + "\\halvex.sce"),
+            ExpectedLoaderScript(ForwardSlashes(toolbox_)));
   EXPECT_EQ(DirectoryEntries(toolbox_), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
   ExpectBuildStarted();
 }
