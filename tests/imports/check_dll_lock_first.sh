@@ -18,26 +18,30 @@ trap 'rm -rf "$work"' EXIT
 base=$("$objdump" -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
 size=$("$objdump" -p "$exe" | awk '$1 == "SizeOfImage" { print $2 }')
 
-# The calls of the trace on standard input whose return address lies in
-# the exe ("0024:Call KERNEL32.SetDefaultDllDirectories(00000800)
-# ret=00401a2b"), in order, without the thread and the return address.
-# (Wine's own background processes, when this program is the one that
-# starts them, trace into the same file.)
+# The calls of the trace on standard input made by the exe's own code, in
+# order, without the process, the thread and the return address: lines of
+# the exe's process ("0020:0024:Call KERNEL32.SetDefaultDllDirectories(
+# 00000800) ret=00401a2b"; its process is the one traced first) whose
+# return address lies in the exe. Wine's own background processes, when
+# this program is the one that starts them, trace into the same file, and
+# their exes lie at the same addresses.
 own_calls() {
-  awk -v base=$((0x$base)) -v end=$((0x$base + 0x$size)) '
-    /:Call / && match($0, /ret=[0-9a-f]+$/) {
+  process=$(head -n 1 "$work/trace" | grep -o -E '^[0-9a-f]+:')
+  [ -n "$process" ] || return 0
+  awk -v base=$((0x$base)) -v end=$((0x$base + 0x$size)) -v process="$process" '
+    index($0, process) == 1 && /:Call / && match($0, /ret=[0-9a-f]+$/) {
       ret = 0; hex = tolower(substr($0, RSTART + 4, RLENGTH - 4))
       for (i = 1; i <= length(hex); i++) ret = ret * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
       if (ret >= base && ret < end) { sub(/^.*:Call /, ""); sub(/ ret=[0-9a-f]+$/, ""); print }
     }'
 }
 
-WINEDEBUG=+relay "$wine_exec" "$exe" "$@" </dev/null >"$work/output" 2>"$work/trace" &
+WINEDEBUG=+pid,+relay "$wine_exec" "$exe" "$@" </dev/null >"$work/output" 2>"$work/trace" &
 pid=$!
 if [ "$mode" = until-window ]; then
   waited=0
   while kill -0 "$pid" 2>/dev/null &&
-    ! grep "Call user32.CreateWindowExW" "$work/trace" | own_calls | grep -q .; do
+    ! grep "Call user32.CreateWindowExW(" "$work/trace" | own_calls | grep -q .; do
     waited=$((waited + 1))
     [ "$waited" -lt 1200 ] || break
     sleep 0.05
