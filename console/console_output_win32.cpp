@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console_output.h"
 #include "utf16_win32.h"
@@ -38,23 +40,8 @@ std::string InOutputCodePage(const std::string& line) {
   UINT codePage = GetConsoleOutputCP();
   if (codePage == 0) codePage = GetOEMCP();
   if (codePage == CP_UTF8) return line;
-  const std::wstring wide = ToUtf16(line);
-  const int wideSize = static_cast<int>(wide.size());
-  BOOL usedDefault = FALSE;
-  const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
-                                         nullptr, 0, nullptr, &usedDefault);
-  if (length <= 0 || usedDefault) return line;
-  std::string bytes(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize, bytes.data(), length,
-                      nullptr, &usedDefault);
-  // The flag does not stop every stand-in: the way back must give the line.
-  const int backLength =
-      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-  std::wstring back(static_cast<size_t>(backLength > 0 ? backLength : 0), L'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, back.data(),
-                      backLength);
-  if (usedDefault || back != wide) return line;
-  return bytes;
+  std::optional<std::string> bytes = InCodePageExactly(ToUtf16(line), codePage);
+  return bytes ? std::move(*bytes) : line;
 }
 
 bool IsConsole(DWORD which) {

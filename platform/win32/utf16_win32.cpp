@@ -23,4 +23,25 @@ std::string FromUtf16(std::wstring_view utf16) {
   return result;
 }
 
+std::optional<std::string> InCodePageExactly(std::wstring_view utf16, unsigned codePage) {
+  if (utf16.empty()) return std::string();
+  const int size = static_cast<int>(utf16.size());
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size,
+                                         nullptr, 0, nullptr, &usedDefault);
+  if (length <= 0 || usedDefault) return std::nullopt;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size, bytes.data(), length,
+                      nullptr, &usedDefault);
+  if (usedDefault) return std::nullopt;
+  const int backLength =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+  if (backLength != size) return std::nullopt;
+  std::wstring back(static_cast<size_t>(backLength), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, back.data(),
+                      backLength);
+  if (back != utf16) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace halvex

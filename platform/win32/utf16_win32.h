@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,11 @@ namespace halvex {
 // U+FFFD, never dropped, so that a later check can refuse it.
 std::wstring ToUtf16(std::string_view utf8);
 std::string FromUtf16(std::wstring_view utf16);
+
+// `utf16` in the single- or double-byte code page `codePage` (not
+// UTF-8), or nothing when some character has no exact counterpart there.
+// WC_NO_BEST_FIT_CHARS stops "Ā" becoming "A"; the round trip catches
+// what the flag does not.
+std::optional<std::string> InCodePageExactly(std::wstring_view utf16, unsigned codePage);
 
 }  // namespace halvex
