@@ -3,77 +3,56 @@
 #include <string>
 #include <string_view>
 
-#include "shortened_text.h"
 #include "hex_text.h"
 #include "platform.h"
+#include "shortened_text.h"
+#include "utf8_text.h"
 
 namespace halvex {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts with `lead`; a stray byte
-// counts as one character of its own.
-size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
+std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codePoint, 4); }
 
-std::string CodePointName(std::string_view character) {
-  const auto lead = static_cast<unsigned char>(character[0]);
-  unsigned long value = lead;
-  if (character.size() > 1) {
-    value = lead & (0x7Fu >> character.size());
-    for (size_t i = 1; i < character.size(); ++i) {
-      value = (value << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
-    }
-  }
-  return "U+" + HexText(static_cast<std::uint32_t>(value), 4);
-}
-
-bool IsControl(std::string_view character) {
-  return character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x20;
-}
+bool IsControl(const Utf8Character& c) { return c.codePoint < 0x20; }
 
 // The directory as it can be shown in one line: control characters by name.
 std::string Printable(std::string_view directory) {
   std::string shown;
-  for (size_t i = 0; i < directory.size();) {
-    const std::string_view character =
-        directory.substr(i, SequenceLength(static_cast<unsigned char>(directory[i])));
-    if (IsControl(character)) {
-      shown += "[" + CodePointName(character) + "]";
+  for (std::size_t i = 0; i < directory.size();) {
+    const Utf8Character c = Utf8CharacterAt(directory, i);
+    if (IsControl(c)) {
+      shown += "[" + CodePointName(c.codePoint) + "]";
     } else {
-      shown.append(character);
+      shown.append(directory.substr(i, c.length));
     }
-    i += character.size();
+    i += c.length;
   }
   return shown;
 }
 
 Error CheckDirectory(const char* which, std::string_view directory) {
-  for (size_t i = 0; i < directory.size();) {
-    const std::string_view character =
-        directory.substr(i, SequenceLength(static_cast<unsigned char>(directory[i])));
-    const bool control = IsControl(character);
-    if (control || (character.size() > 1 && !FileTextCanHold(character))) {
+  for (std::size_t i = 0; i < directory.size();) {
+    const Utf8Character c = Utf8CharacterAt(directory, i);
+    const std::string_view character = directory.substr(i, c.length);
+    const bool control = IsControl(c);
+    if (control || (c.length > 1 && !FileTextCanHold(character))) {
       // Only now: the directory may be many thousand characters long.
       std::string sentence = std::string("The ") + which + " directory \"" +
                              ShortenedInTheMiddle(Printable(directory)) + "\" holds ";
       if (control) {
-        sentence +=
-            "the control character " + CodePointName(character) + ", which no file name may hold.";
+        sentence += "the control character " + CodePointName(c.codePoint) +
+                    ", which no file name may hold.";
       } else {
         sentence += "the character \"" + std::string(character) + "\" (" +
-                    CodePointName(character) +
+                    CodePointName(c.codePoint) +
                     "), which Path.incl and halvex.sce cannot hold: "
                     "they are written in this system's Windows ANSI code page (" +
                     FileTextEncodingName() + "), which has no such character.";
       }
       return Error::Refusal(sentence + " Nothing was written.");
     }
-    i += character.size();
+    i += c.length;
   }
 #ifdef _WIN32
   // No Windows path can hold a double quote, so a directory pasted as

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "utf8_text.h"
+
 namespace halvex {
 
 namespace {
@@ -11,47 +13,10 @@ constexpr char Ellipsis[] = "\xE2\x80\xA6";                  // "…" in UTF-8
 constexpr char PopDirectionalFormatting[] = "\xE2\x80\xAC";  // U+202C
 constexpr char PopDirectionalIsolate[] = "\xE2\x81\xA9";     // U+2069
 
-// One character of the text: a code point, or a byte that is not valid
-// UTF-8 (which shows as one character of its own, and so counts as one).
-struct Character {
-  std::size_t offset;
-  std::size_t length;
-  std::uint32_t codePoint;  // NotACodePoint for a stray byte
-};
-constexpr std::uint32_t NotACodePoint = 0xFFFFFFFFu;
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The character at `offset`: a well-formed UTF-8 sequence (no overlong
-// form, no surrogate, nothing above U+10FFFF), else its first byte alone.
-Character CharacterAt(std::string_view text, std::size_t offset) {
-  const auto byte = [&](std::size_t i) {
-    return offset + i < text.size() ? static_cast<unsigned char>(text[offset + i]) : 0u;
-  };
-  const unsigned lead = byte(0);
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return {offset, 1, lead};
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (length == 0 || byte(1) < low || byte(1) > high) return {offset, 1, NotACodePoint};
-  std::uint32_t value = lead & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(static_cast<unsigned char>(byte(i)))) return {offset, 1, NotACodePoint};
-    value = (value << 6) | (byte(i) & 0x3Fu);
-  }
-  return {offset, length, value};
-}
-
-std::vector<Character> CharactersOf(std::string_view text) {
-  std::vector<Character> characters;
+std::vector<Utf8Character> CharactersOf(std::string_view text) {
+  std::vector<Utf8Character> characters;
   for (std::size_t offset = 0; offset < text.size();) {
-    characters.push_back(CharacterAt(text, offset));
+    characters.push_back(Utf8CharacterAt(text, offset));
     offset += characters.back().length;
   }
   return characters;
@@ -71,7 +36,7 @@ bool JoinsThePrevious(std::uint32_t c) {
 // Whether the text may be cut just before character `i`: no mark that
 // belongs to the character before goes with it, and no joiner is left at
 // the end of what stays before.
-bool MayCutBefore(const std::vector<Character>& characters, std::size_t i) {
+bool MayCutBefore(const std::vector<Utf8Character>& characters, std::size_t i) {
   if (i == 0 || i >= characters.size()) return true;
   return !JoinsThePrevious(characters[i].codePoint) &&
          characters[i - 1].codePoint != ZeroWidthJoiner;
@@ -84,7 +49,7 @@ std::string Closed(std::string_view piece) {
   // What is open, innermost last: 'I' an isolate, 'E' an embedding or
   // override. (A string, as the program has one already.)
   std::string open;
-  for (const Character& c : CharactersOf(piece)) {
+  for (const Utf8Character& c : CharactersOf(piece)) {
     const std::uint32_t p = c.codePoint;
     if ((p >= 0x202A && p <= 0x202B) || (p >= 0x202D && p <= 0x202E)) open += 'E';
     if (p >= 0x2066 && p <= 0x2068) open += 'I';
@@ -106,7 +71,7 @@ std::string Closed(std::string_view piece) {
 }  // namespace
 
 std::string ShortenedInTheMiddle(std::string_view text) {
-  const std::vector<Character> characters = CharactersOf(text);
+  const std::vector<Utf8Character> characters = CharactersOf(text);
   const std::size_t count = characters.size();
   if (count <= ShortenedLength) return Closed(text);
   const std::size_t kept = (ShortenedLength - 1) / 2;
