@@ -15,15 +15,12 @@ std::string Quoted(std::string_view directory) {
 
 // The first sentence when the first file could not be written.
 std::string FirstFileTrouble(const InstallSettings& settings, FileSystem& files) {
-  // An empty directory means the root of the current drive.
-  const std::string directory =
-      settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
   const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
   // Looked at first: a trailing space may be dropped when the system looks
   // the directory up, which then seems to exist.
   const std::string typing = TypingTrouble(settings.HalvexDir);
   if (!typing.empty()) return named + " " + typing;
-  switch (files.KindOf(directory)) {
+  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
     case PathKind::Missing: return named + " does not exist.";
     case PathKind::File: return named + " is a file, not a directory.";
     case PathKind::Directory: break;

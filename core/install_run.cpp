@@ -34,9 +34,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
                              "then install again. Nothing was written.")};
     case LockStatus::Failed: break;
   }
-  const std::string directory =
-      settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
-  if (files.KindOf(directory) != PathKind::Directory) {
+  if (files.KindOf(ToolboxDirectoryOf(settings)) != PathKind::Directory) {
     return {InstallStep::PathIncl,
             Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"")};
   }
@@ -64,6 +62,10 @@ InstallOutcome Failed(InstallStep step, Error error) { return {step, std::move(e
 }  // namespace
 
 InstallServices SystemServices() { return {SystemFileSystem(), SystemProcessLauncher()}; }
+
+std::string ToolboxDirectoryOf(const InstallSettings& settings) {
+  return settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
+}
 
 Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
 

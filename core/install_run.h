@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "install_lock.h"
 #include "install_settings.h"
@@ -40,6 +41,10 @@ struct InstallServices {
 
 // The system's file system and launcher.
 InstallServices SystemServices();
+
+// The toolbox directory as the system looks it up: an empty one is the
+// root of the current drive, where the files then go.
+std::string ToolboxDirectoryOf(const InstallSettings& settings);
 
 // Starts BuildCommand in a new maximized and activated window, and returns
 // at once: nobody waits for it, reads its status or captures its output.
