@@ -7,6 +7,7 @@
 #include "handles_win32.h"
 #include "lock_file.h"
 #include "long_path_win32.h"
+#include "passing_denial_win32.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -21,21 +22,15 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 constexpr std::uint64_t SharingPatienceMilliseconds = 2000;
 constexpr std::uint32_t RetryPauseMilliseconds = 20;
 
-// An error that someone else's open handle may cause and soon end. Access
-// denied is also the lasting answer for a read-only target or a directory,
-// which waiting cannot change.
+// An error that someone else's open handle may cause and soon end.
 bool MayPass(DWORD error, const std::wstring& target) {
-  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-  if (error != ERROR_ACCESS_DENIED) return false;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         DeniedOnlyForNow(error, target);
 }
 
-// Returns true, or false with the system's last error set.
-bool KeepTargetAttributes(const std::wstring& target, const std::wstring& temporary) {
-  const DWORD old = GetFileAttributesW(target.c_str());
-  if (old == INVALID_FILE_ATTRIBUTES) return true;  // no target, or the move will say why
+// The attributes `old` of the target on the temporary file. Returns true,
+// or false with the system's last error set.
+bool KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
   const DWORD current = GetFileAttributesW(temporary.c_str());
   if (current == INVALID_FILE_ATTRIBUTES) return false;
   DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
@@ -111,11 +106,13 @@ bool KeepStreams(const std::wstring& target, const std::wstring& temporary) {
 Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-      (!KeepSecurity(to, from) || !KeepStreams(to, from))) {
+  // No target (or one the move will say why it cannot replace): nothing to
+  // keep.
+  const DWORD old = GetFileAttributesW(to.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES &&
+      (!KeepSecurity(to, from) || !KeepStreams(to, from) || !KeepTargetAttributes(old, from))) {
     return LastSystemError("replace " + target);
   }
-  if (!KeepTargetAttributes(to, from)) return LastSystemError("replace " + target);
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

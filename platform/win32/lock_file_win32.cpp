@@ -3,21 +3,11 @@
 #include "handles_win32.h"
 #include "lock_file.h"
 #include "long_path_win32.h"
+#include "passing_denial_win32.h"
 
 namespace halvex {
 
 namespace {
-
-// Access denied on a lock file that exists and is neither read-only nor a
-// directory: its last holder has closed it, and it waits to be deleted
-// until someone who opened it with delete sharing (an indexer, say) lets
-// go too. As good as held, for a moment.
-bool BeingDeleted(DWORD error, const std::wstring& path) {
-  if (error != ERROR_ACCESS_DENIED) return false;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-}
 
 LockStatus Failed(const std::string& path, DWORD error, Error& failure) {
   failure = SystemError("lock " + path, error);
@@ -63,7 +53,10 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
     }
     const DWORD createError = GetLastError();
     DWORD error = createError;
-    if (error == ERROR_SHARING_VIOLATION || BeingDeleted(error, name)) return LockStatus::Held;
+    // Access denied on a plain lock file: its last holder has closed it,
+    // and it waits to be deleted until someone who opened it with delete
+    // sharing (an indexer, say) lets go too. As good as held, for a moment.
+    if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name)) return LockStatus::Held;
     // (A directory of that name may also answer access denied.)
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
         error != ERROR_ACCESS_DENIED) {
@@ -88,7 +81,7 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!existing) {
       error = GetLastError();
-      if (error == ERROR_SHARING_VIOLATION || BeingDeleted(error, name)) return LockStatus::Held;
+      if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name)) return LockStatus::Held;
       if (error == ERROR_FILE_NOT_FOUND) continue;
       return Failed(path, error, failure);
     }
