@@ -81,7 +81,8 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!existing) {
       error = GetLastError();
-      if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name)) return LockStatus::Held;
+      if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name))
+        return LockStatus::Held;
       if (error == ERROR_FILE_NOT_FOUND) continue;
       return Failed(path, error, failure);
     }

@@ -17,41 +17,46 @@ namespace {
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
-TEST(LaunchBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
+// The stand-in nmake on the search path, holding until released, with its
+// record of each start in `log`; the current directory is `work`.
+class HeldStandInBuild : public ::testing::Test {
+ protected:
+  // Whether the stand-in has written at least `expected`'s length.
+  bool Started(const std::string& expected) const {
+    return testing::WaitFor(
+        [&] { return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size(); });
+  }
+  // Lets the stand-in go; whether it then notes so after `expected`.
+  bool ReleasedAfter(const std::string& expected) const {
+    testing::WriteFileBytes(release, "");
+    return testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; });
+  }
+
   ScratchDirectory work, records;
   const std::string log = records / "nmake.log";
   const std::string release = records / "release";
-  testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
-  testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
-  testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
-  testing::CurrentDirectoryOverride directory(work.Path());
+  testing::EnvironmentOverride path{"PATH", testing::FakeNmakeDirectory()};
+  testing::EnvironmentOverride logVariable{"HALVEX_FAKE_NMAKE_LOG", log};
+  testing::EnvironmentOverride holdVariable{"HALVEX_FAKE_NMAKE_HOLD", release};
+  testing::CurrentDirectoryOverride directory{work.Path()};
+};
 
+TEST_F(HeldStandInBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
   ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
 
   // The stand-in holds until released: a launcher that waited for it would
   // not have returned yet.
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
-  ASSERT_TRUE(testing::WaitFor([&] {
-    return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size();
-  })) << "the stand-in nmake never started";
+  ASSERT_TRUE(Started(expected)) << "the stand-in nmake never started";
   EXPECT_EQ(ReadFileBytes(log), expected);
-
-  testing::WriteFileBytes(release, "");
-  EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
+  EXPECT_TRUE(ReleasedAfter(expected));
 }
 
 // The build runs on after the installer has ended: it must not hold the
 // directory's lock meanwhile, so it inherits neither the lock's
 // descriptor nor its handle.
-TEST(LaunchBuild, BuildStartedWhileTheLockIsHeldInheritsNoLock) {
-  ScratchDirectory work, records;
-  const std::string log = records / "nmake.log";
-  const std::string release = records / "release";
-  testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
-  testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
-  testing::EnvironmentOverride holdVariable("HALVEX_FAKE_NMAKE_HOLD", release);
+TEST_F(HeldStandInBuild, StartedWhileTheLockIsHeldInheritsNoLock) {
   testing::EnvironmentOverride lockVariable("HALVEX_FAKE_NMAKE_LOCK", work / InstallLockName);
-  testing::CurrentDirectoryOverride directory(work.Path());
   std::string expected = testing::ExpectedNmakeRecord(work.Path());
 #ifndef _WIN32
   expected += "lock=none\n";
@@ -60,9 +65,7 @@ TEST(LaunchBuild, BuildStartedWhileTheLockIsHeldInheritsNoLock) {
     const InstallLock lock(work.Path(), 0, SystemFileSystem());
     ASSERT_EQ(lock.Status(), LockStatus::Taken);
     ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
-    ASSERT_TRUE(testing::WaitFor([&] {
-      return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size();
-    })) << "the stand-in nmake never started";
+    ASSERT_TRUE(Started(expected)) << "the stand-in nmake never started";
   }
   {
     // The build still runs, waiting for its release.
@@ -70,8 +73,7 @@ TEST(LaunchBuild, BuildStartedWhileTheLockIsHeldInheritsNoLock) {
     EXPECT_EQ(next.Status(), LockStatus::Taken) << "the build holds the lock";
   }
   EXPECT_EQ(ReadFileBytes(log), expected);
-  testing::WriteFileBytes(release, "");
-  EXPECT_TRUE(testing::WaitFor([&] { return ReadFileBytes(log) == expected + "released\n"; }));
+  EXPECT_TRUE(ReleasedAfter(expected));
 }
 
 TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
