@@ -237,9 +237,12 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
                      FileTextEncodingName() + "), which has no such character. " + Written};
 #else
     (void)shown, (void)character;
-    return elsewhere;
 #endif
+    return elsewhere;
   };
+  // A name in the scratch directory, joined as bytes (not as a path,
+  // which needs valid UTF-8).
+  const auto in = [&](const std::string& name) { return scratch.Path() + PathSeparator + name; };
   const std::string longName = std::string(150, 'q');
   const std::string overridden = scratch / ("a" + override + "b");
   const std::string overriddenShown = scratch / "a[U+202E]b";
@@ -279,11 +282,11 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
        lacking(circle + acutes(3), "\"" + circle + acutes(1) + "\" (U+0301)",
                missing(circle + acutes(3)))},
       {"bytes that are not UTF-8",
-       scratch / "a\xFF\xFE"
-                 "b",
-       missing(scratch / "a\\xFF\\xFEb")},
-      {"an overlong lead 0xC0", scratch / "a\xC0\x80", missing(scratch / "a\\xC0\\x80")},
-      {"an overlong lead 0xC1", scratch / "a\xC1\xBF", missing(scratch / "a\\xC1\\xBF")},
+       in("a\xFF\xFE"
+          "b"),
+       missing(in("a\\xFF\\xFEb"))},
+      {"an overlong lead 0xC0", in("a\xC0\x80"), missing(in("a\\xC0\\x80"))},
+      {"an overlong lead 0xC1", in("a\xC1\xBF"), missing(in("a\\xC1\\xBF"))},
   };
   testing::NoBuildLauncher noBuild;
   for (const auto& c : cases) {
