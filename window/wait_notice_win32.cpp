@@ -23,11 +23,13 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
                               HFONT font, int width, int height) {
   const UniqueScreenDc screen(GetDC(nullptr));
   const HGDIOBJ previous = screen ? SelectObject(screen.Get(), font) : nullptr;
+  // Shortened once as every message shows it (the directory may be many
+  // thousand characters long), then further from that. LockWaitNotice
+  // shortens too, but a text already shorter stays as it is.
+  const std::string shown = ShortenedInTheMiddle(directory);
   std::wstring text;
   for (std::size_t length = ShortenedLength;; --length) {
-    // (LockWaitNotice shortens as every message does; a text already
-    // shorter stays as it is.)
-    text = ToUtf16(LockWaitNotice(ShortenedInTheMiddle(directory, length), waitMilliseconds));
+    text = ToUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds));
     if (!screen || length <= ShortestShownDirectory) break;
     RECT needed{0, 0, width, 0};
     DrawTextW(screen.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
