@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shown_text.h"
+
 namespace halvex::console {
 
 namespace {
@@ -41,16 +43,9 @@ bool TakesDirectory(Option option) {
   return option == Option::ScilabDir || option == Option::HalvexDir;
 }
 
-// An argument as a message shows it: quoted, and on one line whatever it
-// holds.
-std::string Quoted(const std::string& argument) {
-  std::string shown = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += (byte < 0x20 || byte == 0x7F) ? '?' : c;
-  }
-  return shown + "'";
-}
+// An argument as a message shows it: quoted, on one line whatever it
+// holds, and as any text from outside (ShownText).
+std::string Quoted(const std::string& argument) { return "'" + ShownText(argument) + "'"; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "hex_text.h"
 #include "platform.h"
 #include "shortened_text.h"
+#include "shown_text.h"
 #include "utf8_text.h"
 
 namespace halvex {
@@ -14,39 +15,55 @@ namespace {
 
 std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codePoint, 4); }
 
-bool IsControl(const Utf8Character& c) { return c.codePoint < 0x20; }
+// A refused character as its sentence names it: shown between quotes and
+// by its code point, or by its code point alone where it would not show
+// as itself.
+std::string CharacterNamed(std::string_view character, std::uint32_t codePoint) {
+  const ShownCharacter shown = ShownCharactersOf(character).front();
+  if (shown.named) return CodePointName(codePoint);
+  return "\"" + shown.shown + "\" (" + CodePointName(codePoint) + ")";
+}
 
-// The directory as it can be shown in one line: control characters by name.
-std::string Printable(std::string_view directory) {
-  std::string shown;
-  for (std::size_t i = 0; i < directory.size();) {
-    const Utf8Character c = Utf8CharacterAt(directory, i);
-    if (IsControl(c)) {
-      shown += "[" + CodePointName(c.codePoint) + "]";
-    } else {
-      shown.append(directory.substr(i, c.length));
-    }
-    i += c.length;
+// The slips of typing around a directory: the spaces before and after it,
+// and double quotes around what is between them.
+struct Typed {
+  std::size_t spacesBefore = 0;
+  std::size_t spacesAfter = 0;
+  bool quoted = false;
+  std::string_view inside;  // without the spaces, with the quotes
+};
+
+Typed TypedOf(std::string_view directory) {
+  Typed typed;
+  while (typed.spacesBefore < directory.size() && directory[typed.spacesBefore] == ' ') {
+    ++typed.spacesBefore;
   }
-  return shown;
+  while (typed.spacesAfter < directory.size() - typed.spacesBefore &&
+         directory[directory.size() - 1 - typed.spacesAfter] == ' ') {
+    ++typed.spacesAfter;
+  }
+  typed.inside = directory.substr(typed.spacesBefore,
+                                  directory.size() - typed.spacesBefore - typed.spacesAfter);
+  typed.quoted =
+      typed.inside.size() >= 2 && typed.inside.front() == '"' && typed.inside.back() == '"';
+  return typed;
 }
 
 Error CheckDirectory(const char* which, std::string_view directory) {
   for (std::size_t i = 0; i < directory.size();) {
     const Utf8Character c = Utf8CharacterAt(directory, i);
     const std::string_view character = directory.substr(i, c.length);
-    const bool control = IsControl(c);
+    const bool control = c.codePoint < 0x20;
     if (control || (c.length > 1 && !FileTextCanHold(character))) {
       // Only now: the directory may be many thousand characters long.
       std::string sentence = std::string("The ") + which + " directory \"" +
-                             ShortenedInTheMiddle(Printable(directory)) + "\" holds ";
+                             ShortenedInTheMiddle(directory) + "\" holds ";
       if (control) {
         sentence += "the control character " + CodePointName(c.codePoint) +
                     ", which no file name may hold.";
       } else {
-        sentence += "the character \"" + std::string(character) + "\" (" +
-                    CodePointName(c.codePoint) +
-                    "), which Path.incl and halvex.sce cannot hold: "
+        sentence += "the character " + CharacterNamed(character, c.codePoint) +
+                    ", which Path.incl and halvex.sce cannot hold: "
                     "they are written in this system's Windows ANSI code page (" +
                     FileTextEncodingName() + "), which has no such character.";
       }
@@ -57,10 +74,8 @@ Error CheckDirectory(const char* which, std::string_view directory) {
 #ifdef _WIN32
   // No Windows path can hold a double quote, so a directory pasted as
   // Explorer's "Copy as path" gives it can never be found.
-  if (HasQuotesAround(directory)) {
-    return Error::Refusal(std::string("The ") + which + " directory \"" +
-                          ShortenedInTheMiddle(directory) + "\" " + TypingTrouble(directory) +
-                          " Nothing was written.");
+  if (TypedOf(directory).quoted) {
+    return Error::Refusal(TypingSlip(which, directory) + " Nothing was written.");
   }
 #endif
   return {};
@@ -68,17 +83,26 @@ Error CheckDirectory(const char* which, std::string_view directory) {
 
 }  // namespace
 
-bool HasQuotesAround(std::string_view directory) {
-  return directory.size() >= 2 && directory.front() == '"' && directory.back() == '"';
-}
-
-std::string TypingTrouble(std::string_view directory) {
-  if (HasQuotesAround(directory)) return "has quotes around it: type it without them.";
-  const bool leading = !directory.empty() && directory.front() == ' ';
-  const bool trailing = !directory.empty() && directory.back() == ' ';
-  if (leading && trailing) return "starts and ends with a space: type it without them.";
-  if (leading) return "starts with a space: type it without it.";
-  if (trailing) return "ends with a space: type it without it.";
+std::string TypingSlip(const char* which, std::string_view directory) {
+  const Typed typed = TypedOf(directory);
+  const std::string named = std::string("The ") + which + " directory ";
+  if (typed.quoted) {
+    // Its own quotes are the message's: what is shown is what was typed.
+    const std::string sentence =
+        named + ShortenedInTheMiddle(typed.inside) + " has double quotes around it";
+    const std::size_t spaces = typed.spacesBefore + typed.spacesAfter;
+    if (spaces == 0) return sentence + ": type it without them.";
+    if (spaces == 1) {
+      return sentence + " and a space outside them: type it without the quotes and the space.";
+    }
+    return sentence + " and spaces outside them: type it without the quotes and the spaces.";
+  }
+  const std::string quoted = named + "\"" + ShortenedInTheMiddle(directory) + "\" ";
+  if (typed.spacesBefore && typed.spacesAfter) {
+    return quoted + "starts and ends with a space: type it without them.";
+  }
+  if (typed.spacesBefore) return quoted + "starts with a space: type it without it.";
+  if (typed.spacesAfter) return quoted + "ends with a space: type it without it.";
   return {};
 }
 

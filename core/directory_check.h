@@ -18,13 +18,14 @@ namespace halvex {
 // names may have them); FailureMessage names them when the run fails.
 Error CheckDirectories(const InstallSettings& settings);
 
-// Whether the directory is wrapped in double quotes, as Explorer's "Copy as
-// path" puts it.
-bool HasQuotesAround(std::string_view directory);
-// What in the way the directory was typed may be why it cannot be used
-// (quotes around it, a space at either end), as the end of a sentence that
-// starts by naming it ("has quotes around it: type it without them."), or
-// "" when there is nothing of the kind.
-std::string TypingTrouble(std::string_view directory);
+// The sentence that says what in the way the directory was typed may be
+// why it cannot be used, naming it as "The Halvex directory" (`which`:
+// "Halvex" or "Scilab"), or "" when there is nothing of the kind:
+// double quotes around it, as Explorer's "Copy as path" gives it (it is
+// then shown once, as typed: `The Halvex directory "C:\scilab\halvex" has
+// double quotes around it: type it without them.`), or a space at either
+// end (shown in the message's quotes: `The Halvex directory
+// "C:\scilab\halvex " ends with a space: type it without it.`).
+std::string TypingSlip(const char* which, std::string_view directory);
 
 }  // namespace halvex

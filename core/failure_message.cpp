@@ -1,9 +1,12 @@
 #include "failure_message.h"
 
+#include <utility>
+
 #include "directory_check.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "shortened_text.h"
+#include "shown_text.h"
 
 namespace halvex {
 
@@ -13,20 +16,29 @@ std::string Quoted(std::string_view directory) {
   return "\"" + ShortenedInTheMiddle(directory) + "\"";
 }
 
-// The first sentence when the first file could not be written.
-std::string FirstFileTrouble(const InstallSettings& settings, FileSystem& files) {
-  const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
+// The first file could not be written.
+std::vector<std::string> FirstFileFailure(const InstallSettings& settings, FileSystem& files,
+                                          const std::string& platformLine) {
+  const PathKind kind = files.KindOf(ToolboxDirectoryOf(settings));
   // Looked at first: a trailing space may be dropped when the system looks
-  // the directory up, which then seems to exist.
-  const std::string typing = TypingTrouble(settings.HalvexDir);
-  if (!typing.empty()) return named + " " + typing;
-  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
-    case PathKind::Missing: return named + " does not exist.";
-    case PathKind::File: return named + " is a file, not a directory.";
+  // the directory up, which then seems to exist. Where the directory as
+  // typed is none, the slip is the cause, and the system's line would only
+  // repeat the path as typed.
+  if (std::string typing = TypingSlip("Halvex", settings.HalvexDir); !typing.empty()) {
+    if (kind != PathKind::Directory) return {std::move(typing), "Nothing was written."};
+    return {std::move(typing), platformLine, "Nothing was written."};
+  }
+  const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
+  switch (kind) {
+    case PathKind::Missing:
+      return {named + " does not exist.", platformLine, "Nothing was written."};
+    case PathKind::File:
+      return {named + " is a file, not a directory.", platformLine, "Nothing was written."};
     case PathKind::Directory: break;
   }
-  return std::string(PathInclName) + " could not be written in the Halvex directory " +
-         Quoted(settings.HalvexDir) + ".";
+  return {std::string(PathInclName) + " could not be written in the Halvex directory " +
+              Quoted(settings.HalvexDir) + ".",
+          platformLine, "Nothing was written."};
 }
 
 }  // namespace
@@ -34,7 +46,8 @@ std::string FirstFileTrouble(const InstallSettings& settings, FileSystem& files)
 std::string PlatformSentence(const Error& error) {
   if (!error.HasNumber()) return error.Action();  // a sentence of its own
   std::string sentence =
-      Error(ShortenedInTheMiddle(error.Action()), error.Number(), error.Description()).Message();
+      Error(ShortenedInTheMiddle(error.Action()), error.Number(), ShownText(error.Description()))
+          .Message();
   if (sentence.back() != '.') sentence += '.';
   return sentence;
 }
@@ -46,15 +59,16 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
 
   switch (outcome.step) {
     case InstallStep::Lock:
-      if (!TypingTrouble(settings.HalvexDir).empty()) {
-        return {FirstFileTrouble(settings, files), platformLine, "Nothing was written."};
+      // A slip of typing is the cause, whatever the lock met: the message
+      // says so, and nothing of the lock.
+      if (std::string typing = TypingSlip("Halvex", settings.HalvexDir); !typing.empty()) {
+        return {std::move(typing), "Nothing was written."};
       }
       return {std::string("The lock file ") + InstallLockName +
                   ", which keeps two installations into the Halvex directory " +
                   Quoted(settings.HalvexDir) + " apart, could not be made or opened there.",
               platformLine, "Nothing was written."};
-    case InstallStep::PathIncl:
-      return {FirstFileTrouble(settings, files), platformLine, "Nothing was written."};
+    case InstallStep::PathIncl: return FirstFileFailure(settings, files, platformLine);
     case InstallStep::LoaderScript:
       return {std::string(LoaderScriptName) + " could not be written in the Halvex directory " +
                   Quoted(settings.HalvexDir) + ".",

@@ -13,7 +13,10 @@ namespace halvex {
 // on halvex-install's error line alike, as a few sentences: first what went
 // wrong in the user's terms, then the platform's line (what was being done,
 // its number and description, unchanged), then what was and was not
-// written, and, for a build that could not start, what to do.
+// written, and, for a build that could not start, what to do. Every text
+// from outside (a directory, a path, the system's description) is shown as
+// ShownText shows it, and a long one shortened; a slip of typing around
+// the toolbox directory (quotes, spaces) is said first, in its own terms.
 //
 // A missing toolbox directory is told apart from other failures of the
 // first file by looking at the directory in `files` once the run has
@@ -23,7 +26,8 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                                         FileSystem& files = SystemFileSystem());
 
 // The platform's line alone, as a sentence: what was being done (shortened
-// as below), the number, the description. A refusal is its own sentence.
+// as below), the number, the description (shown as ShownText shows it). A
+// refusal is its own sentence.
 std::string PlatformSentence(const Error& error);
 
 // The sentences as one text: each on a line of its own with a blank line

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "install_settings.h"
 #include "program_icon_win32.h"
 #include "utf16_win32.h"
+#include "wait_notice_win32.h"
 
 namespace halvex {
 
@@ -77,8 +79,13 @@ struct Form1State {
   // the wait). A failed run ends the program after its message box
   // whatever was asked.
   bool ending = false;
-  // While the run waits for another installation: the line that says so.
+  // While the run waits for another installation: the line that says so,
+  // and what it tells of, for placing it anew at another DPI.
   HWND waitNotice = nullptr;
+  std::string waitDirectory;
+  std::uint32_t waitMilliseconds = 0;
+  // The DPI the window is laid out for.
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
 };
 
 Form1State* StateOf(HWND form) {
@@ -223,19 +230,12 @@ InstallSettings SettingsOf(const Form1State& state) {
   return settings;
 }
 
-// The waiting state's line of text, in the free band between the boxes
-// and the buttons.
-constexpr int WaitNoticeLeft = 120, WaitNoticeTop = 1890, WaitNoticeWidth = 4455,
-              WaitNoticeHeight = 600;  // twips
-
-void PlaceWaitNotice(const Form1State& state, UINT dpi) {
+// The wait line in its band, at the window's DPI, in the buttons' font.
+void PlaceWaitNoticeOf(const Form1State& state) {
   if (!state.waitNotice) return;
-  MoveWindow(state.waitNotice, TwipsToPixels(WaitNoticeLeft, dpi),
-             TwipsToPixels(WaitNoticeTop, dpi), TwipsToPixels(WaitNoticeWidth, dpi),
-             TwipsToPixels(WaitNoticeHeight, dpi), TRUE);
-  // The buttons' font, whoever owns it.
-  SendMessageW(state.waitNotice, WM_SETFONT,
-               static_cast<WPARAM>(SendMessageW(state.controls[Command1], WM_GETFONT, 0, 0)), TRUE);
+  const auto font =
+      reinterpret_cast<HFONT>(SendMessageW(state.controls[Command1], WM_GETFONT, 0, 0));
+  PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitMilliseconds, state.dpi);
 }
 
 bool CursorIsOver(HWND form) {
@@ -261,12 +261,13 @@ class WindowLockWait final : public LockWait {
     for (const std::size_t row : {Text1, Text2, Command3, Command4, Command1}) {
       EnableWindow(state_.controls[row], FALSE);
     }
+    state_.waitDirectory = directory;
+    state_.waitMilliseconds = waitMilliseconds;
     state_.waitNotice = CreateWindowExW(
-        0, L"STATIC", ToUtf16(LockWaitNotice(directory, waitMilliseconds)).c_str(),
-        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
+        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1WaitNoticeId)),
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)), nullptr);
-    PlaceWaitNotice(state_, DpiOfWindow(form_));
+    PlaceWaitNoticeOf(state_);
     if (CursorIsOver(form_)) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   }
 
@@ -408,6 +409,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
                      window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       LayOut(form, *state, dpi);
+      state->dpi = dpi;
       SetIcons(form, *state, dpi);
       return 0;
     }
@@ -450,7 +452,8 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       LayOut(form, *state, HIWORD(wParam));
-      PlaceWaitNotice(*state, HIWORD(wParam));
+      state->dpi = HIWORD(wParam);
+      PlaceWaitNoticeOf(*state);
       SetIcons(form, *state, HIWORD(wParam));
       return 0;
     }

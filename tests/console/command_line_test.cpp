@@ -94,7 +94,11 @@ TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
       {{"-"}, "unexpected argument '-'"},
       {{""}, "unexpected argument ''"},
       {{"--halvex-dir", "h", "stray"}, "unexpected argument 'stray'"},
-      {{"two\r\nlines"}, "unexpected argument 'two??lines'"},
+      {{"two\r\nlines"}, "unexpected argument 'two[U+000D][U+000A]lines'"},
+      {{"\xFF\xC0\x80"}, "unexpected argument '\\xFF\\xC0\\x80'"},
+      {{"--a\xE2\x80\xAE"
+        "b"},
+       "unknown option '--a[U+202E]b'"},
       {{"--halvex-dir"}, "option '--halvex-dir' needs a directory"},
       {{"--no-build", "--scilab-dir"}, "option '--scilab-dir' needs a directory"},
       {{"--no-build", "--no-build"}, "option '--no-build' given twice"},

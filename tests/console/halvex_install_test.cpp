@@ -207,17 +207,31 @@ TEST_F(HalvexInstallProgram, InstallWritesBothFilesAndStartsTheBuildInItsWorking
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+// The directory as stderr shows it: as typed, but for what would not show
+// as itself (natively, bytes that are not UTF-8 as \xNN, never raw).
 TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) {
-  const ChildResult result = Run({"--scilab-dir", ScilabDir, "--halvex-dir", MissingDir});
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors,
-            Lines({"halvex-install: The Halvex directory \"" + MissingDir + "\" does not exist. " +
-                   PlatformLine("Cannot write \"" + MissingDir + Separator + "Path.incl\"",
-                                MissingDirectoryError) +
-                   " Nothing was written."}));
-  EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
-  EXPECT_FALSE(PathExists(NmakeLog()));
+  const struct {
+    std::string directory;
+    std::string shown;
+  } cases[] = {
+      {MissingDir, MissingDir},
+#ifndef _WIN32
+      {MissingDir + "\xFF\xC0\x80", MissingDir + "\\xFF\\xC0\\x80"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const ChildResult result = Run({"--scilab-dir", ScilabDir, "--halvex-dir", c.directory});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              Lines({"halvex-install: The Halvex directory \"" + c.shown + "\" does not exist. " +
+                     PlatformLine("Cannot write \"" + c.shown + Separator + "Path.incl\"",
+                                  MissingDirectoryError) +
+                     " Nothing was written."}));
+    EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
+    EXPECT_FALSE(PathExists(NmakeLog()));
+  }
 }
 
 TEST_F(HalvexInstallProgram, MissingNmakeFailsAfterBothFilesAreWritten) {

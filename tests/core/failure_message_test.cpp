@@ -147,19 +147,23 @@ TEST(FailureMessage, LongTextsAreShortenedInTheMiddleByCharacters) {
   }
 }
 
-// Where the cuts fall: never between a letter and what shows with it, and
-// every bidirectional control a piece opens is closed at its end.
-TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeCharactersAndClosesWhatItOpens) {
-  const std::string e = "\xE2\x80\xA6";           // …
-  const std::string acute = "\xCC\x81";           // U+0301, combining
-  const std::string joiner = "\xE2\x80\x8D";      // U+200D
-  const std::string selector = "\xEF\xB8\x8F";    // U+FE0F
-  const std::string override = "\xE2\x80\xAE";    // U+202E, right-to-left override
-  const std::string pop = "\xE2\x80\xAC";         // U+202C
-  const std::string isolate = "\xE2\x81\xA7";     // U+2067, right-to-left isolate
-  const std::string popIsolate = "\xE2\x81\xA9";  // U+2069
+// Where the cuts fall: never between a letter and what shows with it, nor
+// inside a character shown by name; and neither piece is ever empty.
+TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeShownCharacters) {
+  const std::string e = "\xE2\x80\xA6";         // …
+  const std::string acute = "\xCC\x81";         // U+0301, combining
+  const std::string joiner = "\xE2\x80\x8D";    // U+200D
+  const std::string selector = "\xEF\xB8\x8F";  // U+FE0F
+  const std::string override = "\xE2\x80\xAE";  // U+202E, right-to-left override
+  const std::string isolate = "\xE2\x81\xA7";   // U+2067, right-to-left isolate
+  const std::string circle = "\xE2\x97\x8C";    // U+25CC, dotted circle
   const auto x = [](std::size_t n) { return std::string(n, 'x'); };
   const auto y = [](std::size_t n) { return std::string(n, 'y'); };
+  const auto repeated = [](const std::string& text, std::size_t n) {
+    std::string result;
+    for (std::size_t i = 0; i < n; ++i) result += text;
+    return result;
+  };
   const struct {
     const char* what;
     std::string text;
@@ -169,54 +173,145 @@ TEST(FailureMessage, ShortenerCutsOnlyBetweenWholeCharactersAndClosesWhatItOpens
       {"mark at the end's first place", x(60) + "e" + acute + y(48), x(49) + e + y(48)},
       {"joined pair across the start's cut", x(48) + joiner + "z" + y(60), x(47) + e + y(49)},
       {"variation selector at the end's first place", x(60) + selector + y(48), x(49) + e + y(48)},
-      {"override opened in the start", override + x(120), override + x(48) + pop + e + x(49)},
-      {"isolate opened in the end", x(120) + isolate + y(10),
-       x(49) + e + x(38) + isolate + y(10) + popIsolate},
-      {"override closed within the start", override + "z" + pop + x(120),
-       override + "z" + pop + x(46) + e + x(49)},
-      {"closer whose opener was cut away", override + x(120) + pop + y(10),
-       override + x(48) + pop + e + x(38) + pop + y(10)},
-      {"short text leaving an override open", override + "abc", override + "abc" + pop},
-      {"stray bytes, one character each", std::string(200, '\xFF'),
-       std::string(49, '\xFF') + e + std::string(49, '\xFF')},
+      {"override at the start, named", override + x(120), "[U+202E]" + x(41) + e + x(49)},
+      {"isolate in the end, named", x(120) + isolate + y(10),
+       x(49) + e + x(31) + "[U+2067]" + y(10)},
+      {"name across the start's cut, kept whole", x(45) + override + x(100), x(45) + e + x(49)},
+      {"name across the end's cut, kept whole", x(100) + override + x(45), x(49) + e + x(45)},
+      {"stray bytes, each by its value", std::string(200, '\xFF'),
+       repeated("\\xFF", 12) + e + repeated("\\xFF", 12)},
+      {"marks alone, each piece on its own circle", repeated(acute, 150),
+       circle + repeated(acute, 48) + e + circle + repeated(acute, 49)},
+      {"a letter with more marks than any writing, cut", "a" + repeated(acute, 150),
+       "a" + repeated(acute, 48) + e + circle + repeated(acute, 49)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShortenedInTheMiddle(c.text), c.shown) << c.what;
+    EXPECT_EQ(ShortenedInTheMiddle(c.shown), c.shown) << c.what << ", shortened again";
   }
 }
 
-// Quotes around the directory, as Explorer's "Copy as path" gives it, or a
-// space at either end: the message says so. (Refused before anything on
-// Windows, where no path can hold a quote; said when the run fails
-// elsewhere, and for spaces everywhere.)
-TEST(FailureMessage, QuotesAndSpacesAroundTheDirectoryAreSaid) {
+// The texts a message takes from outside, each as the user must see it:
+// a slip of typing said first and in the user's terms, with nothing of the
+// lock; a directory shown once, with every quote of the message in its
+// place; no bidirectional control that would turn the rest round; no
+// byte that is not UTF-8 passed on raw, an overlong lead among them (no
+// UTF-8 decoder may take 0xC0 0x80 for U+0000).
+TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
   ScratchDirectory scratch;
   const std::string toolbox = scratch / "toolbox";
   testing::MakeDirectory(toolbox);
+  const std::string e = "\xE2\x80\xA6";         // …
+  const std::string override = "\xE2\x80\xAE";  // U+202E, right-to-left override
+  const std::string pop = "\xE2\x80\xAC";       // U+202C, its closer
+  const std::string circle = "\xE2\x97\x8C";    // U+25CC, dotted circle
+  const auto acutes = [](std::size_t n) {       // U+0301, combining
+    std::string marks;
+    for (std::size_t i = 0; i < n; ++i) marks += "\xCC\x81";
+    return marks;
+  };
+  const std::string Written = "Nothing was written.";
+  // A directory that is not there, shown as `shown`.
+  const auto missing = [&](const std::string& shown) {
+    return Sentences{"The Halvex directory \"" + shown + "\" does not exist.",
+                     PlatformLine("Cannot write \"" + shown + PathSeparator + "Path.incl\"",
+                                  testing::MissingDirectoryError),
+                     Written};
+  };
+  // What a slip of typing gets: its sentence, and on Windows, where no
+  // path can hold a quote, the same as a refusal before the run.
+  const auto slip = [&](const std::string& sentence, bool refusedOnWindows) {
+#ifdef _WIN32
+    if (refusedOnWindows) return Sentences{sentence + " " + Written};
+#endif
+    (void)refusedOnWindows;
+    return Sentences{sentence, Written};
+  };
+  // A character the file encoding lacks, refused on Windows by name.
+  const auto lacking = [&](const std::string& shown, const std::string& character,
+                           const Sentences& elsewhere) {
+#ifdef _WIN32
+    return Sentences{"The Halvex directory \"" + shown + "\" holds the character " + character +
+                     ", which Path.incl and halvex.sce cannot hold: they are written in this "
+                     "system's Windows ANSI code page (" +
+                     FileTextEncodingName() + "), which has no such character. " + Written};
+#else
+    (void)shown, (void)character;
+#endif
+    return elsewhere;
+  };
+  // A name in the scratch directory, joined as bytes (not as a path,
+  // which needs valid UTF-8).
+  const auto in = [&](const std::string& name) { return scratch.Path() + PathSeparator + name; };
+  const std::string longName = std::string(150, 'q');
+  const std::string overridden = scratch / ("a" + override + "b");
+  const std::string overriddenShown = scratch / "a[U+202E]b";
   const struct {
+    const char* what;
     std::string halvexDir;
-    std::string trouble;
+    Sentences expected;
   } cases[] = {
-      {"\"" + toolbox + "\"", "has quotes around it: type it without them."},
-      {toolbox + " ", "ends with a space: type it without it."},
-      {" " + toolbox, "starts with a space: type it without it."},
-      {" " + toolbox + " ", "starts and ends with a space: type it without them."},
+      {"double quotes around it", "\"" + toolbox + "\"",
+       slip("The Halvex directory \"" + toolbox +
+                "\" has double quotes around it: type it without them.",
+            true)},
+      {"double quotes around a long one, shortened between them", "\"" + scratch / longName + "\"",
+       slip("The Halvex directory " + ("\"" + scratch / longName).substr(0, 49) + e +
+                longName.substr(0, 48) + "\" has double quotes around it: type it without them.",
+            true)},
+      {"double quotes and a space outside them", " \"" + toolbox + "\"",
+       slip("The Halvex directory \"" + toolbox +
+                "\" has double quotes around it and a space outside them: type it without the "
+                "quotes and the space.",
+            true)},
+      {"a space at the end", toolbox + " ",
+       slip("The Halvex directory \"" + toolbox + " \" ends with a space: type it without it.",
+            false)},
+      {"a space at the start", " " + toolbox,
+       slip("The Halvex directory \" " + toolbox + "\" starts with a space: type it without it.",
+            false)},
+      {"a space at both ends", " " + toolbox + " ",
+       slip("The Halvex directory \" " + toolbox +
+                " \" starts and ends with a space: type it without them.",
+            false)},
+      {"a right-to-left override", overridden,
+       lacking(overriddenShown, "U+202E", missing(overriddenShown))},
+      {"an override closed within it", scratch / (override + "ab" + pop),
+       lacking(scratch / "[U+202E]ab[U+202C]", "U+202E", missing(scratch / "[U+202E]ab[U+202C]"))},
+      {"combining marks alone", acutes(3),
+       lacking(circle + acutes(3), "\"" + circle + acutes(1) + "\" (U+0301)",
+               missing(circle + acutes(3)))},
+      {"bytes that are not UTF-8",
+       in("a\xFF\xFE"
+          "b"),
+       missing(in("a\\xFF\\xFEb"))},
+      {"an overlong lead 0xC0", in("a\xC0\x80"), missing(in("a\\xC0\\x80"))},
+      {"an overlong lead 0xC1", in("a\xC1\xBF"), missing(in("a\\xC1\\xBF"))},
   };
   testing::NoBuildLauncher noBuild;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.halvexDir);
+    SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.halvexDir};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
     ASSERT_TRUE(outcome);
-    const std::string wrong = "The Halvex directory \"" + c.halvexDir + "\" " + c.trouble;
-    if (outcome.error.HasNumber()) {
-      EXPECT_EQ(FailureMessage(outcome, settings),
-                (Sentences{wrong, PlatformSentence(outcome.error), "Nothing was written."}));
-    } else {
-      EXPECT_EQ(FailureMessage(outcome, settings), Sentences{wrong + " Nothing was written."});
-    }
+    EXPECT_EQ(FailureMessage(outcome, settings), c.expected);
     EXPECT_EQ(testing::DirectoryEntries(toolbox), Sentences{});
   }
+}
+
+// The system's own sentence is shown as any text from outside: an override
+// in its description is named, not obeyed.
+TEST(FailureMessage, SystemsDescriptionIsShownAsAnyTextFromOutside) {
+  const std::string override = "\xE2\x80\xAE";  // U+202E
+  const InstallSettings settings{"C:\\s", "C:\\h"};
+  const InstallOutcome outcome{
+      InstallStep::LoaderScript,
+      Error("Cannot write \"C:\\h\\halvex.sce\"", 5, "Denied " + override + "elbat ni")};
+  EXPECT_EQ(FailureMessage(outcome, settings),
+            (Sentences{"halvex.sce could not be written in the Halvex directory \"C:\\h\".",
+                       "Cannot write \"C:\\h\\halvex.sce\": error 5: Denied [U+202E]elbat ni.",
+                       "Path.incl had already been written; halvex.sce was left as it was, and the "
+                       "build was not started."}));
 }
 
 }  // namespace

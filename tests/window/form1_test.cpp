@@ -1,12 +1,15 @@
 // Form1 created in this process: its controls and its icons as the user
-// sees them at 96, 120, 144 and 192 DPI, the keyboard's tab cycle, and the
-// focus kept while another window is active. (This program carries the
+// sees them at 96, 120, 144 and 192 DPI, the keyboard's tab cycle, the
+// focus kept while another window is active, and the line that tells of a
+// wait for another installation. (This program carries the
 // program's icon resource too; another process cannot ask a window for its
 // icons under Wine.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -14,8 +17,11 @@
 
 #include "dpi_win32.h"
 #include "form1_controls.h"
+#include "install_lock.h"
 #include "installer_window.h"
+#include "platform.h"
 #include "program_icon.h"
+#include "test_files.h"
 #include "utf16_win32.h"
 
 namespace halvex::testing {
@@ -366,6 +372,151 @@ TEST_F(Form1Test, FocusComesBackToWhereItWasAfterAnotherWindowWasActive) {
   EXPECT_EQ(NameOf(GetFocus()), L"Text2");
   DestroyWindow(other);
 }
+
+// --- The wait for another installation --------------------------------------
+
+// A window of the test's own that runs a check when its message comes.
+// Posted behind a click on Install, the message is handled by the run's
+// wait for another installation, which answers the window's messages
+// meanwhile: the check sees the window as it waits.
+class Probe {
+ public:
+  explicit Probe(std::function<void()> check) : check_(std::move(check)) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = ClassName;
+    RegisterClassW(&windowClass);  // or registered by an earlier probe
+    window_ = CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(window_, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~Probe() { DestroyWindow(window_); }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  void Post() const { PostMessageW(window_, WM_APP, 0, 0); }
+
+ private:
+  static constexpr wchar_t ClassName[] = L"HalvexForm1TestProbe";
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+      if (auto* probe = reinterpret_cast<Probe*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+        probe->check_();
+      }
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  std::function<void()> check_;
+};
+
+struct WaitCase {
+  const char* name;
+  UINT dpi;                   // the window's when the wait starts
+  std::vector<UINT> movesTo;  // the DPIs it is moved to during the wait
+};
+
+class Form1Waiting : public Form1Test, public ::testing::WithParamInterface<WaitCase> {
+ protected:
+  // The wait line lies wholly in the client area, between the boxes and
+  // the buttons, in the buttons' font; wrapped as the control wraps it, all
+  // of it shows, down to the bound at its end; and it names the directory
+  // by its start and its end.
+  void ExpectWaitLineInItsBand(const std::string& directory, UINT dpi) {
+    SCOPED_TRACE(::testing::Message() << "at " << dpi << " DPI");
+    const HWND notice = GetDlgItem(form_, Form1WaitNoticeId);
+    ASSERT_NE(notice, nullptr) << "no wait line";
+    EXPECT_TRUE(IsWindowVisible(notice));
+    const RECT at = ClientRectIn(form_, notice);
+    const RECT text2 = ClientRectIn(form_, Control(Text2));
+    const RECT command4 = ClientRectIn(form_, Control(Command4));
+    const RECT command1 = ClientRectIn(form_, Control(Command1));
+    const RECT command2 = ClientRectIn(form_, Control(Command2));
+    EXPECT_GE(at.left, 0) << Describe(at);
+    EXPECT_LE(at.right, ClientSize().cx) << Describe(at);
+    EXPECT_GE(at.top, std::max(text2.bottom, command4.bottom)) << Describe(at);
+    EXPECT_LE(at.bottom, std::min(command1.top, command2.top)) << Describe(at);
+
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(notice, WM_GETFONT, 0, 0));
+    EXPECT_EQ(font, reinterpret_cast<HFONT>(SendMessageW(Control(Command1), WM_GETFONT, 0, 0)))
+        << "not the buttons' font";
+    ASSERT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << "no font";
+    const std::wstring text = TextOf(notice);
+    const HDC dc = GetDC(notice);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT needed{0, 0, at.right - at.left, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, previous);
+    ReleaseDC(notice, dc);
+    EXPECT_LE(needed.right, at.right - at.left) << "wider than its place";
+    EXPECT_LE(needed.bottom, at.bottom - at.top) << "its end is hidden";
+
+    const std::string shown = FromUtf16(text);
+    const std::string opening = "Waiting for another installation into \"";
+    const std::string closing = "\" to finish (at most 30 seconds)\xE2\x80\xA6";
+    ASSERT_GT(shown.size(), opening.size() + closing.size()) << shown;
+    EXPECT_EQ(shown.substr(0, opening.size()), opening) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - closing.size()), closing) << shown;
+    const std::string named =
+        shown.substr(opening.size(), shown.size() - opening.size() - closing.size());
+    const std::size_t cut = named.find("\xE2\x80\xA6");
+    ASSERT_NE(cut, std::string::npos) << shown;
+    const std::string start = named.substr(0, cut);
+    const std::string end = named.substr(cut + 3);
+    EXPECT_FALSE(start.empty() || end.empty()) << shown;
+    EXPECT_EQ(directory.substr(0, start.size()), start) << shown;
+    EXPECT_EQ(directory.substr(directory.size() - end.size()), end) << shown;
+  }
+};
+
+TEST_P(Form1Waiting, WaitLineForALongDirectoryLiesWhollyAboveTheButtons) {
+  const WaitCase& wait = GetParam();
+  ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
+  ScratchDirectory scratch;
+  ASSERT_LT(scratch.Path().size(), 150u);
+  const std::string directory = scratch / std::string(199 - scratch.Path().size(), 'd');
+  ASSERT_EQ(directory.size(), 200u);
+  MakeDirectory(directory);
+  // Another installation, this test, holds the directory.
+  const InstallLock holder(directory, 0, SystemFileSystem());
+  ASSERT_EQ(holder.Status(), LockStatus::Taken);
+  if (wait.dpi != 96) MoveToMonitorOf(wait.dpi);
+  SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
+
+  std::size_t checked = 0;
+  const Probe probe([&] {
+    ExpectWaitLineInItsBand(directory, wait.dpi);
+    ++checked;
+    for (const UINT dpi : wait.movesTo) {
+      MoveToMonitorOf(dpi);
+      ExpectWaitLineInItsBand(directory, dpi);
+      ++checked;
+    }
+    // Cancel, which ends the wait and the window.
+    SendMessageW(form_, WM_COMMAND, MAKEWPARAM(ControlId(Command2), BN_CLICKED), 0);
+  });
+  PostMessageW(form_, WM_COMMAND, MAKEWPARAM(ControlId(Command1), BN_CLICKED), 0);
+  probe.Post();
+  Pump();
+  EXPECT_EQ(checked, 1 + wait.movesTo.size()) << "the window never waited";
+  EXPECT_FALSE(IsWindow(form_)) << "Cancel did not end the wait";
+  EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{InstallLockName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, Form1Waiting,
+                         ::testing::Values(WaitCase{"At96", 96, {}}, WaitCase{"At144", 144, {}},
+                                           WaitCase{"MovedTo144WhileWaiting", 96, {144}},
+                                           WaitCase{
+                                               "MovedTo144AndBackWhileWaiting", 96, {144, 96}}),
+                         [](const ::testing::TestParamInfo<WaitCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // --- The window's icons ------------------------------------------------------
 

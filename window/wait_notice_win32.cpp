@@ -1,0 +1,54 @@
+#include "wait_notice_win32.h"
+
+#include "dpi_win32.h"
+#include "gdi_handles_win32.h"
+#include "install_lock.h"
+#include "shortened_text.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+
+namespace {
+
+// How a left-aligned static control without access keys draws its text.
+constexpr UINT StaticTextFormat = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX;
+
+// The shortest the directory is cut to, however small the band: its start
+// and its end still tell which one it is.
+constexpr std::size_t ShortestShownDirectory = 15;
+
+}  // namespace
+
+std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds,
+                              HFONT font, int width, int height) {
+  const UniqueScreenDc screen(GetDC(nullptr));
+  const HGDIOBJ previous = screen ? SelectObject(screen.Get(), font) : nullptr;
+  // Shortened once as every message shows it (the directory may be many
+  // thousand characters long), then further from that. LockWaitNotice
+  // shortens too, but a text already shorter stays as it is.
+  const std::string shown = ShortenedInTheMiddle(directory);
+  std::wstring text;
+  for (std::size_t length = ShortenedLength;; --length) {
+    text = ToUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds));
+    if (!screen || length <= ShortestShownDirectory) break;
+    RECT needed{0, 0, width, 0};
+    DrawTextW(screen.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              StaticTextFormat | DT_CALCRECT);
+    if (needed.right <= width && needed.bottom <= height) break;
+  }
+  if (previous) SelectObject(screen.Get(), previous);
+  return text;
+}
+
+void PlaceWaitNotice(HWND notice, HFONT font, const std::string& directory,
+                     std::uint32_t waitMilliseconds, UINT dpi) {
+  const int width = TwipsToPixels(WaitNoticeWidth, dpi);
+  const int height = TwipsToPixels(WaitNoticeHeight, dpi);
+  SetWindowTextW(notice,
+                 FittedWaitNotice(directory, waitMilliseconds, font, width, height).c_str());
+  MoveWindow(notice, TwipsToPixels(WaitNoticeLeft, dpi), TwipsToPixels(WaitNoticeTop, dpi), width,
+             height, TRUE);
+  SendMessageW(notice, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+}  // namespace halvex
