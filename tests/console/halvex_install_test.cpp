@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -437,41 +438,69 @@ TEST_F(HalvexInstallProgram, LostOutputKeepsAFailedRunsOwnStatus) {
 }
 
 #ifdef _WIN32
+// A console of the test's own with the given output code page (as after
+// "chcp"), which the programs it starts share, for as long as it lives;
+// the test's standard handles stay as they were.
+class SharedConsole {
+ public:
+  explicit SharedConsole(UINT outputCodePage)
+      : standard_{GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                  GetStdHandle(STD_ERROR_HANDLE)} {
+    FreeConsole();
+    made_ = AllocConsole() && SetConsoleOutputCP(outputCodePage);
+    EXPECT_TRUE(made_) << "error " << GetLastError();
+  }
+  ~SharedConsole() {
+    FreeConsole();
+    SetStdHandle(STD_INPUT_HANDLE, standard_[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, standard_[1]);
+    SetStdHandle(STD_ERROR_HANDLE, standard_[2]);
+  }
+  SharedConsole(const SharedConsole&) = delete;
+  SharedConsole& operator=(const SharedConsole&) = delete;
+
+ private:
+  HANDLE standard_[3];
+  bool made_ = false;
+};
+
 // What cmd's "for /f" and PowerShell decode a program's output with is the
 // console's code page: the whole run, stdout and stderr, is in it when the
 // directories fit it, with the program's own ellipsis as "..." (the wait
-// line's, a shortened path's), so ASCII input gives ASCII output; else
-// every line is in UTF-8.
+// line's, a shortened path's), so ASCII input gives ASCII output; else,
+// and after chcp 65001, every line is in UTF-8.
 TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
   ASSERT_EQ(GetOEMCP(), 437u) << "these bytes are code page 437's";
   const std::string xs(110, 'x');  // long enough to be shown shortened
+  const std::string front = xs.substr(0, 43), back = xs.substr(0, 49);
+  const std::string grosse =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e-";  // "Grüße-" in UTF-8
+  const std::string grosse437 =
+      "Gr\x81\xE1"
+      "e-";                                     // and in code page 437
+  const std::string euro = "5 \xE2\x82\xAC-";   // not in 437 (in 1252, the files')
+  const std::string ellipsis = "\xE2\x80\xA6";  // "…" in UTF-8
   const struct {
     const char* what;
     std::string directory;  // as typed (UTF-8), relative to the work directory
+    UINT consoleCodePage;   // of a console the run shares; 0: none (then the OEM one)
     std::string shown;      // as the output holds it
     std::string shortened;  // its first and last 49 characters, as the output holds them
     std::string ellipsis;
   } cases[] = {
-      {"ASCII", "tools-" + xs, "tools-" + xs,
-       "tools-" + xs.substr(0, 43) + "..." + xs.substr(0, 49), "..."},
-      {"in code page 437",
-       "Gr\xC3\xBC\xC3\x9F"
-       "e-" +
-           xs,
-       "Gr\x81\xE1"
-       "e-" +
-           xs,
-       "Gr\x81\xE1"
-       "e-" +
-           xs.substr(0, 43) + "..." + xs.substr(0, 49),
-       "..."},
-      // The euro sign is in the files' code page, 1252, but not in 437.
-      {"not in code page 437", "5 \xE2\x82\xAC-" + xs, "5 \xE2\x82\xAC-" + xs,
-       "5 \xE2\x82\xAC-" + xs.substr(0, 45) + "\xE2\x80\xA6" + xs.substr(0, 49), "\xE2\x80\xA6"},
+      {"ASCII", "tools-" + xs, 0, "tools-" + xs, "tools-" + front + "..." + back, "..."},
+      {"in code page 437", grosse + xs, 0, grosse437 + xs, grosse437 + front + "..." + back, "..."},
+      {"not in code page 437", euro + xs, 0, euro + xs, euro + xs.substr(0, 45) + ellipsis + back,
+       ellipsis},
+      {"after chcp 65001", "65001-" + grosse + xs, CP_UTF8, "65001-" + grosse + xs,
+       "65001-" + grosse + xs.substr(0, 37) + ellipsis + back, ellipsis},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MakeDirectory(work / c.directory);
+    std::optional<SharedConsole> console;
+    if (c.consoleCodePage != 0) console.emplace(c.consoleCodePage);
     // Another installation holds the directory, until the run says that
     // it waits.
     auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemFileSystem());
