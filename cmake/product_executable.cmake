@@ -31,10 +31,12 @@ function(halvex_product_executable target)
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote
     # Desktop shims). No link time in the header either: two builds of one
-    # commit give the same bytes.
+    # commit give the same bytes. And no SEH (IMAGE_DLLCHARACTERISTICS_NO_SEH):
+    # the code registers no structured exception handlers, which says to
+    # Windows and to scanners that no SafeSEH table is missing.
     target_link_options(${target} PRIVATE
       -Wl,--major-os-version,6,--minor-os-version,1
       -Wl,--major-subsystem-version,6,--minor-subsystem-version,1
-      -Wl,--tsaware -Wl,--no-insert-timestamp)
+      -Wl,--tsaware -Wl,--no-insert-timestamp -Wl,--no-seh)
   endif()
 endfunction()

@@ -107,7 +107,9 @@ std::vector<std::string> HelpLines() {
       "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
       "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
       "directory without waiting for it. Prints a line for each file written",
-      "and for the build started, with the directory it runs in.",
+      "and for the build started, with the directory it runs in. The build is",
+      "started only when that directory holds Makefile.mak, with the nmake.exe",
+      "of the first PATH directory that has one.",
       "",
       std::string("  --scilab-dir DIR  the Scilab directory (default ") + DefaultScilabDir + ")",
       "  --halvex-dir DIR  the toolbox directory, which must exist",
@@ -120,9 +122,10 @@ std::vector<std::string> HelpLines() {
       "failure stay); 2 usage error; 3 both files written, but the build could",
       "not be started; 4 done, but the output could not be written.",
       "",
-      "On Windows, output to a file or pipe is in the console's code page (chcp),",
-      "as cmd and PowerShell read it; a line that code page cannot hold is in",
-      "UTF-8.",
+      "On Windows, output to a file or pipe is in one encoding for the whole",
+      "run: the console's code page (chcp), as cmd and PowerShell read it, when",
+      "both directories and the current one fit it (with \"...\" for an",
+      "ellipsis); otherwise, and after chcp 65001, UTF-8.",
   };
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 #include <utility>
+#include <string>
+#include <vector>
 
 #include "error.h"
 
@@ -9,13 +11,21 @@ namespace halvex::console {
 
 enum class Stream { Output, Error };
 
+// Chooses, once and before the run's first line, the one encoding in
+// which a file or pipe gets every line of the run (on Windows; elsewhere
+// the UTF-8 bytes go out as they are). `shown` holds the texts from
+// outside that the lines may show: the directories, a stray argument.
+// When every one fits the console's output code page (the OEM one where
+// the program has no console), that code page, which is how cmd's
+// "for /f" and PowerShell read a program's output; the program's own
+// punctuation that it lacks then goes in ASCII ("..." for the ellipsis).
+// Otherwise, and when that code page is UTF-8 (chcp 65001), UTF-8.
+void ChooseFileEncoding(const std::vector<std::string>& shown);
+
 // Writes one line of UTF-8 text and the platform's line end, at once (no
 // buffering, so lines on both streams keep their order). On Windows a
-// console gets the text as UTF-16; a file or pipe gets it in the console's
-// output code page (the OEM one where the program has no console), which
-// is how cmd's "for /f" and PowerShell read a program's output, and a line
-// with a character that code page lacks in UTF-8, which loses nothing.
-// Elsewhere the UTF-8 bytes go out as they are.
+// console gets the text as UTF-16; a file or pipe gets it in the encoding
+// chosen above.
 // A line that cannot be written whole (a full disk, a closed pipe, no
 // stream at all) fails with the platform's error; the program never dies
 // of it, and the caller decides what it means.
@@ -28,15 +38,6 @@ Error WriteLine(Stream stream, std::string_view text);
 // closed pipe would. Called first thing.
 void ReserveStandardDescriptors();
 #endif
-
-// Whether the program's console is its own, with nothing else on it and
-// reading from it and writing to it: what a double-click in Explorer
-// gives, where the window closes as soon as the program ends. Never on
-// POSIX.
-bool AloneOnItsConsole();
-
-// Waits until the user presses Enter on the console.
-void WaitForEnter();
 
 // The lines of standard output, which the program goes on without: the
 // first one that could not be written is kept for the exit status.

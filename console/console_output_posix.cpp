@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "console_output.h"
 
@@ -20,6 +21,8 @@ const char* NameOf(Stream stream) {
 }
 
 }  // namespace
+
+void ChooseFileEncoding(const std::vector<std::string>&) {}
 
 void ReserveStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -48,9 +51,5 @@ Error WriteLine(Stream stream, std::string_view text) {
   }
   return {};
 }
-
-bool AloneOnItsConsole() { return false; }
-
-void WaitForEnter() {}
 
 }  // namespace halvex::console

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console_output.h"
 #include "utf16_win32.h"
@@ -34,22 +35,70 @@ bool WriteAll(const Unit* next, size_t left, WriteChunk writeChunk) {
   return true;
 }
 
-// `line` as a file or pipe gets it: in the console's output code page
-// where every character has its own counterpart there, else UTF-8.
-std::string InOutputCodePage(const std::string& line) {
-  UINT codePage = GetConsoleOutputCP();
-  if (codePage == 0) codePage = GetOEMCP();
-  if (codePage == CP_UTF8) return line;
-  std::optional<std::string> bytes = InCodePageExactly(ToUtf16(line), codePage);
-  return bytes ? std::move(*bytes) : line;
+// How a file or pipe gets every line of the run: in `codePage`, or in
+// UTF-8 (CP_UTF8). Chosen once, before the first line.
+UINT fileCodePage = 0;
+
+UINT ConsoleCodePage() {
+  const UINT codePage = GetConsoleOutputCP();
+  return codePage != 0 ? codePage : GetOEMCP();  // no console: the OEM one
 }
 
-bool IsConsole(DWORD which) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+// The program's own punctuation, where a code page lacks it: in ASCII, and
+// the invisible closing marks of the shortener's bidi controls not at all.
+const wchar_t* AsciiStandIn(wchar_t c) {
+  switch (c) {
+    case 0x2026: return L"...";
+    case 0x2013:
+    case 0x2014: return L"-";
+    case 0x2018:
+    case 0x2019: return L"'";
+    case 0x201C:
+    case 0x201D: return L"\"";
+    case 0x202C:
+    case 0x2069: return L"";
+    default: return nullptr;
+  }
+}
+
+// `line` in the chosen code page: each character as the code page has it,
+// else its stand-in, else "?" (a text learned after the choice, such as a
+// link's target, may hold what the directories did not).
+std::string InFileCodePage(const std::string& line) {
+  if (fileCodePage == 0) fileCodePage = ConsoleCodePage();  // chosen for no text
+  if (fileCodePage == CP_UTF8) return line;
+  const std::wstring wide = ToUtf16(line);
+  std::string bytes;
+  for (std::size_t i = 0; i < wide.size();) {
+    const std::size_t length =
+        (IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1])) ? 2
+                                                                                             : 1;
+    const std::wstring_view character(wide.data() + i, length);
+    i += length;
+    if (std::optional<std::string> exact = InCodePageExactly(character, fileCodePage)) {
+      bytes += *exact;
+    } else if (const wchar_t* standIn = length == 1 ? AsciiStandIn(character[0]) : nullptr) {
+      bytes += FromUtf16(standIn);
+    } else {
+      bytes += '?';
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
+
+void ChooseFileEncoding(const std::vector<std::string>& shown) {
+  const UINT codePage = ConsoleCodePage();
+  fileCodePage = codePage;
+  if (codePage == CP_UTF8) return;
+  for (const std::string& text : shown) {
+    if (!InCodePageExactly(ToUtf16(text), codePage)) {
+      fileCodePage = CP_UTF8;
+      return;
+    }
+  }
+}
 
 Error WriteLine(Stream stream, std::string_view text) {
   const HANDLE handle =
@@ -68,30 +117,13 @@ Error WriteLine(Stream stream, std::string_view text) {
           return WriteConsoleW(handle, units, count, done, nullptr) != 0;
         });
   } else {
-    line = InOutputCodePage(line);
+    line = InFileCodePage(line);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
       return WriteFile(handle, bytes, count, done, nullptr) != 0;
     });
   }
   if (!written) return LastSystemError(NameOf(stream));
   return {};
-}
-
-bool AloneOnItsConsole() {
-  if (!IsConsole(STD_INPUT_HANDLE) || !IsConsole(STD_OUTPUT_HANDLE)) return false;
-  // The count of all processes on the console, whatever the list holds.
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
-}
-
-void WaitForEnter() {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  wchar_t typed[64];
-  DWORD read = 0;
-  // Line input: each read returns once Enter is pressed.
-  while (ReadConsoleW(input, typed, 64, &read, nullptr) && read > 0) {
-    if (typed[read - 1] == L'\n' || typed[read - 1] == L'\r') return;
-  }
 }
 
 }  // namespace halvex::console

@@ -57,17 +57,22 @@ std::vector<std::string> StartedOnItsOwnLines() {
   };
 }
 
-int RunHalvexInstall(const std::vector<std::string>& arguments) {
+int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  // One encoding for the run's every line, from what its lines may show.
+  ChooseFileEncoding({commandLine.settings.ScilabDir, commandLine.settings.HalvexDir,
+                      SystemProcessLauncher().WorkingDirectory(), commandLine.usageError});
   // A double-click in Explorer installs nothing: the console would close
   // before anyone could read what was done. The help stays to be read.
-  if (arguments.empty() && AloneOnItsConsole()) {
+  // Whatever else starts it without arguments (a script, a task, a
+  // service) means the documented defaults and must never wait.
+  if (arguments.empty() && start.ByTheDesktopShell()) {
     OutputReport report;
     for (const std::string& line : HelpLines()) report.Line(line);
     for (const std::string& line : StartedOnItsOwnLines()) report.Line(line);
-    WaitForEnter();
+    start.WaitForEnter();
     return ExitSuccess;
   }
-  const CommandLine commandLine = ParseCommandLine(arguments);
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError);
     (void)WriteLine(Stream::Error,

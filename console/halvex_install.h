@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "program_start.h"
+
 namespace halvex::console {
 
 constexpr int ExitSuccess = 0;
@@ -19,11 +21,14 @@ constexpr int ExitOutputLost = 4;
 // status. A failed run prints one error line on stderr; a usage error
 // prints its reason and a pointer to --help. Output that cannot be written
 // changes nothing that is done, only the exit status.
-// Started with no arguments on a console of its own (from Explorer), it
-// prints the help and the lines below, and waits for Enter instead.
-int RunHalvexInstall(const std::vector<std::string>& arguments);
+// Started with no arguments by the desktop shell (a double-click in
+// Explorer, whose console window closes as the program ends), it prints
+// the help and the lines below, and waits for Enter instead; started so
+// by anything else, it installs with the defaults.
+int RunHalvexInstall(const std::vector<std::string>& arguments,
+                     ProgramStart& start = SystemProgramStart());
 
-// What follows the help when it is started on a console of its own.
+// What follows the help when the desktop shell started it.
 std::vector<std::string> StartedOnItsOwnLines();
 
 }  // namespace halvex::console

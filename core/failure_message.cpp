@@ -41,6 +41,33 @@ std::vector<std::string> FirstFileFailure(const InstallSettings& settings, FileS
           platformLine, "Nothing was written."};
 }
 
+// A build that did not start: where the files went and where the build
+// runs (the current directory, which the user may not have thought of),
+// then why, then how to start it by hand.
+std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
+                                      const InstallSettings& settings,
+                                      const std::string& buildDirectory) {
+  const std::string written = std::string(PathInclName) + " and " + LoaderScriptName +
+                              " were written in the Halvex directory " +
+                              Quoted(ToolboxDirectoryOf(settings));
+  const std::string runsIn =
+      buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
+  if (!outcome.error.HasNumber()) {
+    return {written + ", but the build was not started: it runs in " +
+                (runsIn.empty() ? "the current directory" : runsIn) + ", which holds no " +
+                BuildMakefileName + ".",
+            std::string("To build the toolbox, run \"") + BuildCommand +
+                "\" in the Halvex directory from a Developer Command Prompt, or start the "
+                "installer from that directory."};
+  }
+  return {written + ", but the build could not be started" +
+              (runsIn.empty() ? "" : " in " + runsIn) + ".",
+          PlatformSentence(outcome.error),
+          std::string("nmake comes with the Visual C++ build tools. Open a Developer "
+                      "Command Prompt, change to the Halvex directory and run \"") +
+              BuildCommand + "\" there, or start the installer from that prompt."};
+}
+
 }  // namespace
 
 std::string PlatformSentence(const Error& error) {
@@ -53,7 +80,11 @@ std::string PlatformSentence(const Error& error) {
 }
 
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings, FileSystem& files) {
+                                        const InstallSettings& settings, FileSystem& files,
+                                        ProcessLauncher& launcher) {
+  if (outcome.step == InstallStep::Build) {
+    return BuildFailure(outcome, settings, launcher.WorkingDirectory());
+  }
   const std::string platformLine = PlatformSentence(outcome.error);
   if (!outcome.error.HasNumber()) return {platformLine};
 
@@ -75,14 +106,8 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
               platformLine,
               std::string(PathInclName) + " had already been written; " + LoaderScriptName +
                   " was left as it was, and the build was not started."};
-    case InstallStep::Build:
-      return {std::string(PathInclName) + " and " + LoaderScriptName +
-                  " were written, but the build could not be started.",
-              platformLine,
-              std::string("nmake comes with the Visual C++ build tools. Open a Developer "
-                          "Command Prompt, change to the Halvex directory and run \"") +
-                  BuildCommand + "\" there, or start the installer from that prompt."};
     case InstallStep::None:
+    case InstallStep::Build:
     case InstallStep::CheckDirectories: break;
   }
   return {platformLine};

@@ -20,10 +20,12 @@ namespace halvex {
 //
 // A missing toolbox directory is told apart from other failures of the
 // first file by looking at the directory in `files` once the run has
-// failed.
+// failed; a build that did not start names the directory it runs in, as
+// `launcher` says (its working directory, which the run leaves alone).
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                                         const InstallSettings& settings,
-                                        FileSystem& files = SystemFileSystem());
+                                        FileSystem& files = SystemFileSystem(),
+                                        ProcessLauncher& launcher = SystemProcessLauncher());
 
 // The platform's line alone, as a sentence: what was being done (shortened
 // as below), the number, the description (shown as ShownText shows it). A

@@ -69,6 +69,23 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings) {
 
 Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
 
+InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
+  const std::string directory = launcher.WorkingDirectory();
+  if (!directory.empty()) {
+    // "C:\" already ends with its separator.
+    const std::string makefile = directory.back() == PathSeparator
+                                     ? directory + BuildMakefileName
+                                     : FilePathIn(directory, BuildMakefileName);
+    if (files.KindOf(makefile) != PathKind::File) {
+      return {InstallStep::Build, Error::Refusal("There is no " + std::string(BuildMakefileName) +
+                                                 " in \"" + ShortenedInTheMiddle(directory) +
+                                                 "\", where the build runs; it was not started.")};
+    }
+  }
+  if (Error error = LaunchBuild(launcher)) return {InstallStep::Build, std::move(error)};
+  return {};
+}
+
 InstallOutcome RunInstall(const InstallSettings& settings) {
   return RunInstall(settings, SystemServices());
 }
@@ -88,10 +105,7 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   if (Error error = WriteLoaderScript(settings, services.files)) {
     return Failed(InstallStep::LoaderScript, std::move(error));
   }
-  if (Error error = LaunchBuild(services.launcher)) {
-    return Failed(InstallStep::Build, std::move(error));
-  }
-  return {};
+  return StartBuild(services.launcher, services.files);
 }
 
 }  // namespace halvex

@@ -9,8 +9,10 @@
 
 namespace halvex {
 
-// The toolbox's build, started in the installer's own working directory.
+// The toolbox's build, started in the installer's own working directory,
+// and the makefile it reads from there.
 inline constexpr char BuildCommand[] = "nmake /f Makefile.mak";
+inline constexpr char BuildMakefileName[] = "Makefile.mak";
 
 // The steps of an installation run, in their order, so that a failure can
 // say what was written before it.
@@ -48,14 +50,21 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings);
 
 // Starts BuildCommand in a new maximized and activated window, and returns
 // at once: nobody waits for it, reads its status or captures its output.
-// "nmake" is found by the platform's search for programs; a missing one
+// "nmake" is found by the launcher's search for programs; a missing one
 // fails with the platform's error.
 Error LaunchBuild(ProcessLauncher& launcher);
+
+// The build step of a run: where the launcher's working directory holds
+// no BuildMakefileName (a build that could only fail), it starts nothing
+// and fails with a refusal; otherwise LaunchBuild. A launcher that cannot
+// say where it starts the build (one that starts nothing real) is not
+// checked.
+InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 
 // One installation: checks both directories, takes the toolbox directory's
 // InstallLock (waiting while another installation holds it), removes what
 // killed runs left there, writes the make include file, then the loader
-// script, then starts the build, strictly in that order, and lets go of
+// script, then starts the build (StartBuild), strictly in that order, and lets go of
 // the lock. The first failure ends the run and is returned with the step
 // it stopped; what was written before it stays, and nothing after it
 // happens. A lock that cannot be taken fails the run before its first

@@ -11,8 +11,9 @@
 // the one newer GNU ld writes into the data directory for this subsystem
 // version whatever the structure says; so the directory and the structure
 // agree on it. The SafeSEH fields (SEHandlerTable, SEHandlerCount) thereby
-// lie outside it: the exe declares no table of safe exception handlers, as
-// without the directory, and Windows checks its handlers as before.
+// lie outside it: the exe has no table of safe exception handlers, and
+// needs none, since its header says that it uses no SEH at all
+// (IMAGE_DLLCHARACTERISTICS_NO_SEH, cmake/product_executable.cmake).
 // SecurityCookie is 0: the program has no /GS cookie for the loader to
 // seed. (This mingw-w64 CRT defines no `_load_config_used` of its own.)
 #include <windows.h>

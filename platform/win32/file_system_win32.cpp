@@ -230,7 +230,8 @@ Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target)
     }
     final.resize(length);
   }
-  target = FromUtf16(final);
+  // Shown to the user as the "Wrote" line's file: without "\\?\".
+  target = FromUtf16(PlainFormOf(final));
   return {};
 }
 

@@ -19,4 +19,23 @@ std::wstring Win32Path(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
+std::wstring WithoutExtendedLengthPrefix(std::wstring_view path) {
+  constexpr std::wstring_view Unc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view Extended = L"\\\\?\\";
+  if (path.substr(0, Unc.size()) == Unc) return L"\\\\" + std::wstring(path.substr(Unc.size()));
+  if (path.substr(0, Extended.size()) == Extended)
+    return std::wstring(path.substr(Extended.size()));
+  return std::wstring(path);
+}
+
+std::wstring PlainFormOf(std::wstring_view path) {
+  std::wstring plain = WithoutExtendedLengthPrefix(path);
+  if (plain.size() == path.size()) return plain;
+  const DWORD needed = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(plain.c_str(), needed, full.data(), nullptr);
+  full.resize(length < needed ? length : 0);
+  return full == plain ? plain : std::wstring(path);
+}
+
 }  // namespace halvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace halvex {
 
@@ -9,5 +10,15 @@ namespace halvex {
 // extended-length form of their full path, which also resolves a relative
 // directory against the current one.
 std::wstring Win32Path(const std::string& path);
+
+// A path in the extended-length form that the system gives back
+// ("\\?\C:\x", "\\?\UNC\server\share\x") as a user types it ("C:\x",
+// "\\server\share\x"); any other path as it is.
+std::wstring WithoutExtendedLengthPrefix(std::wstring_view path);
+
+// The same, but only where Win32 reads the shorter form as the same name
+// (not where it would drop a trailing dot or space, say); for paths that
+// are shown and used again.
+std::wstring PlainFormOf(std::wstring_view path);
 
 }  // namespace halvex

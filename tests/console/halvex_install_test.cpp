@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "error.h"
 #include "expected_files.h"
 #include "expected_messages.h"
+#include "install_lock.h"
 #include "pause.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -22,6 +25,9 @@
 #include <windows.h>
 
 #include "utf16_win32.h"
+
+// user32's, which mingw-w64's headers leave out.
+extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND);
 #else
 #include <cerrno>
 #endif
@@ -99,7 +105,9 @@ const std::vector<std::string> HelpLines = {
     "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
     "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
     "directory without waiting for it. Prints a line for each file written",
-    "and for the build started, with the directory it runs in.",
+    "and for the build started, with the directory it runs in. The build is",
+    "started only when that directory holds Makefile.mak, with the nmake.exe",
+    "of the first PATH directory that has one.",
     "",
     "  --scilab-dir DIR  the Scilab directory (default C:\\scilab\\scilab-2.6)",
     "  --halvex-dir DIR  the toolbox directory, which must exist",
@@ -112,9 +120,10 @@ const std::vector<std::string> HelpLines = {
     "failure stay); 2 usage error; 3 both files written, but the build could",
     "not be started; 4 done, but the output could not be written.",
     "",
-    "On Windows, output to a file or pipe is in the console's code page (chcp),",
-    "as cmd and PowerShell read it; a line that code page cannot hold is in",
-    "UTF-8.",
+    "On Windows, output to a file or pipe is in one encoding for the whole",
+    "run: the console's code page (chcp), as cmd and PowerShell read it, when",
+    "both directories and the current one fit it (with \"...\" for an",
+    "ellipsis); otherwise, and after chcp 65001, UTF-8.",
 };
 const std::string HelpText = Lines(HelpLines);
 
@@ -122,10 +131,14 @@ enum class Nmake { OnSearchPath, Missing };
 
 class HalvexInstallProgram : public ::testing::Test {
  protected:
-  HalvexInstallProgram() { MakeDirectory(work / ToolboxDir); }
+  // `work`, where the build runs, holds the toolbox's makefile.
+  HalvexInstallProgram() {
+    MakeDirectory(work / ToolboxDir);
+    WriteFileBytes(work / "Makefile.mak", "");
+  }
 
   // Runs halvex-install in `work`. It reads no environment: PATH matters
-  // only to the platform's search for nmake, and the log variable only to
+  // only to the launcher's search for nmake, and the log variable only to
   // the stand-in nmake.
   ChildRun Program(const Arguments& arguments, Nmake nmake) const {
     const std::string path = nmake == Nmake::OnSearchPath
@@ -139,6 +152,21 @@ class HalvexInstallProgram : public ::testing::Test {
   }
   ChildResult Run(const Arguments& arguments, Nmake nmake = Nmake::OnSearchPath) const {
     return RunToEnd(Program(arguments, nmake));
+  }
+
+  // The error line of a run whose build could not be started in
+  // `directory`: no nmake on the search path.
+  static std::string NmakeMissingLine(const std::string& toolboxShown,
+                                      const std::string& directory) {
+    return Lines(
+        {"halvex-install: Path.incl and halvex.sce were written in the Halvex "
+         "directory \"" +
+         toolboxShown +
+         "\", but the build could not be started "
+         "in the current directory, \"" +
+         directory + "\". " +
+         PlatformLine("Cannot start \"nmake /f Makefile.mak\"", MissingProgramError) + " " +
+         BuildAdvice});
   }
 
   std::string NmakeLog() const { return records / "nmake.log"; }
@@ -229,7 +257,7 @@ TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) 
                      PlatformLine("Cannot write \"" + c.shown + Separator + "Path.incl\"",
                                   MissingDirectoryError) +
                      " Nothing was written."}));
-    EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
+    EXPECT_EQ(DirectoryEntries(work.Path()), (std::vector<std::string>{"Makefile.mak", "tools"}));
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
 }
@@ -239,13 +267,41 @@ TEST_F(HalvexInstallProgram, MissingNmakeFailsAfterBothFilesAreWritten) {
       Run({"--scilab-dir", ScilabDir, "--halvex-dir", ToolboxDir}, Nmake::Missing);
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, WroteBothFiles);
-  EXPECT_EQ(result.errors,
-            Lines({"halvex-install: Path.incl and halvex.sce were written, but the build could "
-                   "not be started. " +
-                   PlatformLine("Cannot start \"nmake /f Makefile.mak\"", MissingProgramError) +
-                   " " + BuildAdvice}));
+  EXPECT_EQ(result.errors, NmakeMissingLine(ToolboxDirInOutput, work.Path()));
   EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
   EXPECT_EQ(Installed("halvex.sce"), ExpectedLoaderScript);
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+
+// Started from a directory without the toolbox's makefile (Downloads,
+// say), the build could only fail: both files are written, nothing is
+// started, and the run ends as a build that could not start, naming the
+// toolbox directory and the one the build runs in.
+TEST_F(HalvexInstallProgram, BuildDirectoryWithoutMakefileStartsNothing) {
+  ScratchDirectory downloads;
+  MakeDirectory(downloads / ToolboxDir);
+  ChildRun run =
+      Program({"--scilab-dir", ScilabDir, "--halvex-dir", ToolboxDir}, Nmake::OnSearchPath);
+  run.workingDirectory = downloads.Path();
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output, WroteBothFiles);
+  EXPECT_EQ(result.errors,
+            Lines({"halvex-install: Path.incl and halvex.sce were written in the Halvex "
+                   "directory \"" +
+                   ToolboxDirInOutput +
+                   "\", but the build was not started: it "
+                   "runs in the current directory, \"" +
+                   downloads.Path() +
+                   "\", which holds no "
+                   "Makefile.mak. To build the toolbox, run \"nmake /f Makefile.mak\" in the "
+                   "Halvex directory from a Developer Command Prompt, or start the installer "
+                   "from that directory."}));
+  const std::string installed = downloads / (ToolboxDir + Separator);
+  EXPECT_EQ(ReadFileBytes(installed + "Path.incl"), ExpectedPathIncl);
+  EXPECT_EQ(ReadFileBytes(installed + "halvex.sce"), ExpectedLoaderScript);
+  EXPECT_EQ(DirectoryEntries(downloads / ToolboxDir),
+            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
   EXPECT_FALSE(PathExists(NmakeLog()));
 }
 
@@ -354,36 +410,219 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+// A failed run whose output is lost as well keeps its own status, 1 or 3:
+// what failed matters more than what could not be told. Its stderr is the
+// failure's line as a run with its output gives it, then the lost output's.
+TEST_F(HalvexInstallProgram, LostOutputKeepsAFailedRunsOwnStatus) {
 #ifdef _WIN32
-// What cmd's "for /f" and PowerShell decode a program's output with is the
-// console's code page: each line comes in it where it can, else in UTF-8.
-TEST_F(HalvexInstallProgram, OutputToAFileIsInTheConsoleCodePageElseUtf8) {
-  ASSERT_EQ(GetOEMCP(), 437u) << "these bytes are code page 437's";
+  constexpr std::uint32_t BrokenPipeError = ERROR_NO_DATA;
+#else
+  constexpr std::uint32_t BrokenPipeError = EPIPE;
+#endif
+  ScratchDirectory downloads;
+  const std::string toolbox = work / ToolboxDir;
   const struct {
-    std::string directory;  // as typed (UTF-8)
-    std::string shown;      // as the output holds it
+    const char* what;
+    bool scriptIsADirectory;  // halvex.sce cannot be replaced
+    std::string directory;    // where it runs
+    int status;
   } cases[] = {
-      {"tools\\"
-       "Gr\xC3\xBC\xC3\x9F"
-       "e",
-       "tools\\"
-       "Gr\x81\xE1"
-       "e"},
-      // The euro sign is in the files' code page, 1252, but not in 437.
-      {"tools\\"
-       "5 \xE2\x82\xAC",
-       "tools\\"
-       "5 \xE2\x82\xAC"},
+      {"halvex.sce a directory", true, work.Path(), 1},
+      {"no Makefile.mak", false, downloads.Path(), 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.what);
+    const std::string script = toolbox + Separator + "halvex.sce";
+    if (c.scriptIsADirectory) MakeDirectory(script);
+    ChildRun run = Program({"--halvex-dir", toolbox}, Nmake::OnSearchPath);
+    run.workingDirectory = c.directory;
+    const ChildResult told = RunToEnd(run);
+    ASSERT_EQ(told.exitStatus, c.status);
+    ASSERT_NE(told.output, "");
+    run.output = ChildOutput::BrokenPipe;
+    const ChildResult lost = RunToEnd(run);
+    EXPECT_EQ(lost.exitStatus, c.status);
+    EXPECT_EQ(
+        lost.errors,
+        told.errors + Lines({"halvex-install: " +
+                             PlatformLine("Cannot write to standard output", BrokenPipeError)}));
+    if (c.scriptIsADirectory) std::filesystem::remove(std::filesystem::u8path(script));
+  }
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+
+#ifdef _WIN32
+// A console of the test's own with the given output code page (as after
+// "chcp"), which the programs it starts share, for as long as it lives;
+// the test's standard handles stay as they were.
+class SharedConsole {
+ public:
+  explicit SharedConsole(UINT outputCodePage)
+      : standard_{GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                  GetStdHandle(STD_ERROR_HANDLE)} {
+    FreeConsole();
+    made_ = AllocConsole() && SetConsoleOutputCP(outputCodePage);
+    EXPECT_TRUE(made_) << "error " << GetLastError();
+  }
+  ~SharedConsole() {
+    FreeConsole();
+    SetStdHandle(STD_INPUT_HANDLE, standard_[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, standard_[1]);
+    SetStdHandle(STD_ERROR_HANDLE, standard_[2]);
+  }
+  SharedConsole(const SharedConsole&) = delete;
+  SharedConsole& operator=(const SharedConsole&) = delete;
+
+ private:
+  HANDLE standard_[3];
+  bool made_ = false;
+};
+
+// What cmd's "for /f" and PowerShell decode a program's output with is the
+// console's code page: the whole run, stdout and stderr, is in it when the
+// directories fit it, with the program's own ellipsis as "..." (the wait
+// line's, a shortened path's), so ASCII input gives ASCII output; else,
+// and after chcp 65001, every line is in UTF-8.
+TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "these bytes are code page 437's";
+  const std::string xs(110, 'x');  // long enough to be shown shortened
+  const std::string front = xs.substr(0, 43), back = xs.substr(0, 49);
+  const std::string grosse =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e-";  // "Grüße-" in UTF-8
+  const std::string grosse437 =
+      "Gr\x81\xE1"
+      "e-";                                     // and in code page 437
+  const std::string euro = "5 \xE2\x82\xAC-";   // not in 437 (in 1252, the files')
+  const std::string ellipsis = "\xE2\x80\xA6";  // "…" in UTF-8
+  const struct {
+    const char* what;
+    std::string directory;  // as typed (UTF-8), relative to the work directory
+    UINT consoleCodePage;   // of a console the run shares; 0: none (then the OEM one)
+    std::string shown;      // as the output holds it
+    std::string shortened;  // its first and last 49 characters, as the output holds them
+    std::string ellipsis;
+  } cases[] = {
+      {"ASCII", "tools-" + xs, 0, "tools-" + xs, "tools-" + front + "..." + back, "..."},
+      {"in code page 437", grosse + xs, 0, grosse437 + xs, grosse437 + front + "..." + back, "..."},
+      {"not in code page 437", euro + xs, 0, euro + xs, euro + xs.substr(0, 45) + ellipsis + back,
+       ellipsis},
+      {"after chcp 65001", "65001-" + grosse + xs, CP_UTF8, "65001-" + grosse + xs,
+       "65001-" + grosse + xs.substr(0, 37) + ellipsis + back, ellipsis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     MakeDirectory(work / c.directory);
-    const ChildResult result = Run({"--halvex-dir", c.directory, "--no-build"});
+    std::optional<SharedConsole> console;
+    if (c.consoleCodePage != 0) console.emplace(c.consoleCodePage);
+    // Another installation holds the directory, until the run says that
+    // it waits.
+    auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemFileSystem());
+    ASSERT_EQ(other->Status(), LockStatus::Taken);
+    RunningChild child(Program({"--halvex-dir", c.directory, "--no-build"}, Nmake::OnSearchPath));
+    const std::string waitLine =
+        Lines({"halvex-install: Waiting for another installation into \"" + c.shortened +
+               "\" to finish (at most 30 seconds)" + c.ellipsis});
+    EXPECT_TRUE(WaitFor([&] { return child.ErrorsSoFar() == waitLine; }, 30))
+        << child.ErrorsSoFar();
+    other.reset();
+    const ChildResult result = child.Wait();
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output,
               Lines({"Wrote " + c.shown + "\\Path.incl", "Wrote " + c.shown + "\\halvex.sce"}));
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, waitLine);
   }
+}
+
+// Started without arguments by anything but the desktop shell (a script's
+// "start /wait", a parent without a console, as a scheduled task, a
+// service or a deployment agent is), it installs with the documented
+// defaults at once and never waits for Enter.
+TEST_F(HalvexInstallProgram, WithoutArgumentsFromAnythingButTheShellItInstallsTheDefaults) {
+  const std::string DefaultHalvexDir = "C:\\scilab\\halvex";
+  std::vector<std::string> created;
+  for (const std::string& directory : {std::string("C:\\scilab"), DefaultHalvexDir}) {
+    if (!PathExists(directory)) {
+      MakeDirectory(directory);
+      created.insert(created.begin(), directory);
+    }
+  }
+  const auto removeInstalled = [&] {
+    for (const char* name : {"Path.incl", "halvex.sce"}) {
+      DeleteFileW(ToUtf16(DefaultHalvexDir + "\\" + name).c_str());
+    }
+  };
+  const std::string program = BuildTreePath(HALVEX_INSTALL_PROGRAM);
+  const struct {
+    const char* what;
+    std::string starter;
+    Arguments arguments;
+  } cases[] = {
+      {"cmd /c start /wait", "C:\\windows\\system32\\cmd.exe", {"/c", "start", "/wait", program}},
+      {"a parent without a console", BuildTreePath(HALVEX_CONSOLE_LESS_PARENT), {program}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeInstalled();
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    ChildRun run = Program({}, Nmake::OnSearchPath);
+    run.program = c.starter;
+    run.arguments = c.arguments;
+    const ChildResult result = RunToEnd(run);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(ReadFileBytes(DefaultHalvexDir + "\\Path.incl"),
+              testing::ExpectedPathIncl("C:/scilab/scilab-2.6", "C:/scilab/halvex",
+                                        "C:\\scilab\\halvex", "C:\\scilab\\scilab-2.6"));
+    EXPECT_EQ(ReadFileBytes(DefaultHalvexDir + "\\halvex.sce"),
+              testing::ExpectedLoaderScript("C:/scilab/halvex"));
+    EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                                     "\nshow=" + BuildShowRequest + "\n");
+  }
+  removeInstalled();
+  for (const std::string& directory : created) RemoveDirectoryW(ToUtf16(directory).c_str());
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// An nmake.exe dropped beside the installer (in a download folder) or
+// into the current directory never runs: nmake comes from the PATH
+// directories alone, and without one there the build is not started.
+TEST_F(HalvexInstallProgram, PlantedNmakeBesideTheExeOrInTheCurrentDirectoryNeverRuns) {
+  ScratchDirectory downloads;
+  const std::string copy = downloads / "halvex-install.exe";
+  const auto copyFile = [](const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(std::filesystem::u8path(from), std::filesystem::u8path(to));
+  };
+  copyFile(BuildTreePath(HALVEX_INSTALL_PROGRAM), copy);
+  for (const std::string& folder : {downloads.Path(), work.Path()}) {
+    copyFile(BuildTreePath(HALVEX_PLANTED_NMAKE), folder + "\\nmake.exe");
+  }
+  const struct {
+    const char* what;
+    Nmake nmake;
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"no nmake on PATH", Nmake::Missing, 3, WroteBothFiles,
+       NmakeMissingLine(ToolboxDirInOutput, work.Path())},
+      {"the stand-in on PATH", Nmake::OnSearchPath, 0,
+       WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildRun run = Program({"--scilab-dir", ScilabDir, "--halvex-dir", ToolboxDir}, c.nmake);
+    run.program = copy;
+    const ChildResult result = RunToEnd(run);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+  // Only the stand-in ran.
+  EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                                   "\nshow=" + BuildShowRequest + "\n");
+  EXPECT_FALSE(PathExists(downloads / "planted-nmake-ran"));
+  EXPECT_FALSE(PathExists(work / "planted-nmake-ran"));
+  RemoveWorkOnceTheBuildHasEnded();
 }
 
 // The rows of a console's screen, without their trailing blanks, up to the
@@ -403,11 +642,16 @@ std::vector<std::string> ScreenRows(HANDLE screen) {
   return rows;
 }
 
-// A double-click in Explorer starts it alone on a console of its own. The
-// test makes a console, starts the program on it, held, lets go of the
-// console and only then lets it run, keeping handles to its screen and its
-// keyboard: the program is the only process on it, as from Explorer.
-TEST_F(HalvexInstallProgram, AloneOnItsConsoleItShowsTheHelpAndWaitsForEnter) {
+// A double-click in Explorer: the desktop shell starts it, alone on a
+// console of its own. The test takes the shell's part: it owns the shell
+// window (which the Wine desktop leaves free) while it makes a console,
+// starts the program on it, held, lets go of the console and only then
+// lets it run, keeping handles to its screen and its keyboard.
+TEST_F(HalvexInstallProgram, StartedByTheDesktopShellItShowsTheHelpAndWaitsForEnter) {
+  ASSERT_EQ(GetShellWindow(), nullptr) << "another shell owns the desktop";
+  const HWND shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_TRUE(shell != nullptr && SetShellWindow(shell)) << "error " << GetLastError();
   const HANDLE standard[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
                              GetStdHandle(STD_ERROR_HANDLE)};
   FreeConsole();
@@ -474,7 +718,9 @@ TEST_F(HalvexInstallProgram, AloneOnItsConsoleItShowsTheHelpAndWaitsForEnter) {
   CloseHandle(process.hProcess);
   CloseHandle(keyboard);
   CloseHandle(screen);
-  EXPECT_EQ(DirectoryEntries(work.Path()), std::vector<std::string>{"tools"});
+  DestroyWindow(shell);
+  EXPECT_EQ(ToolboxEntries(), std::vector<std::string>{});
+  EXPECT_EQ(DirectoryEntries(work.Path()), (std::vector<std::string>{"Makefile.mak", "tools"}));
 }
 #endif
 

@@ -234,8 +234,15 @@ TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLet
   std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
   ASSERT_EQ(holder->Status(), LockStatus::Taken);
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
+#ifdef _WIN32
+  // The directories fit the console's code page: the whole run is in it,
+  // with the ellipsis in ASCII.
+  const std::string ellipsis = "...";
+#else
+  const std::string ellipsis = "\xE2\x80\xA6";
+#endif
   const std::string line = "halvex-install: Waiting for another installation into \"" + toolbox +
-                           "\" to finish (at most 30 seconds)\xE2\x80\xA6" + LineEnd;
+                           "\" to finish (at most 30 seconds)" + ellipsis + LineEnd;
   ASSERT_TRUE(WaitFor([&] { return waiting.ErrorsSoFar() == line; })) << waiting.ErrorsSoFar();
   EXPECT_EQ(DirectoryEntries(toolbox), Names{InstallLockName});
   holder.reset();

@@ -45,6 +45,10 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     return "\"" + directory + PathSeparator + name + "\"";
   };
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
+  // Where the build runs, with its makefile: only nmake is missing.
+  ScratchDirectory work;
+  testing::WriteFileBytes(work / "Makefile.mak", "");
+  testing::CurrentDirectoryOverride directory(work.Path());
 
   testing::NoBuildLauncher noBuild;
   testing::FaultyFileSystem scriptRefused(testing::FaultyFileSystem::Step::CheckReplaceable,
@@ -83,7 +87,9 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
        "Path.incl had already been written; halvex.sce was left as it was, and the build was "
        "not started."},
       {"missing nmake", toolbox, SystemServices(),
-       "Path.incl and halvex.sce were written, but the build could not be started.",
+       "Path.incl and halvex.sce were written in the Halvex directory \"" + toolbox +
+           "\", but the build could not be started in the current directory, \"" + work.Path() +
+           "\".",
        "Cannot start \"nmake /f Makefile.mak\"", testing::ProgramNotFoundError,
        testing::BuildAdvice},
       {"a 40,000-character directory",
@@ -103,6 +109,51 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     const std::uint32_t number = c.number == ThePlatformsNumber ? outcome.error.Number() : c.number;
     EXPECT_EQ(FailureMessage(outcome, settings),
               (Sentences{c.wrong, PlatformLine(c.action, number), c.written}));
+  }
+}
+
+// A build that did not start names the directory that got the files and
+// the one the build runs in; one that could only fail (no Makefile.mak
+// there) says how to start it in the toolbox directory instead.
+TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
+  ScratchDirectory scratch, record, emptyPath;
+  const std::string toolbox = scratch / "toolbox";
+  const std::string work = scratch / "Downloads";
+  const std::string longWork = scratch / std::string(200, 'w');
+  for (const std::string& directory : {toolbox, work, longWork}) testing::MakeDirectory(directory);
+  // Its parent's makefile is not the build's.
+  testing::WriteFileBytes(scratch / "Makefile.mak", "");
+  testing::EnvironmentOverride path("PATH", emptyPath.Path());
+  const std::string written =
+      "Path.incl and halvex.sce were written in the Halvex directory \"" + toolbox + "\", ";
+  const std::string howToBuild =
+      "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory from a "
+      "Developer Command Prompt, or start the installer from that directory.";
+  const struct {
+    const char* what;
+    std::string workingDirectory;
+    Sentences message;
+  } cases[] = {
+      {"no Makefile.mak",
+       work,
+       {written + "but the build was not started: it runs in the current directory, \"" + work +
+            "\", which holds no Makefile.mak.",
+        howToBuild}},
+      {"no Makefile.mak in a long directory",
+       longWork,
+       {written + "but the build was not started: it runs in the current directory, \"" +
+            Shortened(longWork) + "\", which holds no Makefile.mak.",
+        howToBuild}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::RecordingLauncher launcher(toolbox, record / "build-started", c.workingDirectory);
+    const InstallSettings settings{"C:\\s", toolbox};
+    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), launcher});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome.step, InstallStep::Build);
+    EXPECT_EQ(FailureMessage(outcome, settings, SystemFileSystem(), launcher), c.message);
+    EXPECT_EQ(launcher.Record(), "") << "a build that could only fail was started";
   }
 }
 

@@ -140,8 +140,10 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
 // Nothing checks for nmake beforehand: its absence shows only after both
 // files are written.
 TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
-  ScratchDirectory emptyPath;
+  ScratchDirectory emptyPath, work;
+  WriteFileBytes(work / "Makefile.mak", "");
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
+  testing::CurrentDirectoryOverride directory(work.Path());
   const auto [step, error, abandoned] = RunInstall({"C:\\s", toolbox.Path()});
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
@@ -154,6 +156,7 @@ TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
 
 TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   ScratchDirectory work;
+  WriteFileBytes(work / "Makefile.mak", "");
   const std::string log = marks / "nmake.log";
   testing::EnvironmentOverride path("PATH", testing::FakeNmakeDirectory());
   testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
@@ -167,6 +170,47 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   EXPECT_EQ(ReadFileBytes(log), expected);
   EXPECT_EQ(DirectoryEntries(toolbox.Path()),
             (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+}
+
+// A build can only fail where its directory holds no Makefile.mak: then
+// nothing is started, and the run ends at the build step with both files
+// whole. The directory is the launcher's (the current one).
+TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
+  enum class Makefile { File, Missing, Directory };
+  const struct {
+    const char* what;
+    Makefile makefile;  // what Makefile.mak is in the build's directory
+    bool started;
+  } cases[] = {
+      {"a file", Makefile::File, true},
+      {"nothing", Makefile::Missing, false},
+      {"a directory", Makefile::Directory, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory work, record;
+    if (c.makefile == Makefile::File) WriteFileBytes(work / "Makefile.mak", "");
+    if (c.makefile == Makefile::Directory) testing::MakeDirectory(work / "Makefile.mak");
+    testing::RecordingLauncher building(toolbox.Path(), record / "build-started", work.Path());
+    const auto [step, error, abandoned] =
+        RunInstall({"C:\\s", toolbox.Path()}, InstallServices{SystemFileSystem(), building});
+    EXPECT_EQ(building.Record(), c.started ? "nmake /f Makefile.mak\n" : "");
+    if (c.started) {
+      EXPECT_FALSE(error);
+      EXPECT_EQ(step, InstallStep::None);
+    } else {
+      ASSERT_TRUE(error);
+      EXPECT_FALSE(error.HasNumber());
+      EXPECT_EQ(error.Action(), "There is no Makefile.mak in \"" + work.Path() +
+                                    "\", where the build runs; it was not started.");
+      EXPECT_EQ(step, InstallStep::Build);
+    }
+    EXPECT_EQ(ReadFileBytes(pathIncl),
+              ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+    EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()),
+              (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  }
 }
 
 // A control character would start a line of its own in both files; no

@@ -20,14 +20,18 @@ class NoBuildLauncher final : public ProcessLauncher {
 
 // Starts nothing, but notes each command line it was given, one a line,
 // in the file `record`, so that a run in a child process shows too; and
-// what `watchedDirectory` held at that moment.
+// what `watchedDirectory` held at that moment. It says that it starts in
+// `workingDirectory` (none: it cannot say).
 class RecordingLauncher final : public ProcessLauncher {
  public:
-  RecordingLauncher(std::string watchedDirectory, std::string record)
-      : watchedDirectory_(std::move(watchedDirectory)), record_(std::move(record)) {}
+  RecordingLauncher(std::string watchedDirectory, std::string record,
+                    std::string workingDirectory = {})
+      : watchedDirectory_(std::move(watchedDirectory)),
+        record_(std::move(record)),
+        workingDirectory_(std::move(workingDirectory)) {}
 
   Error StartMaximized(std::string_view commandLine) override;
-  std::string WorkingDirectory() override { return {}; }
+  std::string WorkingDirectory() override { return workingDirectory_; }
 
   // What the record holds: each command line and "\n".
   std::string Record() const;
@@ -38,6 +42,7 @@ class RecordingLauncher final : public ProcessLauncher {
  private:
   std::string watchedDirectory_;
   std::string record_;
+  std::string workingDirectory_;
   std::vector<std::string> filesAtStart_;
 };
 

@@ -160,6 +160,14 @@ TEST_P(ProgramImage, HeaderIsForWindows7AndLaterAndTerminalServerAware) {
   EXPECT_EQ(headers.FileHeader.TimeDateStamp, 0u);
 }
 
+// The code registers no structured exception handlers, and the header says
+// so: without it, Windows and scanners take the image for one that lacks
+// its SafeSEH table.
+TEST_P(ProgramImage, HeaderDeclaresNoStructuredExceptionHandlers) {
+  EXPECT_EQ(file_->Headers().OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH,
+            IMAGE_DLLCHARACTERISTICS_NO_SEH);
+}
+
 TEST_P(ProgramImage, LoadConfigurationTakesStaticImportsFromSystem32) {
   const IMAGE_DATA_DIRECTORY directory = file_->Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
   ASSERT_NE(directory.VirtualAddress, 0u) << "no load configuration directory";

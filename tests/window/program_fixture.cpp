@@ -27,6 +27,8 @@ void ProgramTest::SetUp() {
   ASSERT_EQ(GetACP(), 1252u) << "the expected file bytes are in code page 1252";
   workingDirectory_ = scratch_ / "cwd";
   MakeDirectory(workingDirectory_);
+  // The build runs there, and starts only with the toolbox's makefile.
+  WriteFileBytes(workingDirectory_ + "\\Makefile.mak", "");
   nmakeLog_ = scratch_ / "nmake.log";
 
   for (const std::string directory : {"C:\\scilab", DefaultScilabDir, DefaultHalvexDir}) {
@@ -52,7 +54,7 @@ std::unique_ptr<SetupProgram> ProgramTest::Start() const {
 
 void ProgramTest::ExpectNothingWrittenOrStarted() const {
   EXPECT_EQ(DirectoryEntries(DefaultHalvexDir), defaultHalvexEntries_);
-  EXPECT_EQ(DirectoryEntries(workingDirectory_), std::vector<std::string>{});
+  EXPECT_EQ(DirectoryEntries(workingDirectory_), std::vector<std::string>{"Makefile.mak"});
   EXPECT_FALSE(PathExists(nmakeLog_)) << "the build was started";
 }
 

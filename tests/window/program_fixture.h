@@ -1,7 +1,8 @@
 #pragma once
 
 // What every test of the running program needs: a scratch directory with
-// a working directory for the program and a log for the stand-in nmake,
+// a working directory for the program (holding a Makefile.mak, so that the
+// build starts there) and a log for the stand-in nmake,
 // and the default directories C:\scilab\scilab-2.6 and C:\scilab\halvex,
 // present and free of installed files, and clean again afterwards (other
 // tests share the Wine prefix).

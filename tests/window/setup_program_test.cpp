@@ -347,6 +347,36 @@ TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsN
   ExpectNothingWrittenOrStarted();
 }
 
+// Started from a folder without the toolbox's makefile (Downloads, say),
+// the build could only fail: both files are written, nothing is started,
+// and the box names the toolbox directory and the one the build runs in.
+TEST_F(FailedInstall, BuildDirectoryWithoutMakefileIsShownAndNothingIsStarted) {
+  const std::string toolbox = scratch_ / "toolbox";
+  MakeDirectory(toolbox);
+  RemoveFile(workingDirectory_ + "\\Makefile.mak");
+
+  auto program = Start();
+  const HWND messageBox = InstallInto(*program, toolbox);
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  EXPECT_EQ(SetupProgram::MessageOf(messageBox),
+            ToUtf16("Path.incl and halvex.sce were written in the Halvex directory \"" + toolbox +
+                    "\", but the build was not started: it runs in the current directory, \"" +
+                    workingDirectory_ +
+                    "\", which holds no Makefile.mak.\n\nTo build the toolbox, run \"nmake /f "
+                    "Makefile.mak\" in the Halvex directory from a Developer Command Prompt, or "
+                    "start the installer from that directory."));
+  Dismiss(messageBox);
+
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
+            ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox), toolbox,
+                             "C:\\scilab\\scilab-2.6"));
+  EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(ForwardSlashes(toolbox)));
+  EXPECT_EQ(DirectoryEntries(toolbox), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(workingDirectory_), std::vector<std::string>{});
+  EXPECT_FALSE(PathExists(nmakeLog_)) << "the build was started";
+}
+
 // A directory of 40,000 characters: the box still fits the screen, and
 // the number and description after the path can be read.
 TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) {
