@@ -53,7 +53,8 @@ const std::string HalvexInstall = Program(HALVEX_INSTALL_PROGRAM);
 const std::string StalledInstall = Program(HALVEX_STALLED_INSTALL_PROGRAM);
 const std::string FirstTemporaryName = Program(HALVEX_FIRST_TEMPORARY_NAME_PROGRAM);
 
-const Names BothFiles{"Path.incl", "halvex.sce"};
+// What a finished run leaves: its pair, and the lock file on POSIX.
+const Names BothFiles = WithLockFileLeft({"Path.incl", "halvex.sce"});
 
 std::string BusyMessage(const std::string& directory) {
   return "Another installation into \"" + directory +
@@ -130,30 +131,49 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
 
 // A run killed while it writes leaves its lock file behind (POSIX); made
 // under a umask that lets nobody else read it, it still keeps no other
-// user out who may write the directory.
+// user out who may write the directory. Its temporary file goes with the
+// next run that can open it to lock it; one that user cannot even open
+// (POSIX, a careful user's 0600) cannot be told from a live run's, and
+// stays.
 TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
-  {
+  for (const unsigned mask : {022u, 077u}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    ScratchDirectory place;
+    const std::string directory = place / "toolbox";
+    MakeDirectory(directory);
+    {
 #ifndef _WIN32
-    const mode_t mask = umask(077);  // the started run's, as a careful user sets it
+      const mode_t previous = umask(mask);  // the started run's
 #endif
-    RunningChild stalled({StalledInstall, {toolbox, "1"}, work.Path(), {}});
+      RunningChild stalled({StalledInstall, {directory, "1"}, work.Path(), {}});
 #ifndef _WIN32
-    umask(mask);
+      umask(previous);
 #endif
-    ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("Path.incl"); }));
-    stalled.Kill();
+      ASSERT_TRUE(WaitFor([&] { return DirectoryEntries(directory).size() == 2; }));
+      stalled.Kill();
+    }
+    const Names left = DirectoryEntries(directory);
+#ifndef _WIN32
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    const bool unreadable = geteuid() == 0 && mask == 077;
+#else
+    const bool unreadable = false;
+#endif
+    const auto error = RunUnprivileged(place.Path(), [&] {
+      testing::NoBuildLauncher noBuild;
+      return RunInstall({"C:\\after", directory}, InstallServices{SystemFileSystem(), noBuild, 0})
+          .error;
+    });
+    EXPECT_EQ(error, std::nullopt);
+    Names expected = BothFiles;
+    for (const std::string& name : left) {
+      if (unreadable && IsTemporaryNameOf(name, "Path.incl")) expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DirectoryEntries(directory), expected);
+    EXPECT_EQ(ReadFileBytes(directory + Separator + "Path.incl"),
+              ExpectedPathIncl("C:/after", ForwardSlashes(directory), directory, "C:\\after"));
   }
-#ifndef _WIN32
-  ASSERT_EQ(chmod(toolbox.c_str(), 0777), 0);
-#endif
-  const auto error = RunUnprivileged(work.Path(), [&] {
-    testing::NoBuildLauncher noBuild;
-    return RunInstall({"C:\\after", toolbox}, InstallServices{SystemFileSystem(), noBuild, 0})
-        .error;
-  });
-  EXPECT_EQ(error, std::nullopt);
-  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
-  EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
 }
 
 // The leftovers of many killed runs go; names that merely look like them,
@@ -177,7 +197,8 @@ TEST_F(RunSafety, LeftoversOfKilledRunsGoAndNothingElse) {
   const ChildResult result = RunToEnd(InstallInto(toolbox, "C:\\after"));
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   Names expected = lookAlikes;
-  expected.insert(expected.end(), {"Path.incl", "halvex.sce", unremovable});
+  expected.insert(expected.end(), BothFiles.begin(), BothFiles.end());
+  expected.push_back(unremovable);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(DirectoryEntries(toolbox), expected);
   EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));

@@ -72,11 +72,12 @@ TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
 // Every step of writing fails once, over an existing file and over none:
 // the platform's number comes through, the error names the target, the
 // target keeps its old bytes (or stays absent), and no temporary file is
-// left.
+// left. The close comes after the move, which it cannot undo: the new
+// bytes are on the disk and in place by then, so its failure fails
+// nothing.
 TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
-  const Step steps[] = {
-      Step::CheckReplaceable, Step::CreateNew, Step::Write, Step::Flush, Step::Close,
-      Step::Replace};
+  const Step steps[] = {Step::CheckReplaceable, Step::CreateNew, Step::Write, Step::Flush,
+                        Step::Replace};
   for (const Step step : steps) {
     for (const bool existing : {true, false}) {
       SCOPED_TRACE(std::string(testing::StepName(step)) + (existing ? ", existing" : ", absent"));
@@ -99,6 +100,23 @@ TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(ReadFileBytes(path), OldBytes);
       }
     }
+  }
+}
+
+TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing" : "absent");
+    ScratchDirectory directory;
+    const std::string path = directory / "out.txt";
+    if (existing) WriteFileBytes(path, OldBytes);
+    FaultyFileSystem files(Step::Close, 1234);
+    {
+      LineWriter writer(files);
+      EXPECT_FALSE(WriteAll(writer, path, {"new line"}));
+    }
+    EXPECT_TRUE(files.Fired());
+    EXPECT_EQ(ReadFileBytes(path), "new line\r\n");
+    EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
   }
 }
 
