@@ -25,6 +25,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace halvex::testing {
@@ -271,6 +272,51 @@ TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLet
 }
 
 #ifndef _WIN32
+// A link from one toolbox directory into another, A/Path.incl ->
+// ../B/Path.incl: a run into A writes its temporary file beside the
+// target, in B, which a run into B (holding B's lock, not A's) finds
+// there. While A's run lives, B's leaves that file alone and both runs
+// succeed; once A's run is killed, the next run into A takes its leftover
+// away from beside the target.
+TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
+  const std::string a = work / "A";
+  const std::string b = work / "B";
+  MakeDirectory(a);
+  MakeDirectory(b);
+  ASSERT_EQ(symlink("../B/Path.incl", (a + "/Path.incl").c_str()), 0);
+  const auto temporaryInB = [&] {
+    for (const std::string& name : DirectoryEntries(b)) {
+      if (IsTemporaryNameOf(name, "Path.incl")) return true;
+    }
+    return false;
+  };
+  const std::string go = work / "go";
+  {
+    RunningChild stalled({StalledInstall, {a, "1", go}, work.Path(), {}});
+    ASSERT_TRUE(WaitFor(temporaryInB));
+    const ChildResult intoB = RunToEnd(InstallInto(b, "C:\\b"));
+    EXPECT_EQ(intoB.exitStatus, 0) << intoB.errors;
+    EXPECT_TRUE(temporaryInB()) << "the live run's temporary file was taken away";
+    WriteFileBytes(go, "");
+    const ChildResult stalledResult = stalled.Wait();
+    EXPECT_EQ(stalledResult.exitStatus, 0) << stalledResult.errors;
+  }
+  EXPECT_EQ(ReadFileBytes(b + "/Path.incl"), ExpectedPathIncl("C:/stalled", a, a, "C:\\stalled"));
+  EXPECT_EQ(ReadFileBytes(b + "/halvex.sce"), ExpectedLoaderScript(b));
+  EXPECT_EQ(DirectoryEntries(b), BothFiles);
+
+  {
+    RunningChild stalled({StalledInstall, {a, "1"}, work.Path(), {}});
+    ASSERT_TRUE(WaitFor(temporaryInB));
+    stalled.Kill();
+  }
+  ASSERT_TRUE(temporaryInB());
+  const ChildResult intoA = RunToEnd(InstallInto(a, "C:\\after"));
+  EXPECT_EQ(intoA.exitStatus, 0) << intoA.errors;
+  EXPECT_EQ(DirectoryEntries(b), BothFiles);
+  EXPECT_EQ(ReadFileBytes(b + "/Path.incl"), ExpectedPathIncl("C:/after", a, a, "C:\\after"));
+}
+
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
   const InstallLock holder(toolbox, 0, SystemFileSystem());

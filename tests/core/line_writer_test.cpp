@@ -120,6 +120,31 @@ TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
   }
 }
 
+// A writer holds its temporary file from the moment it makes it until its
+// move is done: another run's sweep meanwhile leaves it alone, and the
+// write goes through. A leftover that nobody holds goes.
+TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, OldBytes);
+  const std::string leftover = directory / "out.txt.~0123ABCD.tmp";
+  WriteFileBytes(leftover, "half");
+  SystemFileSystem().RemoveLeftover(leftover);
+  EXPECT_FALSE(PathExists(leftover));
+
+  LineWriter writer;
+  ASSERT_FALSE(writer.Open(path));
+  std::vector<std::string> names = DirectoryEntries(directory.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string live = directory / (names[0] == "out.txt" ? names[1] : names[0]);
+  SystemFileSystem().RemoveLeftover(live);
+  EXPECT_TRUE(PathExists(live));
+  ASSERT_FALSE(writer.WriteLine("new"));
+  ASSERT_FALSE(writer.Close());
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
 // A temporary name that happens to be taken is skipped, not overwritten.
 TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   ScratchDirectory directory;
