@@ -306,6 +306,8 @@ class PosixFileSystem final : public FileSystem {
   // while the name is still the file locked. (A writer's name is never
   // made again while its file has it, so it cannot change in between.)
   void RemoveLeftover(const std::string& path) override {
+    struct stat seen {};
+    if (lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return;  // never opened
     UniqueDescriptor fd(open(path.c_str(), O_RDONLY | LeftoverFlags));
     if (!fd && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | LeftoverFlags));
     struct stat info {};

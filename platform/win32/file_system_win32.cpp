@@ -145,12 +145,14 @@ class Win32FileSystem final : public FileSystem {
     return {};
   }
 
-  // Held by its open handle, which shares nothing but deletion: the move
-  // (which needs that) goes through while it is open, and a sweep, which
-  // asks to share nothing, gets a sharing violation.
+  // Held by its open handle, which shares reading and deletion: the move
+  // (which needs deletion) goes through while it is open, a reader of the
+  // target just after the move gets in, and a sweep, which asks to share
+  // nothing, gets a sharing violation.
   Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
-    HANDLE file = CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     taken = false;
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
