@@ -1,6 +1,7 @@
 #include "write_target.h"
 
 #include "shortened_text.h"
+#include "shown_text.h"
 
 namespace halvex {
 
