@@ -7,6 +7,7 @@
 #include "path_incl.h"
 #include "shortened_text.h"
 #include "shown_text.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -14,6 +15,21 @@ namespace {
 
 std::string Quoted(std::string_view directory) {
   return "\"" + ShortenedInTheMiddle(directory) + "\"";
+}
+
+// Where the file `name` could not be written: the Halvex directory, or,
+// when it is a link there, the directory of the file the link leads to.
+std::string NotWrittenIn(const char* name, const InstallSettings& settings, FileSystem& files) {
+  const std::string path = FilePathIn(settings.HalvexDir, name);
+  std::string target;
+  UnfollowedLink stop;
+  if (!files.FinalTarget(path, target, stop) && stop.reason == UnfollowedLink::Reason::None &&
+      target != path) {
+    return std::string(name) + " in the Halvex directory is a link to " + Quoted(target) +
+           ", which could not be written in its directory " + Quoted(DirectoryPart(target)) + ".";
+  }
+  return std::string(name) + " could not be written in the Halvex directory " +
+         Quoted(settings.HalvexDir) + ".";
 }
 
 // The first file could not be written.
@@ -36,9 +52,7 @@ std::vector<std::string> FirstFileFailure(const InstallSettings& settings, FileS
       return {named + " is a file, not a directory.", platformLine, "Nothing was written."};
     case PathKind::Directory: break;
   }
-  return {std::string(PathInclName) + " could not be written in the Halvex directory " +
-              Quoted(settings.HalvexDir) + ".",
-          platformLine, "Nothing was written."};
+  return {NotWrittenIn(PathInclName, settings, files), platformLine, "Nothing was written."};
 }
 
 // A build that did not start: where the files went and where the build
@@ -101,14 +115,13 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
               platformLine, "Nothing was written."};
     case InstallStep::PathIncl: return FirstFileFailure(settings, files, platformLine);
     case InstallStep::LoaderScript:
-      return {std::string(LoaderScriptName) + " could not be written in the Halvex directory " +
-                  Quoted(settings.HalvexDir) + ".",
-              platformLine,
+      return {NotWrittenIn(LoaderScriptName, settings, files), platformLine,
               std::string(PathInclName) + " had already been written; " + LoaderScriptName +
                   " was left as it was, and the build was not started."};
     case InstallStep::None:
     case InstallStep::Build:
-    case InstallStep::CheckDirectories: break;
+    case InstallStep::CheckDirectories:
+    case InstallStep::CheckLinks: break;
   }
   return {platformLine};
 }

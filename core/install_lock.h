@@ -12,8 +12,9 @@ namespace halvex {
 // on disk always come from one run. The lock is a file in the directory
 // itself, so every spelling of the directory (relative, with "." or a
 // trailing separator) meets at the same one; the system lets go of it when
-// its holder ends, however it ends; and no file of it stays behind once
-// it is released.
+// its holder ends, however it ends. Released, it leaves nothing behind but,
+// on POSIX, its empty file, which the next run takes (POSIX cannot delete a
+// file only while its name is still the one locked).
 inline constexpr char InstallLockName[] = "halvex-setup.lock";
 
 // How long a run waits for another one into the same directory to finish.

@@ -1,10 +1,15 @@
 #include "install_run.h"
 
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
 #include "directory_check.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "shortened_text.h"
 #include "temporary_name.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -42,19 +47,38 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
 }
 
 // Removes what runs killed while writing left in `directory`: temporary
-// files beside the make include file and the loader script, named exactly
-// as the writer names them. Best effort: one that cannot be removed stays
-// and fails nothing, and so does a directory that cannot be listed. Only a
-// run that holds the directory's lock may do it, or it could take a live
-// run's temporary file away.
-void RemoveLeftovers(const std::string& directory, FileSystem& files) {
-  std::vector<std::string> names;
-  if (files.ListDirectory(directory, names)) return;
-  for (const std::string& name : names) {
-    if (IsTemporaryNameOf(name, PathInclName) || IsTemporaryNameOf(name, LoaderScriptName)) {
-      files.Remove(FilePathIn(directory, name));
+// files beside the files named `names`, named exactly as the writer names
+// them, that no live writer holds (a run into another toolbox directory
+// whose link leads here may be writing one now). Best effort: one that
+// cannot be removed stays and fails nothing, and so does a directory that
+// cannot be listed.
+void RemoveLeftovers(const std::string& directory, std::initializer_list<std::string_view> names,
+                     FileSystem& files) {
+  std::vector<std::string> entries;
+  if (files.ListDirectory(directory, entries)) return;
+  for (const std::string& entry : entries) {
+    for (const std::string_view name : names) {
+      if (IsTemporaryNameOf(entry, name)) files.RemoveLeftover(FilePathIn(directory, entry));
     }
   }
+}
+
+// Both files' links, looked at before anything is written: one that must
+// not be followed refuses the run here, so that the first file is not
+// written either. The files that links lead to are noted in `linked`; a
+// file that cannot be looked at is left to its writer, which fails in its
+// own step.
+InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
+                          std::vector<std::string>& linked) {
+  for (const std::string& path : {PathInclPath(settings), LoaderScriptPath(settings)}) {
+    std::string target;
+    Error error = ResolveWriteTarget(path, files, target);
+    if (error && !error.HasNumber()) {
+      return {InstallStep::CheckLinks, Error::Refusal(error.Action() + " Nothing was written.")};
+    }
+    if (!error && target != path) linked.push_back(std::move(target));
+  }
+  return {};
 }
 
 InstallOutcome Failed(InstallStep step, Error error) { return {step, std::move(error)}; }
@@ -98,7 +122,13 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
                          services.lockWait);
   if (lock.Abandoned()) return {InstallStep::None, {}, true};
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
-  RemoveLeftovers(settings.HalvexDir, services.files);
+  std::vector<std::string> linked;
+  if (InstallOutcome refusal = CheckLinks(settings, services.files, linked)) return refusal;
+  RemoveLeftovers(settings.HalvexDir, {PathInclName, LoaderScriptName}, services.files);
+  // A link's file has its leftovers beside it, wherever that is.
+  for (const std::string& target : linked) {
+    RemoveLeftovers(std::string(DirectoryPart(target)), {NamePart(target)}, services.files);
+  }
   if (Error error = WritePathIncl(settings, services.files)) {
     return Failed(InstallStep::PathIncl, std::move(error));
   }

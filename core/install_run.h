@@ -16,7 +16,15 @@ inline constexpr char BuildMakefileName[] = "Makefile.mak";
 
 // The steps of an installation run, in their order, so that a failure can
 // say what was written before it.
-enum class InstallStep { None, CheckDirectories, Lock, PathIncl, LoaderScript, Build };
+enum class InstallStep {
+  None,
+  CheckDirectories,
+  Lock,
+  CheckLinks,  // both files' symbolic links, before either file
+  PathIncl,
+  LoaderScript,
+  Build
+};
 
 // How a run ended: completed (no error), or stopped at `step` by `error`,
 // or `abandoned`: its LockWait ended the wait for another installation,
@@ -62,9 +70,11 @@ Error LaunchBuild(ProcessLauncher& launcher);
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 
 // One installation: checks both directories, takes the toolbox directory's
-// InstallLock (waiting while another installation holds it), removes what
-// killed runs left there, writes the make include file, then the loader
-// script, then starts the build (StartBuild), strictly in that order, and lets go of
+// InstallLock (waiting while another installation holds it), refuses a
+// symbolic link among its files that must not be followed, removes what
+// killed runs left there and beside the files the links lead to, writes
+// the make include file, then the loader script, then starts the build
+// (StartBuild), strictly in that order, and lets go of
 // the lock. The first failure ends the run and is returned with the step
 // it stopped; what was written before it stays, and nothing after it
 // happens. A lock that cannot be taken fails the run before its first

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "temporary_name.h"
 #include "platform.h"
+#include "temporary_name.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -29,7 +30,10 @@ Error LineWriter::Open(std::string path) {
   path_ = std::move(path);
   // A link stays a link: the file it leads to is the one replaced, by a
   // temporary file beside it (a move cannot cross file systems).
-  if (Error error = files_.FinalTarget(path_, target_)) return Fail(std::move(error));
+  if (Error error = ResolveWriteTarget(path_, files_, target_)) {
+    if (!error.HasNumber()) return error;  // a refused link: its sentence says it all
+    return Fail(std::move(error));
+  }
   if (Error error = files_.CheckReplaceable(target_)) return Fail(std::move(error));
   // A name that is taken all the same is skipped, never reused.
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
@@ -52,13 +56,15 @@ Error LineWriter::WriteLine(std::string_view text) {
   return {};
 }
 
+// The temporary file stays open, and so held against other runs' sweeps,
+// until it has taken the target's place. Its close comes after the move
+// and decides nothing: the bytes are on the disk and in place by then.
 Error LineWriter::Close() {
   if (Error error = files_.Write(file_.Get(), pending_)) return Fail(std::move(error));
   if (Error error = files_.Flush(file_.Get())) return Fail(std::move(error));
-  // A failed close still gives the handle up.
-  if (Error error = files_.Close(file_.Release())) return Fail(std::move(error));
   if (Error error = files_.Replace(temporaryPath_, target_)) return Fail(std::move(error));
   temporaryPath_.clear();
+  (void)files_.Close(file_.Release());
   return {};
 }
 
@@ -69,12 +75,15 @@ Error LineWriter::Fail(Error error) {
   return std::move(error).Doing("Cannot write \"" + path_ + "\"");
 }
 
+// Removed while still held, so that the name is surely still this
+// writer's file; closed after (already failing: the first failure is the
+// one to report).
 void LineWriter::Discard() {
-  file_.Reset();  // already failing: the first failure is the one to report
   if (!temporaryPath_.empty()) {
     files_.Remove(temporaryPath_);
     temporaryPath_.clear();
   }
+  file_.Reset();
 }
 
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,

@@ -13,14 +13,16 @@ namespace halvex {
 // CR LF, in the file encoding (the ANSI code page on Windows), with no
 // byte-order mark. The directory must exist; it is never created.
 //
-// Open creates a temporary file beside the target; the lines are kept in
-// memory until Close, which writes them there, flushes them to the disk
-// and moves the temporary over the target in one step (over the file a
-// target that is a symbolic link leads to). So a failure at any
-// point (a full disk, a read-only target, a character the code page lacks)
-// leaves the target with its old bytes, or absent, and no temporary file
-// behind. Every failure names the target and keeps the platform's number
-// and description.
+// Open creates a temporary file beside the target and holds it; the lines
+// are kept in memory until Close, which writes them there, flushes them to
+// the disk, moves the temporary over the target in one step (over the file
+// a target that is a symbolic link leads to, where such a link may be
+// followed) and only then lets go of it. So a failure at any point (a full
+// disk, a read-only target, a character the code page lacks) leaves the
+// target with its old bytes, or absent, and no temporary file behind, and
+// no other run's sweep takes the temporary away meanwhile. Every failure
+// names the target and keeps the platform's number and description; a
+// link that must not be followed is refused with a sentence of its own.
 class LineWriter {
  public:
   explicit LineWriter(FileSystem& files = SystemFileSystem());

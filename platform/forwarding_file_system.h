@@ -22,10 +22,11 @@ class ForwardingFileSystem : public FileSystem {
   Error Replace(const std::string& from, const std::string& to) override {
     return files_.Replace(from, to);
   }
-  Error FinalTarget(const std::string& path, std::string& target) override {
-    return files_.FinalTarget(path, target);
+  Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) override {
+    return files_.FinalTarget(path, target, stop);
   }
   void Remove(const std::string& path) override { files_.Remove(path); }
+  void RemoveLeftover(const std::string& path) override { files_.RemoveLeftover(path); }
   PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
   Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
     return files_.ListDirectory(directory, names);

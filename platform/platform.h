@@ -49,6 +49,28 @@ enum class LockStatus {
   InTheWay,
 };
 
+// A symbolic link on the way to the file that writing a name would
+// replace, which a run must not go through. What the system found, as
+// values; the core says it in words.
+struct UnfollowedLink {
+  enum class Reason {
+    None,  // nothing in the way: the name may be written
+    // It belongs to someone other than the user who runs the installer
+    // (on POSIX also root and the owner of the directory that holds it):
+    // anyone who may write that directory could have put it there.
+    OtherOwner,
+    LeadsToDirectory,
+    LeadsToSpecialFile,  // a device, a FIFO, a socket
+  };
+  Reason reason = Reason::None;
+  // The link refused: for OtherOwner the link of a chain that belongs to
+  // another, else the name that was asked for.
+  std::string link;
+  std::string leadsTo;    // where the chain ends (for the kinds of file)
+  std::string ownerName;  // the link's owner's account name, "" when it has none
+  std::string ownerId;    // the owner as the system numbers it: a uid, a SID
+};
+
 // The file services the core rests on. Each returns the platform's number
 // and description on failure. Tests put a faulty one in its place to fail
 // any single step.
@@ -62,28 +84,40 @@ class FileSystem {
   // Fails with the platform's access error when `path` exists but may not
   // be replaced: a read-only file or a directory. A missing file is fine.
   virtual Error CheckReplaceable(const std::string& path) = 0;
-  // Creates `path` new and empty for writing. Sets `taken`, leaving nothing
-  // behind, when something of that name exists already.
+  // Creates `path` new and empty for writing, and holds it as the writer's
+  // own until Close: the system's sweep (RemoveLeftover) of another run
+  // leaves it alone all that while, also after Replace has moved it. Sets
+  // `taken`, leaving nothing behind, when something of that name exists
+  // already (or a sweep took the name away as it was made).
   virtual Error CreateNew(const std::string& path, Handle& handle, bool& taken) = 0;
   virtual Error Write(Handle handle, std::string_view bytes) = 0;
   // Everything written reaches the disk before this returns.
   virtual Error Flush(Handle handle) = 0;
-  // Gives the handle up, also when it fails.
+  // Gives the handle up, and with it the hold on the file, also when it
+  // fails.
   virtual Error Close(Handle handle) = 0;
-  // Moves `from` over `to` in one step: `to` has either its old or its new
+  // Moves `from` (still open) over `to` in one step: `to` has either its old or its new
   // content, whatever happens. What was set on the old `to` stays (POSIX
   // mode, owner, group and extended attributes, ACLs among them; Windows
   // attributes, access control list and alternate data streams).
   virtual Error Replace(const std::string& from, const std::string& to) = 0;
   // The file that writing `path` should replace: `path` itself, or, when it
   // is a symbolic link, the file the link leads to (which need not exist),
-  // so that the link stays and the file it shares gets the new bytes.
-  virtual Error FinalTarget(const std::string& path, std::string& target) {
+  // so that the link stays and the file it shares gets the new bytes. A
+  // link is followed only where the user could have made it, and only to a
+  // regular file or to nothing; otherwise `stop` says which link and why,
+  // and `target` is not to be written.
+  virtual Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) {
     target = path;
+    stop = {};
     return {};
   }
-  // Best effort, for clean-up after a failure.
+  // Best effort, for clean-up after a failure: the writer's own file.
   virtual void Remove(const std::string& path) = 0;
+  // Best effort: removes the temporary file at `path` that a killed writer
+  // left, unless a live writer still holds it (see CreateNew) or it is no
+  // plain file. Never fails, never waits.
+  virtual void RemoveLeftover(const std::string& path) = 0;
 
   virtual PathKind KindOf(const std::string& path) = 0;
   // The names of what `directory` holds, without "." and "..", in no
@@ -98,7 +132,9 @@ class FileSystem {
   // A lock file made here is readable by all whatever the umask, and no
   // started process inherits the lock.
   virtual LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) = 0;
-  // Lets go of a taken lock, and of its file's name.
+  // Lets go of a taken lock. The lock file stays where the platform cannot
+  // delete exactly the file it holds (POSIX has no check-and-delete in one
+  // step): empty, for the next run to take.
   virtual void ReleaseLock(const std::string& path, Handle handle) = 0;
 };
 

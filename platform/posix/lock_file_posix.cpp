@@ -7,6 +7,7 @@
 
 #include "descriptor_posix.h"
 #include "lock_file.h"
+#include "lock_file_posix.h"
 
 namespace halvex {
 
@@ -56,21 +57,23 @@ int OpenExisting(const std::string& path) {
   return readOnly;
 }
 
+void Call(void (*hook)(void*), void* context) {
+  if (hook) hook(context);
+}
+
 }  // namespace
 
 // flock, which the kernel drops when the holder's file closes, also when
 // the holder is killed. An empty regular file of that name is a lock file
-// (one a killed run left, or one another run holds now); anything else
-// there is the user's, and is left alone.
-LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
+// (one a finished or killed run left for the next, or one another run
+// holds now); anything else there is the user's, and is left alone.
+LockStatus TryLockFileWithHooks(const std::string& path, FileSystem::Handle& handle, Error& failure,
+                                const LockAttemptHooks& hooks) {
   for (;;) {
     UniqueDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, LockFileMode));
     if (fd) {
-      if (fchmod(fd.Get(), LockFileMode) != 0) {
-        const int error = errno;
-        unlink(path.c_str());
-        return Failed(path, error, failure);
-      }
+      // (Left there if this fails: an empty file, which the next run takes.)
+      if (fchmod(fd.Get(), LockFileMode) != 0) return Failed(path, errno, failure);
     } else {
       if (errno != EEXIST) return Failed(path, errno, failure);
       // Looked at before it is opened, so that nothing but a regular file
@@ -81,6 +84,7 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
         return Failed(path, errno, failure);
       }
       if (const char* what = Obstacle(seen)) return InTheWay(what, failure);
+      Call(hooks.beforeOpen, hooks.context);
       fd.Reset(OpenExisting(path));
       if (!fd) {
         if (errno == ENOENT) continue;
@@ -93,9 +97,11 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
       return Failed(path, errno, failure);
     }
     // Checked again now that it is locked: what was opened is what has the
-    // name, still empty. A holder removes the file before it lets go, so
-    // the lock may be on a file that no longer has the name: then it
-    // guards nothing, and the one that has the name now is tried instead.
+    // name, still empty. Someone may have removed or replaced the file
+    // meanwhile, so the lock may be on a file that no longer has the name:
+    // then it guards nothing, and the one that has the name now is tried
+    // instead.
+    Call(hooks.beforeRecheck, hooks.context);
     struct stat locked {
     }, named{};
     if (fstat(fd.Get(), &locked) != 0) return Failed(path, errno, failure);
@@ -111,18 +117,16 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
   }
 }
 
-// Removed while still locked, so nobody can lock this file after us and
-// believe it guards the directory; but only while the name is still this
-// file's. A file that cannot be removed (a directory made read-only
-// meanwhile) is harmless: the next run locks it.
-void ReleaseLockFile(const std::string& path, FileSystem::Handle handle) {
-  const UniqueDescriptor fd(static_cast<int>(handle));
-  struct stat locked {
-  }, named{};
-  if (fstat(fd.Get(), &locked) == 0 && lstat(path.c_str(), &named) == 0 &&
-      SameFile(locked, named)) {
-    unlink(path.c_str());
-  }
+LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
+  return TryLockFileWithHooks(path, handle, failure, {});
+}
+
+// Closed, and the file left in place, empty, for the next run: POSIX has
+// no way to delete a file only while its name is still the one locked, and
+// a check followed by an unlink could delete whatever took the name in
+// between (a file of the user's).
+void ReleaseLockFile(const std::string&, FileSystem::Handle handle) {
+  close(static_cast<int>(handle));
 }
 
 }  // namespace halvex

@@ -1,10 +1,15 @@
 #include "platform.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
+#include <utility>
 #include <vector>
 
 #include "handles_win32.h"
+#include "link_rule_win32.h"
 #include "lock_file.h"
 #include "long_path_win32.h"
 #include "passing_denial_win32.h"
@@ -140,9 +145,14 @@ class Win32FileSystem final : public FileSystem {
     return {};
   }
 
+  // Held by its open handle, which shares reading and deletion: the move
+  // (which needs deletion) goes through while it is open, a reader of the
+  // target just after the move gets in, and a sweep, which asks to share
+  // nothing, gets a sharing violation.
   Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
-    HANDLE file = CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     taken = false;
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
@@ -181,9 +191,28 @@ class Win32FileSystem final : public FileSystem {
     return ReplaceKeepingAttributes(from, to);
   }
 
-  Error FinalTarget(const std::string& path, std::string& target) override;
+  Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) override;
 
   void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
+
+  // Opened for deletion alone, sharing nothing, so that a live writer's
+  // handle refuses it; then deleted through that handle, so that exactly
+  // the file looked at goes, and only a plain file (never a link or a
+  // directory of that name).
+  void RemoveLeftover(const std::string& path) override {
+    const UniqueFileHandle file(CreateFileW(Win32Path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                            0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                            nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      return;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+  }
 
   PathKind KindOf(const std::string& path) override {
     const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
@@ -201,29 +230,50 @@ class Win32FileSystem final : public FileSystem {
   }
 };
 
-// A symbolic link is a reparse point; the system follows it when the file
-// is opened, and says where it ended.
-Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target) {
-  target = path;
-  const std::wstring name = Win32Path(path);
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {};
+// Who owns the file open as `file`: the SID's account name ("" when it
+// has none) and its string form, and whether it is the current token's
+// user. Returns true, or false with the system's last error set.
+bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& isUser) {
+  PSID sid = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid,
+                                      nullptr, nullptr, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
   }
-  const UniqueFileHandle file(
-      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file) {
-    // A link that leads nowhere: the move replaces the link itself.
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return {};
-    return LastSystemError("follow " + path);
+  const UniqueLocalMemory kept(descriptor);
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const UniqueKernelHandle tokenOwner(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return false;
+  isUser = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
+  if (isUser) return true;
+  wchar_t name[256], domain[256];
+  DWORD nameLength = 256, domainLength = 256;
+  SID_NAME_USE use{};
+  if (LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
+    owner.ownerName = FromUtf16(domainLength ? std::wstring(domain) + L"\\" + name : name);
   }
+  wchar_t* text = nullptr;
+  if (ConvertSidToStringSidW(sid, &text)) {
+    owner.ownerId = FromUtf16(text);
+    LocalFree(text);
+  }
+  return true;
+}
+
+// The path of the file open as `file`, as the system resolved it.
+bool FinalPathOf(HANDLE file, std::string& path) {
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetFinalPathNameByHandleW(file.Get(), final.data(), static_cast<DWORD>(final.size()),
+        GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return LastSystemError("follow " + path);
+    if (length == 0) return false;
     if (length < final.size()) {
       final.resize(length);
       break;
@@ -231,7 +281,71 @@ Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target)
     final.resize(length);
   }
   // Shown to the user as the "Wrote" line's file: without "\\?\".
-  target = FromUtf16(PlainFormOf(final));
+  path = FromUtf16(PlainFormOf(final));
+  return true;
+}
+
+// A symbolic link is a reparse point; the system follows it when the file
+// is opened, and says where it ended. What the link is and what it leads
+// to are looked at first, and JudgeReparsePoint decides.
+Error Win32FileSystem::FinalTarget(const std::string& path, std::string& target,
+                                   UnfollowedLink& stop) {
+  target = path;
+  stop = {};
+  const std::wstring name = Win32Path(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
+  constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  SeenReparsePoint seen;
+  UnfollowedLink owner;
+  {
+    const UniqueFileHandle link(CreateFileW(
+        name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!link ||
+        !GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !OwnerOf(link.Get(), owner, seen.ownedByUser)) {
+      return LastSystemError("follow " + path);
+    }
+    seen.tag = tag.ReparseTag;
+  }
+  const UniqueFileHandle file(CreateFileW(name.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file.Get(), &information)) {
+      return LastSystemError("follow " + path);
+    }
+    seen.leadsToSomething = true;
+    seen.attributes = information.dwFileAttributes;
+    seen.fileType = GetFileType(file.Get());
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
+    return LastSystemError("follow " + path);
+  }
+  const LinkVerdict verdict = JudgeReparsePoint(seen);
+  switch (verdict) {
+    case LinkVerdict::NotALink: return {};
+    case LinkVerdict::OtherOwner:
+      stop = std::move(owner);
+      stop.reason = UnfollowedLink::Reason::OtherOwner;
+      stop.link = path;
+      return {};
+    case LinkVerdict::LeadsToDirectory:
+    case LinkVerdict::LeadsToSpecialFile:
+      stop.reason = verdict == LinkVerdict::LeadsToDirectory
+                        ? UnfollowedLink::Reason::LeadsToDirectory
+                        : UnfollowedLink::Reason::LeadsToSpecialFile;
+      stop.link = path;
+      if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = path;
+      return {};
+    case LinkVerdict::Follow: break;
+  }
+  // A link that leads nowhere: the move replaces the link itself.
+  if (!file) return {};
+  if (!FinalPathOf(file.Get(), target)) return LastSystemError("follow " + path);
   return {};
 }
 

@@ -216,7 +216,7 @@ TEST_F(HalvexInstallProgram, NoBuildWritesBothFilesStartsNothingAndSaysSo) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, WroteBothFiles);
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(ToolboxEntries(), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(ToolboxEntries(), WithLockFileLeft({"Path.incl", "halvex.sce"}));
   EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
   EXPECT_EQ(Installed("halvex.sce"), ExpectedLoaderScript);
   EXPECT_FALSE(PathExists(NmakeLog()));
@@ -301,7 +301,7 @@ TEST_F(HalvexInstallProgram, BuildDirectoryWithoutMakefileStartsNothing) {
   EXPECT_EQ(ReadFileBytes(installed + "Path.incl"), ExpectedPathIncl);
   EXPECT_EQ(ReadFileBytes(installed + "halvex.sce"), ExpectedLoaderScript);
   EXPECT_EQ(DirectoryEntries(downloads / ToolboxDir),
-            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+            testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
   EXPECT_FALSE(PathExists(NmakeLog()));
 }
 
@@ -402,7 +402,7 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
                                     PlatformLine("Cannot write to standard output", c.error)}));
     EXPECT_EQ(Installed("Path.incl"), c.installs ? ExpectedPathIncl : "old\r\n");
     EXPECT_EQ(Installed("halvex.sce"), c.installs ? ExpectedLoaderScript : "old\r\n");
-    EXPECT_EQ(ToolboxEntries(), (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+    EXPECT_EQ(ToolboxEntries(), WithLockFileLeft({"Path.incl", "halvex.sce"}));
   }
   // The one run that starts the build has started it.
   EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +

@@ -25,6 +25,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace halvex::testing {
@@ -53,7 +54,8 @@ const std::string HalvexInstall = Program(HALVEX_INSTALL_PROGRAM);
 const std::string StalledInstall = Program(HALVEX_STALLED_INSTALL_PROGRAM);
 const std::string FirstTemporaryName = Program(HALVEX_FIRST_TEMPORARY_NAME_PROGRAM);
 
-const Names BothFiles{"Path.incl", "halvex.sce"};
+// What a finished run leaves: its pair, and the lock file on POSIX.
+const Names BothFiles = WithLockFileLeft({"Path.incl", "halvex.sce"});
 
 std::string BusyMessage(const std::string& directory) {
   return "Another installation into \"" + directory +
@@ -130,30 +132,49 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
 
 // A run killed while it writes leaves its lock file behind (POSIX); made
 // under a umask that lets nobody else read it, it still keeps no other
-// user out who may write the directory.
+// user out who may write the directory. Its temporary file goes with the
+// next run that can open it to lock it; one that user cannot even open
+// (POSIX, a careful user's 0600) cannot be told from a live run's, and
+// stays.
 TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
-  {
+  for (const unsigned mask : {022u, 077u}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    ScratchDirectory place;
+    const std::string directory = place / "toolbox";
+    MakeDirectory(directory);
+    {
 #ifndef _WIN32
-    const mode_t mask = umask(077);  // the started run's, as a careful user sets it
+      const mode_t previous = umask(mask);  // the started run's
 #endif
-    RunningChild stalled({StalledInstall, {toolbox, "1"}, work.Path(), {}});
+      RunningChild stalled({StalledInstall, {directory, "1"}, work.Path(), {}});
 #ifndef _WIN32
-    umask(mask);
+      umask(previous);
 #endif
-    ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf("Path.incl"); }));
-    stalled.Kill();
+      ASSERT_TRUE(WaitFor([&] { return DirectoryEntries(directory).size() == 2; }));
+      stalled.Kill();
+    }
+    const Names left = DirectoryEntries(directory);
+#ifndef _WIN32
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    const bool unreadable = geteuid() == 0 && mask == 077;
+#else
+    const bool unreadable = false;
+#endif
+    const auto error = RunUnprivileged(place.Path(), [&] {
+      testing::NoBuildLauncher noBuild;
+      return RunInstall({"C:\\after", directory}, InstallServices{SystemFileSystem(), noBuild, 0})
+          .error;
+    });
+    EXPECT_EQ(error, std::nullopt);
+    Names expected = BothFiles;
+    for (const std::string& name : left) {
+      if (unreadable && IsTemporaryNameOf(name, "Path.incl")) expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DirectoryEntries(directory), expected);
+    EXPECT_EQ(ReadFileBytes(directory + Separator + "Path.incl"),
+              ExpectedPathIncl("C:/after", ForwardSlashes(directory), directory, "C:\\after"));
   }
-#ifndef _WIN32
-  ASSERT_EQ(chmod(toolbox.c_str(), 0777), 0);
-#endif
-  const auto error = RunUnprivileged(work.Path(), [&] {
-    testing::NoBuildLauncher noBuild;
-    return RunInstall({"C:\\after", toolbox}, InstallServices{SystemFileSystem(), noBuild, 0})
-        .error;
-  });
-  EXPECT_EQ(error, std::nullopt);
-  EXPECT_EQ(DirectoryEntries(toolbox), BothFiles);
-  EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
 }
 
 // The leftovers of many killed runs go; names that merely look like them,
@@ -177,7 +198,8 @@ TEST_F(RunSafety, LeftoversOfKilledRunsGoAndNothingElse) {
   const ChildResult result = RunToEnd(InstallInto(toolbox, "C:\\after"));
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   Names expected = lookAlikes;
-  expected.insert(expected.end(), {"Path.incl", "halvex.sce", unremovable});
+  expected.insert(expected.end(), BothFiles.begin(), BothFiles.end());
+  expected.push_back(unremovable);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(DirectoryEntries(toolbox), expected);
   EXPECT_TRUE(HoldsThePairOf(toolbox, "C:\\after"));
@@ -257,6 +279,51 @@ TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLet
 }
 
 #ifndef _WIN32
+// A link from one toolbox directory into another, A/Path.incl ->
+// ../B/Path.incl: a run into A writes its temporary file beside the
+// target, in B, which a run into B (holding B's lock, not A's) finds
+// there. While A's run lives, B's leaves that file alone and both runs
+// succeed; once A's run is killed, the next run into A takes its leftover
+// away from beside the target.
+TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
+  const std::string a = work / "A";
+  const std::string b = work / "B";
+  MakeDirectory(a);
+  MakeDirectory(b);
+  ASSERT_EQ(symlink("../B/Path.incl", (a + "/Path.incl").c_str()), 0);
+  const auto temporaryInB = [&] {
+    for (const std::string& name : DirectoryEntries(b)) {
+      if (IsTemporaryNameOf(name, "Path.incl")) return true;
+    }
+    return false;
+  };
+  const std::string go = work / "go";
+  {
+    RunningChild stalled({StalledInstall, {a, "1", go}, work.Path(), {}});
+    ASSERT_TRUE(WaitFor(temporaryInB));
+    const ChildResult intoB = RunToEnd(InstallInto(b, "C:\\b"));
+    EXPECT_EQ(intoB.exitStatus, 0) << intoB.errors;
+    EXPECT_TRUE(temporaryInB()) << "the live run's temporary file was taken away";
+    WriteFileBytes(go, "");
+    const ChildResult stalledResult = stalled.Wait();
+    EXPECT_EQ(stalledResult.exitStatus, 0) << stalledResult.errors;
+  }
+  EXPECT_EQ(ReadFileBytes(b + "/Path.incl"), ExpectedPathIncl("C:/stalled", a, a, "C:\\stalled"));
+  EXPECT_EQ(ReadFileBytes(b + "/halvex.sce"), ExpectedLoaderScript(b));
+  EXPECT_EQ(DirectoryEntries(b), BothFiles);
+
+  {
+    RunningChild stalled({StalledInstall, {a, "1"}, work.Path(), {}});
+    ASSERT_TRUE(WaitFor(temporaryInB));
+    stalled.Kill();
+  }
+  ASSERT_TRUE(temporaryInB());
+  const ChildResult intoA = RunToEnd(InstallInto(a, "C:\\after"));
+  EXPECT_EQ(intoA.exitStatus, 0) << intoA.errors;
+  EXPECT_EQ(DirectoryEntries(b), BothFiles);
+  EXPECT_EQ(ReadFileBytes(b + "/Path.incl"), ExpectedPathIncl("C:/after", a, a, "C:\\after"));
+}
+
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
   const InstallLock holder(toolbox, 0, SystemFileSystem());

@@ -16,6 +16,7 @@
 #include "platform_errors.h"
 #include "test_environment.h"
 #include "test_files.h"
+#include "write_target.h"
 
 namespace halvex {
 namespace {
@@ -168,6 +169,40 @@ TEST(FailureMessage, RefusalIsItsOwnSentence) {
             Sentences{"The Halvex directory \"" + Shortened(std::string(200, 'd') + "[U+000A]") +
                       "\" holds the control character U+000A, which no file name may hold. "
                       "Nothing was written."});
+}
+
+// A link that is not followed, as the platform found it: named, with whose
+// it is (by name, or by the system's number where the account has none) or
+// where it leads, and what to do.
+TEST(FailureMessage, LinkNotFollowedIsNamedWithWhoseItIsOrWhereItLeads) {
+  using Reason = UnfollowedLink::Reason;
+  const std::string end = "; it was left as it is. Remove it, then install again.";
+  const struct {
+    UnfollowedLink link;
+    std::string sentence;
+  } cases[] = {
+      {{Reason::OtherOwner, "D/Path.incl", "", "mallory", "1001"},
+       "\"D/Path.incl\" is a symbolic link that belongs to another user (mallory): the installer "
+       "does not write through a link that someone else could have put there" +
+           end},
+      {{Reason::OtherOwner, "D/halvex.sce", "", "", "S-1-5-21-1-2-3-1001"},
+       "\"D/halvex.sce\" is a symbolic link that belongs to another user (user ID "
+       "S-1-5-21-1-2-3-1001): the installer does not write through a link that someone else "
+       "could have put there" +
+           end},
+      {{Reason::LeadsToDirectory, "D/Path.incl", "E/inner", "", ""},
+       "\"D/Path.incl\" is a symbolic link to the directory \"E/inner\", which the file cannot "
+       "replace" +
+           end},
+      {{Reason::LeadsToSpecialFile, "D/halvex.sce", "E/null", "", ""},
+       "\"D/halvex.sce\" is a symbolic link to \"E/null\", a device or other special file, which "
+       "the installer does not replace" +
+           end},
+      {{Reason::None, "D/Path.incl", "", "", ""}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnfollowedLinkSentence(c.link), c.sentence);
+  }
 }
 
 TEST(FailureMessage, JoinsItsSentencesAsParagraphsOrOnOneLine) {

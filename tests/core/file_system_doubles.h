@@ -26,6 +26,8 @@ class MemoryFileSystem final : public FileSystem {
   Error Close(Handle) override { return {}; }
   Error Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override { files.erase(path); }
+  // Nobody else writes here: every leftover is a dead one.
+  void RemoveLeftover(const std::string& path) override { files.erase(path); }
   PathKind KindOf(const std::string& path) override {
     return files.count(path) ? PathKind::File : PathKind::Missing;
   }

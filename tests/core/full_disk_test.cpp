@@ -10,6 +10,7 @@
 
 #include "platform.h"
 #include "install_run.h"
+#include "expected_files.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "test_files.h"
@@ -59,7 +60,7 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
   EXPECT_EQ(ReadFileBytes(pathIncl), goodPathIncl);
   EXPECT_EQ(ReadFileBytes(script), goodScript);
   EXPECT_EQ(DirectoryEntries(directory),
-            (std::vector<std::string>{".tiny-fs", "Path.incl", "filler", "halvex.sce"}));
+            testing::WithLockFileLeft({".tiny-fs", "Path.incl", "filler", "halvex.sce"}));
   std::filesystem::remove(std::filesystem::u8path(filler));
 }
 

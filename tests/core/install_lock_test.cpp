@@ -1,6 +1,7 @@
 // The toolbox directory's lock, in this process: a run waits while
 // another holds it, then fails naming the directory; every spelling of the
-// directory meets at the one lock; and it leaves no file behind.
+// directory meets at the one lock; and it leaves nothing behind but, on
+// POSIX, its empty file.
 #include "install_lock.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_files.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
@@ -31,6 +33,7 @@ namespace {
 
 using testing::DirectoryEntries;
 using testing::ScratchDirectory;
+using testing::WithLockFileLeft;
 using Names = std::vector<std::string>;
 
 Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
@@ -69,14 +72,19 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
   }
 }
 
-TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesNoFile) {
+// Released, the lock leaves at most its empty file (POSIX), which the
+// next run takes as it is.
+TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesAtMostItsEmptyFile) {
   {
     const InstallLock holder(toolbox, 0, SystemFileSystem());
     ASSERT_EQ(holder.Status(), LockStatus::Taken);
   }
-  EXPECT_EQ(DirectoryEntries(toolbox), Names{});
+  EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({}));
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
-  EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({"Path.incl", "halvex.sce"}));
+#ifndef _WIN32
+  EXPECT_EQ(testing::ReadFileBytes(toolbox + PathSeparator + "halvex-setup.lock"), "");
+#endif
 }
 
 // Counts the builds it was asked to start.
@@ -128,8 +136,8 @@ TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoe
     bool abandoned;
   } cases[] = {
       {"ended by the caller", RecordingWait::Then::EndTheWait, Names{"halvex-setup.lock"}, true},
-      {"holder lets go", RecordingWait::Then::ReleaseTheHolder, Names{"Path.incl", "halvex.sce"},
-       false},
+      {"holder lets go", RecordingWait::Then::ReleaseTheHolder,
+       WithLockFileLeft({"Path.incl", "halvex.sce"}), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,11 +176,12 @@ TEST(LockWaitNotice, NamesTheDirectoryAndTheBoundInWholeSeconds) {
 }
 
 // A lock file that a crash of the whole machine left (or, on POSIX, a
-// killed run) holds nobody out, and goes with the next run.
-TEST_F(DirectoryLock, LockFileLeftBehindIsTakenOverAndRemoved) {
+// finished or killed run) holds nobody out: the next run takes it (and on
+// POSIX leaves it there, empty, for the one after).
+TEST_F(DirectoryLock, LockFileLeftBehindIsTakenOver) {
   testing::WriteFileBytes(toolbox + PathSeparator + "halvex-setup.lock", "");
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
-  EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({"Path.incl", "halvex.sce"}));
 }
 
 // Anything else of the lock file's name is the user's: never followed,

@@ -54,7 +54,7 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
             (std::vector<std::string>{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
   EXPECT_EQ(launcher.Record(), "nmake /f Makefile.mak\n");
   EXPECT_EQ(DirectoryEntries(toolbox.Path()),
-            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+            testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
 }
 
 TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
@@ -67,7 +67,7 @@ TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
                                                       toolbox.Path(), "E:\\second"));
   EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
   EXPECT_EQ(DirectoryEntries(toolbox.Path()),
-            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+            testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
 }
 
 TEST_F(InstallRun, RelativeToolboxDirectoryResolvesAgainstTheCurrentDirectory) {
@@ -133,7 +133,7 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
             ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(ReadFileBytes(script), "old script\r\n");
   EXPECT_EQ(DirectoryEntries(toolbox.Path()),
-            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+            testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
   EXPECT_FALSE(BuildStarted());
 }
 
@@ -169,7 +169,7 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
       [&] { return PathExists(log) && ReadFileBytes(log).size() >= expected.size(); }));
   EXPECT_EQ(ReadFileBytes(log), expected);
   EXPECT_EQ(DirectoryEntries(toolbox.Path()),
-            (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+            testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
 }
 
 // A build can only fail where its directory holds no Makefile.mak: then
@@ -209,7 +209,7 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
               ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
     EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
     EXPECT_EQ(DirectoryEntries(toolbox.Path()),
-              (std::vector<std::string>{"Path.incl", "halvex.sce"}));
+              testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
   }
 }
 

@@ -72,11 +72,12 @@ TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
 // Every step of writing fails once, over an existing file and over none:
 // the platform's number comes through, the error names the target, the
 // target keeps its old bytes (or stays absent), and no temporary file is
-// left.
+// left. The close comes after the move, which it cannot undo: the new
+// bytes are on the disk and in place by then, so its failure fails
+// nothing.
 TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
-  const Step steps[] = {
-      Step::CheckReplaceable, Step::CreateNew, Step::Write, Step::Flush, Step::Close,
-      Step::Replace};
+  const Step steps[] = {Step::CheckReplaceable, Step::CreateNew, Step::Write, Step::Flush,
+                        Step::Replace};
   for (const Step step : steps) {
     for (const bool existing : {true, false}) {
       SCOPED_TRACE(std::string(testing::StepName(step)) + (existing ? ", existing" : ", absent"));
@@ -100,6 +101,48 @@ TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
       }
     }
   }
+}
+
+TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing" : "absent");
+    ScratchDirectory directory;
+    const std::string path = directory / "out.txt";
+    if (existing) WriteFileBytes(path, OldBytes);
+    FaultyFileSystem files(Step::Close, 1234);
+    {
+      LineWriter writer(files);
+      EXPECT_FALSE(WriteAll(writer, path, {"new line"}));
+    }
+    EXPECT_TRUE(files.Fired());
+    EXPECT_EQ(ReadFileBytes(path), "new line\r\n");
+    EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+  }
+}
+
+// A writer holds its temporary file from the moment it makes it until its
+// move is done: another run's sweep meanwhile leaves it alone, and the
+// write goes through. A leftover that nobody holds goes.
+TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, OldBytes);
+  const std::string leftover = directory / "out.txt.~0123ABCD.tmp";
+  WriteFileBytes(leftover, "half");
+  SystemFileSystem().RemoveLeftover(leftover);
+  EXPECT_FALSE(PathExists(leftover));
+
+  LineWriter writer;
+  ASSERT_FALSE(writer.Open(path));
+  std::vector<std::string> names = DirectoryEntries(directory.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string live = directory / (names[0] == "out.txt" ? names[1] : names[0]);
+  SystemFileSystem().RemoveLeftover(live);
+  EXPECT_TRUE(PathExists(live));
+  ASSERT_FALSE(writer.WriteLine("new"));
+  ASSERT_FALSE(writer.Close());
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
 }
 
 // A temporary name that happens to be taken is skipped, not overwritten.

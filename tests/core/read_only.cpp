@@ -7,6 +7,7 @@
 
 #include "utf16_win32.h"
 #else
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,29 +46,41 @@ std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
   if (geteuid() != 0) return ErrorOf(action);
 
   EXPECT_EQ(chmod(directory.c_str(), 0777), 0);
+  constexpr unsigned nobody = 65534;
+  const std::string report = InChildAs(nobody, nobody, [&] {
+    const std::optional<std::uint32_t> error = ErrorOf(action);
+    return error ? std::to_string(*error) : std::string("none");
+  });
+  EXPECT_FALSE(report.empty()) << "the unprivileged child reported nothing";
+  if (report.empty() || report == "none") return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(report));
+}
+
+std::string InChildAs(unsigned uid, unsigned gid, const std::function<std::string()>& action) {
   int channel[2];
   EXPECT_EQ(pipe(channel), 0);
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    constexpr uid_t nobody = 65534;
-    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(90);
-    const std::optional<std::uint32_t> error = ErrorOf(action);
-    const std::int64_t report = error ? static_cast<std::int64_t>(*error) : -1;
-    if (write(channel[1], &report, sizeof report) != sizeof report) _exit(92);
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(90);
+    const std::string text = action();
+    if (write(channel[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      _exit(92);
+    }
     _exit(0);
   }
   close(channel[1]);
-  std::int64_t report = -2;
-  const auto received = read(channel[0], &report, sizeof report);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "unprivileged child ended with status " << status;
-  EXPECT_EQ(received, static_cast<ssize_t>(sizeof report));
-  if (report < 0) return std::nullopt;
-  return static_cast<std::uint32_t>(report);
+      << "the child as user " << uid << " ended with status " << status;
+  return text;
 }
 
 #endif

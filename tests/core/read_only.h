@@ -23,4 +23,10 @@ void MakeReadOnly(const std::string& path);
 std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
                                              const std::function<Error()>& action);
 
+#ifndef _WIN32
+// POSIX, as root: runs `action` in a child process as the user `uid` with
+// the group `gid` and no others, and hands back the text it returned.
+std::string InChildAs(unsigned uid, unsigned gid, const std::function<std::string()>& action);
+#endif
+
 }  // namespace halvex::testing

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -23,9 +25,12 @@
 #include "utf16_win32.h"
 #else
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "read_only.h"
 
 #include <atomic>
 #include <thread>
@@ -175,6 +180,130 @@ TEST(ReplacedFile, KeepsExtendedAttributes) {
               a.value)
         << a.name;
   }
+}
+
+// What `getfacl` shows of a file's access list, the file's name left out.
+std::string AclText(const std::string& path) {
+  const std::string command =
+      "getfacl --omit-header --numeric --absolute-names '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(getfacl did not start)";
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+bool SetAcl(const std::string& entries, const std::string& path) {
+  return std::system(("setfacl -m '" + entries + "' '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+// A real POSIX access list stays across the replacement, with the mode
+// that its mask makes. On a file whose attribute list is too long to read
+// at all (300 user attributes of 250-byte names: more than the kernel's
+// 64 KiB for a list), the replacement still goes through and keeps the
+// list and the mode, which are read by name; the user attributes are what
+// it cannot keep.
+TEST(ReplacedFile, KeepsThePosixAccessListAlsoWhenTheAttributeListIsTooLongToRead) {
+  ScratchDirectory scratch;
+  const std::string small = scratch / "tmpfs";
+  testing::MakeDirectory(small);
+  bool mounted = false;
+  std::string notMounted;
+  if (geteuid() != 0) {
+    notMounted = "only root may mount a tmpfs for the attributes";
+  } else if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    notMounted = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  } else {
+    mounted = true;
+  }
+  const struct {
+    const char* what;
+    std::string directory;
+    int userAttributes;
+  } cases[] = {
+      {"a list that can be read", scratch.Path(), 0},
+      {"a list too long to read", small, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.userAttributes > 0 && !mounted) {
+      std::printf("skipped %s: %s\n", c.what, notMounted.c_str());
+      continue;
+    }
+    const std::string path = c.directory + "/Path.incl";
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    if (!SetAcl("u:4242:rw,g:4343:r,m::rw", path)) {
+      GTEST_SKIP() << "setfacl could not set an access list here (is the acl package there?)";
+    }
+    for (int i = 0; i < c.userAttributes; ++i) {
+      std::string name = "user." + std::to_string(i) + "_";
+      name.resize(255, 'x');
+      ASSERT_EQ(setxattr(path.c_str(), name.c_str(), "v", 1, 0), 0) << std::strerror(errno);
+    }
+    if (c.userAttributes > 0) {
+      std::string names(1 << 17, '\0');
+      ASSERT_LT(listxattr(path.c_str(), names.data(), names.size()), 0)
+          << "the list fits after all";
+      ASSERT_EQ(errno, E2BIG);
+    }
+    const std::string acl = AclText(path);
+    const mode_t mode = ModeOf(path);
+    ASSERT_EQ(mode, 0660u);  // the mask shows as the group bits
+
+    ASSERT_FALSE(WriteNewContent(path));
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(AclText(path), acl);
+    EXPECT_EQ(ModeOf(path), mode);
+    std::remove(path.c_str());
+  }
+  if (mounted) umount2(small.c_str(), MNT_DETACH);
+}
+
+// An attribute of a namespace this user may not set (security.*, which
+// needs a privilege, as trusted.* does) is not kept, and costs nothing
+// else: the replacement goes through with the user's own attributes.
+TEST(ReplacedFile, AttributeTheUserMayNotSetIsLeftOutAndFailsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can put a security attribute on a file";
+  ScratchDirectory directory;
+  const std::string path = directory / "halvex.sce";
+  WriteFileBytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  if (setxattr(path.c_str(), "security.halvex", "x", 1, 0) != 0 ||
+      setxattr(path.c_str(), "user.halvex", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no such attributes: " << std::strerror(errno);
+  }
+  const auto error =
+      testing::RunUnprivileged(directory.Path(), [&] { return WriteNewContent(path); });
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  char value[16];
+  const ssize_t length = getxattr(path.c_str(), "user.halvex", value, sizeof value);
+  EXPECT_EQ(length < 0 ? std::string("(none)") : std::string(value, static_cast<size_t>(length)),
+            "kept");
+  EXPECT_LT(getxattr(path.c_str(), "security.halvex", value, sizeof value), 0);
+}
+
+// A file that had no access list of its own gets none from the
+// directory's default list either: nobody named there gains what the old
+// file did not give them.
+TEST(ReplacedFile, FileWithoutAnAccessListGetsNoneFromTheDirectorysDefault) {
+  ScratchDirectory directory;
+  const std::string path = directory / "Path.incl";
+  WriteFileBytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string before = AclText(path);
+  if (std::system(("setfacl -d -m 'u:4242:rw' '" + directory.Path() + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "setfacl could not set a default list here (is the acl package there?)";
+  }
+  ASSERT_FALSE(WriteNewContent(path));
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(AclText(path), before);
+  EXPECT_EQ(ModeOf(path), 0640u);
 }
 
 #else

@@ -2,9 +2,23 @@
 
 // The installed files as they must come out, written out here by hand so
 // that the tests do not share the product's own text.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace halvex::testing {
+
+// A toolbox directory's names after a run that took its lock: `names`
+// and, on POSIX, the lock file, which stays there, empty, for the next run
+// (on Windows the system deletes the lock file that a run made when the
+// run lets go of it).
+inline std::vector<std::string> WithLockFileLeft(std::vector<std::string> names) {
+#ifndef _WIN32
+  names.push_back("halvex-setup.lock");
+  std::sort(names.begin(), names.end());
+#endif
+  return names;
+}
 
 // Turns the LF line ends of a readable literal into the files' CR LF.
 inline std::string WithCrLf(const std::string& text) {

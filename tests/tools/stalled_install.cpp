@@ -3,14 +3,15 @@
 // meanwhile it holds the toolbox directory's lock, and that file's
 // temporary is on disk.
 //
-//   stalled_install <toolbox directory> <file> [<milliseconds>]
+//   stalled_install <toolbox directory> <file> [<milliseconds> | <go file>]
 //
 // <file> is 1 to stop at the make include file, 2 at the loader script:
-// its flush takes the milliseconds given, or never returns. The Scilab
-// directory is "C:\stalled".
+// its flush takes the milliseconds given, or lasts until the go file
+// exists, or never returns. The Scilab directory is "C:\stalled".
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forwarding_file_system.h"
@@ -25,16 +26,22 @@ namespace {
 
 class StallingFileSystem final : public halvex::ForwardingFileSystem {
  public:
-  // A pause of -1 is for good.
-  StallingFileSystem(int stallAt, long pause)
-      : ForwardingFileSystem(halvex::SystemFileSystem()), stallAt_(stallAt), pause_(pause) {}
+  // A pause of -1 is for good, or until `go` exists where one is named.
+  StallingFileSystem(int stallAt, long pause, std::string go)
+      : ForwardingFileSystem(halvex::SystemFileSystem()),
+        stallAt_(stallAt),
+        pause_(pause),
+        go_(std::move(go)) {}
 
   halvex::Error Flush(Handle handle) override {
     if (++flushes_ == stallAt_) {
       if (pause_ < 0) {
-        for (;;) halvex::SleepMilliseconds(1000);
+        while (go_.empty() || KindOf(go_) == halvex::PathKind::Missing) {
+          halvex::SleepMilliseconds(go_.empty() ? 1000 : 20);
+        }
+      } else {
+        halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
       }
-      halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
     }
     return ForwardingFileSystem::Flush(handle);
   }
@@ -42,6 +49,7 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
  private:
   int stallAt_;
   long pause_;
+  std::string go_;
   int flushes_ = 0;
 };
 
@@ -53,8 +61,10 @@ class NoBuild final : public halvex::ProcessLauncher {
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 && arguments.size() != 3) return 2;
-  StallingFileSystem files(std::stoi(arguments[1]),
-                           arguments.size() == 3 ? std::stol(arguments[2]) : -1);
+  const bool pause = arguments.size() == 3 && !arguments[2].empty() &&
+                     arguments[2].find_first_not_of("0123456789") == std::string::npos;
+  StallingFileSystem files(std::stoi(arguments[1]), pause ? std::stol(arguments[2]) : -1,
+                           arguments.size() == 3 && !pause ? arguments[2] : std::string());
   NoBuild noBuild;
   const halvex::Error error =
       halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})

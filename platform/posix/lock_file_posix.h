@@ -1,0 +1,25 @@
+#pragma once
+
+// The POSIX lock file's attempt with two moments at which a test may
+// change what has the lock file's name, as another process could at any
+// time: one attempt must never follow a link put there, nor keep a lock
+// on a file that lost the name.
+#include <string>
+
+#include "platform.h"
+
+namespace halvex {
+
+struct LockAttemptHooks {
+  void* context = nullptr;
+  // After the name was looked at, before the file found there is opened.
+  void (*beforeOpen)(void* context) = nullptr;
+  // After the opened file is locked, before the name is looked at again.
+  void (*beforeRecheck)(void* context) = nullptr;
+};
+
+// TryLockFile, calling the hooks given at their moments.
+LockStatus TryLockFileWithHooks(const std::string& path, FileSystem::Handle& handle, Error& failure,
+                                const LockAttemptHooks& hooks);
+
+}  // namespace halvex
