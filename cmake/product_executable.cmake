@@ -6,11 +6,16 @@
 #
 # The Windows builds for users are also optimised across files at link
 # time: a fifth of each exe is calls and copies that only then can go.
+# Constructors and destructors stay as the language has them (complete and
+# base object forms), not merged into one "decloned" body as -Os would:
+# with that, mingw-w64's GCC 12 crashes in its link-time optimiser
+# (binds_to_current_def_p), and both exes come out 1.5 to 2 KB smaller
+# without it anyway.
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
   if(WIN32)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects -fno-declone-ctor-dtor>)
   endif()
 endfunction()
 
