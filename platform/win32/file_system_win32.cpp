@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "access_list_win32.h"
 #include "handles_win32.h"
 #include "lock_file.h"
 #include "long_path_win32.h"
 #include "passing_denial_win32.h"
+#include "replacement_decisions_win32.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -22,79 +24,182 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 constexpr std::uint64_t SharingPatienceMilliseconds = 2000;
 constexpr std::uint32_t RetryPauseMilliseconds = 20;
 
-// An error that someone else's open handle may cause and soon end.
-bool MayPass(DWORD error, const std::wstring& target) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         DeniedOnlyForNow(error, target);
+// What the replacement learned of the old file before the move.
+struct OldFile {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // none: there is no old file
+  // As its volume says; both unknown (and so tried) when it does not say.
+  bool volumeHasStreams = true;
+  bool volumeHasLists = true;
+  bool listRead = false;
+  std::vector<BYTE> list;  // its access control list, as a security descriptor
+};
+
+// Reads an access control list through `read(buffer, size, needed)`, which
+// fails as GetFileSecurityW does. Returns whether it was read; `lists` is
+// cleared where the volume keeps none.
+template <typename Read>
+bool ReadList(Read read, std::vector<BYTE>& descriptor, bool& lists) {
+  descriptor.resize(512);  // enough for most: one call
+  for (;;) {
+    DWORD needed = 0;
+    if (read(descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
+      descriptor.resize(GetSecurityDescriptorLength(descriptor.data()));
+      return true;
+    }
+    switch (ListReadAfter(GetLastError())) {
+      case ListRead::Grow:
+        if (needed <= descriptor.size()) return false;
+        descriptor.resize(needed);
+        continue;
+      case ListRead::NoLists: lists = false; return false;
+      case ListRead::Unreadable: return false;
+    }
+  }
+}
+
+// Looks at the old file through one handle that reads neither its data nor
+// keeps anyone from it: its attributes, its volume's abilities and its
+// access control list.
+OldFile LookAtOldFile(const std::wstring& target) {
+  OldFile old;
+  const UniqueFileHandle file(CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) {
+    if (TargetLookAfter(GetLastError()) == TargetLook::NoTarget) return old;
+    old.attributes = GetFileAttributesW(target.c_str());
+    if (old.attributes == INVALID_FILE_ATTRIBUTES) return old;
+    old.listRead = ReadList(
+        [&](BYTE* buffer, DWORD size, DWORD* needed) {
+          return GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, buffer, size, needed);
+        },
+        old.list, old.volumeHasLists);
+    return old;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  old.attributes = GetFileInformationByHandle(file.Get(), &information)
+                       ? information.dwFileAttributes
+                       : GetFileAttributesW(target.c_str());
+  if (old.attributes == INVALID_FILE_ATTRIBUTES) return old;
+  DWORD flags = 0;
+  if (GetVolumeInformationByHandleW(file.Get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    old.volumeHasStreams = flags & FILE_NAMED_STREAMS;
+    old.volumeHasLists = flags & FILE_PERSISTENT_ACLS;
+  }
+  if (old.volumeHasLists) {
+    old.listRead = ReadList(
+        [&](BYTE* buffer, DWORD size, DWORD* needed) {
+          return GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, buffer, size,
+                                         needed);
+        },
+        old.list, old.volumeHasLists);
+  }
+  return old;
 }
 
 // The attributes `old` of the target on the temporary file. Returns true,
-// or false with the system's last error set.
+// or false with the system's last error set. Where they may not be set,
+// the new file keeps its own: they hide a file, they do not guard it.
 bool KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
   const DWORD current = GetFileAttributesW(temporary.c_str());
   if (current == INVALID_FILE_ATTRIBUTES) return false;
   DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own
-  return wanted == current || SetFileAttributesW(temporary.c_str(), wanted);
+  if (wanted == current || SetFileAttributesW(temporary.c_str(), wanted)) return true;
+  return AttributesWriteAfter(GetLastError()) == AttributesWrite::Leave;
 }
 
-// A failure that says the file system has no such thing to keep.
-bool NothingToKeep(DWORD error) {
-  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
-         error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_HANDLE_EOF;
+std::string NoWiderAccessSentence(const std::string& target) {
+  return "Cannot replace \"" + target +
+         "\": the new file would let more users at it than the old one's permissions do, and "
+         "giving it those permissions needs the right to change the file's permissions, which "
+         "was refused here. The file was left as it was.";
 }
 
-// The old file's access control list on the temporary file. The owner
-// stays the writer's: only a backup privilege may give a file away.
-// Both lie in one directory, so what they inherit is the same. Returns
-// true, or false with the system's last error set.
-bool KeepSecurity(const std::wstring& target, const std::wstring& temporary) {
-  constexpr SECURITY_INFORMATION Kept = DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  if (!GetFileSecurityW(target.c_str(), Kept, nullptr, 0, &needed)) {
-    const DWORD error = GetLastError();
-    if (NothingToKeep(error)) return true;
-    if (error != ERROR_INSUFFICIENT_BUFFER) return false;
+// The old file's access control list on the temporary file, set only where
+// it differs from what the temporary file inherited (in the usual case, a
+// list all inherited from the directory, it is the same, and nothing needs
+// the right to change permissions). The owner stays the writer's: only a
+// backup privilege may give a file away. A list that cannot be read, or
+// cannot be set, leaves the inherited one, unless that would let someone
+// do more with the file than before: then the replacement is refused.
+Error KeepSecurity(const OldFile& old, const std::wstring& temporary, const std::string& target) {
+  if (!old.volumeHasLists || !old.listRead) return {};
+  bool lists = true;
+  std::vector<BYTE> inherited;
+  const bool inheritedRead = ReadList(
+      [&](BYTE* buffer, DWORD size, DWORD* needed) {
+        return GetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, buffer, size, needed);
+      },
+      inherited, lists);
+  if (inheritedRead && inherited == old.list) return {};
+  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION,
+                       const_cast<BYTE*>(old.list.data()))) {
+    return {};
   }
-  std::vector<BYTE> descriptor(needed);
-  if (!GetFileSecurityW(target.c_str(), Kept, descriptor.data(), needed, &needed)) return false;
-  if (SetFileSecurityW(temporary.c_str(), Kept, descriptor.data())) return true;
-  return NothingToKeep(GetLastError());
+  const DWORD error = GetLastError();
+  if (ListWriteAfter(error) == ListWrite::Fail) return SystemError("replace " + target, error);
+  AccessList was;
+  AccessList now;
+  if (inheritedRead && ReadAccessList(const_cast<BYTE*>(old.list.data()), was) &&
+      ReadAccessList(inherited.data(), now) && !GivesMoreAccess(now, was)) {
+    return {};
+  }
+  return Error::Refusal(NoWiderAccessSentence(target));
 }
 
 // Copies one alternate data stream (":name:$DATA") of the target onto the
-// temporary file.
-bool CopyStream(const std::wstring& target, const std::wstring& temporary,
-                const std::wstring& stream) {
+// temporary file; one that cannot be read or made is left out.
+Error CopyStream(const std::wstring& target, const std::wstring& temporary,
+                 const std::wstring& stream, const std::string& shownTarget) {
+  const auto failed = [&](DWORD error) {
+    return StreamOpenAfter(error) == StreamCopy::Skip
+               ? Error()
+               : SystemError("replace " + shownTarget, error);
+  };
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!from) return false;
+  if (!from) return failed(GetLastError());
   const UniqueFileHandle to(CreateFileW((temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!to) return false;
+  if (!to) return failed(GetLastError());
   char buffer[16384];
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(from.Get(), buffer, sizeof buffer, &read, nullptr)) return false;
-    if (read == 0) return true;
+    if (!ReadFile(from.Get(), buffer, sizeof buffer, &read, nullptr)) {
+      return LastSystemError("replace " + shownTarget);
+    }
+    if (read == 0) return {};
     DWORD written = 0;
-    if (!WriteFile(to.Get(), buffer, read, &written, nullptr) || written != read) return false;
+    if (!WriteFile(to.Get(), buffer, read, &written, nullptr) || written != read) {
+      return LastSystemError("replace " + shownTarget);
+    }
   }
 }
 
 // The old file's alternate data streams (a zone mark, a tag, notes) on the
-// temporary file, which has none of its own.
-bool KeepStreams(const std::wstring& target, const std::wstring& temporary) {
+// temporary file, which has none of its own. A volume without streams
+// (FAT32, exFAT, many network drives) has none to keep.
+Error KeepStreams(const OldFile& old, const std::wstring& target, const std::wstring& temporary,
+                  const std::string& shownTarget) {
+  if (!old.volumeHasStreams) return {};
   WIN32_FIND_STREAM_DATA stream{};
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
-  if (!search) return NothingToKeep(GetLastError());
+  if (!search) {
+    const DWORD error = GetLastError();
+    if (FirstStreamAfter(error) == StreamSearch::NoneLeft) return {};
+    return SystemError("replace " + shownTarget, error);
+  }
   do {
     const std::wstring name = stream.cStreamName;
-    if (name != L"::$DATA" && !CopyStream(target, temporary, name)) return false;
+    if (name == L"::$DATA") continue;
+    if (Error error = CopyStream(target, temporary, name, shownTarget)) return error;
   } while (FindNextStreamW(search.Get(), &stream));
-  return GetLastError() == ERROR_HANDLE_EOF;
+  const DWORD error = GetLastError();
+  if (NextStreamAfter(error) == StreamSearch::NoneLeft) return {};
+  return SystemError("replace " + shownTarget, error);
 }
 
 // Everything is put on the temporary file before it moves, rather than
@@ -102,16 +207,20 @@ bool KeepStreams(const std::wstring& target, const std::wstring& temporary) {
 // its old bytes or the new ones at every moment. (ReplaceFileW without a
 // backup name may fail with ERROR_UNABLE_TO_MOVE_REPLACEMENT after the
 // target has gone, and with one it may leave the target under the backup
-// name.)
+// name.) The temporary file is only ever named for its attributes, its
+// list and its streams, never opened for its data: its writer may hold it.
+// The list comes last, so that nothing set before it needs a right it
+// takes away.
 Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
-  const DWORD old = GetFileAttributesW(to.c_str());
-  if (old != INVALID_FILE_ATTRIBUTES &&
-      (!KeepSecurity(to, from) || !KeepStreams(to, from) || !KeepTargetAttributes(old, from))) {
-    return LastSystemError("replace " + target);
+  const OldFile old = LookAtOldFile(to);
+  if (old.attributes != INVALID_FILE_ATTRIBUTES) {
+    if (Error error = KeepStreams(old, to, from, target)) return error;
+    if (!KeepTargetAttributes(old.attributes, from)) return LastSystemError("replace " + target);
+    if (Error error = KeepSecurity(old, from, target)) return error;
   }
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
@@ -119,7 +228,8 @@ Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& 
       return {};
     }
     const DWORD error = GetLastError();
-    if (!MayPass(error, to) || MonotonicMilliseconds() >= deadline) {
+    const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
+    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) {
       return SystemError("replace " + target, error);
     }
     SleepMilliseconds(RetryPauseMilliseconds);

@@ -168,11 +168,21 @@ TEST(LockWaitNotice, NamesTheDirectoryAndTheBoundInWholeSeconds) {
 }
 
 // A lock file that a crash of the whole machine left (or, on POSIX, a
-// killed run) holds nobody out, and goes with the next run.
-TEST_F(DirectoryLock, LockFileLeftBehindIsTakenOverAndRemoved) {
-  testing::WriteFileBytes(toolbox + PathSeparator + "halvex-setup.lock", "");
+// killed run) holds nobody out. On POSIX it goes with the next run; on
+// Windows the next run takes it and leaves it, empty: a file the run did
+// not make is never deleted (under Wine it may be another file behind a
+// Unix link that Wine does not show).
+TEST_F(DirectoryLock, LockFileLeftBehindHoldsNobodyOut) {
+  const std::string lock = toolbox + PathSeparator + "halvex-setup.lock";
+  testing::WriteFileBytes(lock, "");
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
+#ifdef _WIN32
+  EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
+  EXPECT_EQ(testing::ReadFileBytes(lock), "");
+  ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));  // and it holds the next run out no more
+#else
   EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex.sce"}));
+#endif
 }
 
 // Anything else of the lock file's name is the user's: never followed,
