@@ -1,35 +1,47 @@
 #include "access_list_win32.h"
 
-#include <sddl.h>
-
-#include <algorithm>
-
-#include "handles_win32.h"
-#include "utf16_win32.h"
+#include <cstring>
 
 namespace halvex {
 
 namespace {
 
 constexpr std::uint32_t AllFileRights = FILE_ALL_ACCESS;  // standard and specific rights
-constexpr const char* Everyone = "S-1-1-0";
-constexpr const char* AuthenticatedUsers = "S-1-5-11";
-constexpr const char* Users = "S-1-5-32-545";
+
+// The groups every local user is in, as SIDs: S-1-1-0, S-1-5-11 and
+// S-1-5-32-545.
+constexpr BYTE Everyone[] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+constexpr BYTE AuthenticatedUsers[] = {1, 1, 0, 0, 0, 0, 0, 5, 11, 0, 0, 0};
+constexpr BYTE Users[] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x21, 0x02, 0, 0};
+
+bool SameSid(const void* a, const void* b) {
+  const auto* left = static_cast<const SID*>(a);
+  const auto* right = static_cast<const SID*>(b);
+  return left->SubAuthorityCount == right->SubAuthorityCount &&
+         std::memcmp(a, b, 8 + 4 * static_cast<std::size_t>(left->SubAuthorityCount)) == 0;
+}
 
 // The trustees a user holds, as far as the comparison goes: one named in a
-// list, with the groups every local user is in.
-using Token = std::vector<std::string>;
-
-bool Holds(const Token& token, const std::string& trustee) {
-  return std::find(token.begin(), token.end(), trustee) != token.end();
-}
+// list (or none), with the groups every local user is in (or Everyone
+// alone).
+struct Token {
+  const void* sids[4];
+  int count;
+  bool Holds(const void* sid) const {
+    for (int i = 0; i < count; ++i) {
+      if (SameSid(sids[i], sid)) return true;
+    }
+    return false;
+  }
+};
 
 std::uint32_t Granted(const AccessList& list, const Token& token) {
   if (list.everyoneMayDoAll) return AllFileRights;
   std::uint32_t granted = 0;
   std::uint32_t denied = 0;
-  for (const AccessEntry& entry : list.entries) {
-    if (!Holds(token, entry.trustee)) continue;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const AccessEntry& entry = list.entries[i];
+    if (!token.Holds(entry.trustee)) continue;
     // The first entry to speak of a right decides it.
     if (entry.allows) {
       granted |= entry.rights & ~denied;
@@ -53,16 +65,27 @@ std::uint32_t FileRights(std::uint32_t mask) {
 
 bool GivesMoreAccess(const AccessList& inherited, const AccessList& old) {
   if (inherited.unknownAllows || old.unknownDenies) return true;
-  const auto more = [&](const Token& token) {
+  const auto more = [&](const void* trustee) {
+    const Token token =
+        trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
     return (Granted(inherited, token) & ~Granted(old, token)) != 0;
   };
-  if (more({Everyone}) || more({Everyone, AuthenticatedUsers, Users})) return true;
-  for (const AccessList* list : {&inherited, &old}) {
-    for (const AccessEntry& entry : list->entries) {
-      if (more({entry.trustee, Everyone, AuthenticatedUsers, Users})) return true;
-    }
+  if (more(nullptr) || more(Users)) return true;
+  for (std::size_t i = 0; i < inherited.count; ++i) {
+    if (more(inherited.entries[i].trustee)) return true;
+  }
+  for (std::size_t i = 0; i < old.count; ++i) {
+    if (more(old.entries[i].trustee)) return true;
   }
   return false;
+}
+
+void AccessList::Add(const AccessEntry& entry) {
+  if (count < MostEntries) {
+    entries[count++] = entry;
+  } else {
+    (entry.allows ? unknownAllows : unknownDenies) = true;
+  }
 }
 
 bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
@@ -70,7 +93,6 @@ bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
   BOOL defaulted = FALSE;
   PACL acl = nullptr;
   if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return false;
-  list = AccessList();
   if (!present || acl == nullptr) {
     list.everyoneMayDoAll = true;
     return true;
@@ -80,27 +102,25 @@ bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
     if (!GetAce(acl, index, &ace)) return false;
     const auto* header = static_cast<const ACE_HEADER*>(ace);
     if (header->AceFlags & INHERIT_ONLY_ACE) continue;  // for what the file would pass on
-    const bool allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
-    if (!allows && header->AceType != ACCESS_DENIED_ACE_TYPE) {
+    switch (header->AceType) {
+      case ACCESS_ALLOWED_ACE_TYPE:
+      case ACCESS_DENIED_ACE_TYPE: {
+        // Allow and deny entries share one layout.
+        const auto* entry = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        list.Add({header->AceType == ACCESS_ALLOWED_ACE_TYPE,
+                  reinterpret_cast<const SID*>(&entry->SidStart), FileRights(entry->Mask)});
+        break;
+      }
       // Callback and object entries are noted, not weighed; audit and
       // other entries grant and deny nothing.
-      switch (header->AceType) {
-        case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
-        case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
-        case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: list.unknownAllows = true; break;
-        case ACCESS_DENIED_CALLBACK_ACE_TYPE:
-        case ACCESS_DENIED_OBJECT_ACE_TYPE:
-        case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: list.unknownDenies = true; break;
-        default: break;
-      }
-      continue;
+      case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+      case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: list.unknownAllows = true; break;
+      case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+      case ACCESS_DENIED_OBJECT_ACE_TYPE:
+      case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: list.unknownDenies = true; break;
+      default: break;
     }
-    // Allow and deny entries share one layout.
-    const auto* entry = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(const_cast<DWORD*>(&entry->SidStart), &text)) return false;
-    const UniqueLocalMemory owned(text);
-    list.entries.push_back({allows, FromUtf16(text), FileRights(entry->Mask)});
   }
   return true;
 }

@@ -27,22 +27,20 @@ constexpr std::uint32_t RetryPauseMilliseconds = 20;
 // What the replacement learned of the old file before the move.
 struct OldFile {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // none: there is no old file
-  // As its volume says; both unknown (and so tried) when it does not say.
-  bool volumeHasStreams = true;
-  bool volumeHasLists = true;
+  bool volumeHasLists = true;                  // until it says otherwise
   bool listRead = false;
   std::vector<BYTE> list;  // its access control list, as a security descriptor
 };
 
-// Reads an access control list through `read(buffer, size, needed)`, which
-// fails as GetFileSecurityW does. Returns whether it was read; `lists` is
+// Reads the access control list of `path` by name, which opens neither its
+// data nor keeps anyone from it. Returns whether it was read; `lists` is
 // cleared where the volume keeps none.
-template <typename Read>
-bool ReadList(Read read, std::vector<BYTE>& descriptor, bool& lists) {
+bool ReadList(const std::wstring& path, std::vector<BYTE>& descriptor, bool& lists) {
   descriptor.resize(512);  // enough for most: one call
   for (;;) {
     DWORD needed = 0;
-    if (read(descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
+    if (GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                         static_cast<DWORD>(descriptor.size()), &needed)) {
       descriptor.resize(GetSecurityDescriptorLength(descriptor.data()));
       return true;
     }
@@ -57,63 +55,30 @@ bool ReadList(Read read, std::vector<BYTE>& descriptor, bool& lists) {
   }
 }
 
-// Looks at the old file through one handle that reads neither its data nor
-// keeps anyone from it: its attributes, its volume's abilities and its
-// access control list.
 OldFile LookAtOldFile(const std::wstring& target) {
   OldFile old;
-  const UniqueFileHandle file(CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) {
-    if (TargetLookAfter(GetLastError()) == TargetLook::NoTarget) return old;
-    old.attributes = GetFileAttributesW(target.c_str());
-    if (old.attributes == INVALID_FILE_ATTRIBUTES) return old;
-    old.listRead = ReadList(
-        [&](BYTE* buffer, DWORD size, DWORD* needed) {
-          return GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, buffer, size, needed);
-        },
-        old.list, old.volumeHasLists);
-    return old;
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  old.attributes = GetFileInformationByHandle(file.Get(), &information)
-                       ? information.dwFileAttributes
-                       : GetFileAttributesW(target.c_str());
-  if (old.attributes == INVALID_FILE_ATTRIBUTES) return old;
-  DWORD flags = 0;
-  if (GetVolumeInformationByHandleW(file.Get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-    old.volumeHasStreams = flags & FILE_NAMED_STREAMS;
-    old.volumeHasLists = flags & FILE_PERSISTENT_ACLS;
-  }
-  if (old.volumeHasLists) {
-    old.listRead = ReadList(
-        [&](BYTE* buffer, DWORD size, DWORD* needed) {
-          return GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, buffer, size,
-                                         needed);
-        },
-        old.list, old.volumeHasLists);
+  old.attributes = GetFileAttributesW(target.c_str());
+  if (old.attributes != INVALID_FILE_ATTRIBUTES) {
+    old.listRead = ReadList(target, old.list, old.volumeHasLists);
   }
   return old;
 }
 
-// The attributes `old` of the target on the temporary file. Returns true,
-// or false with the system's last error set. Where they may not be set,
-// the new file keeps its own: they hide a file, they do not guard it.
-bool KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
+// What each step of keeping the old file's things gives: ERROR_SUCCESS,
+// the system's error that ends the replacement, or this refusal.
+constexpr DWORD WiderAccess = 0xFFFFFFFFu;
+
+// The attributes `old` of the target on the temporary file. Where they may
+// not be set, the new file keeps its own: they hide a file, they do not
+// guard it.
+DWORD KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
   const DWORD current = GetFileAttributesW(temporary.c_str());
-  if (current == INVALID_FILE_ATTRIBUTES) return false;
+  if (current == INVALID_FILE_ATTRIBUTES) return GetLastError();
   DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own
-  if (wanted == current || SetFileAttributesW(temporary.c_str(), wanted)) return true;
-  return AttributesWriteAfter(GetLastError()) == AttributesWrite::Leave;
-}
-
-std::string NoWiderAccessSentence(const std::string& target) {
-  return "Cannot replace \"" + target +
-         "\": the new file would let more users at it than the old one's permissions do, and "
-         "giving it those permissions needs the right to change the file's permissions, which "
-         "was refused here. The file was left as it was.";
+  if (wanted == current || SetFileAttributesW(temporary.c_str(), wanted)) return ERROR_SUCCESS;
+  const DWORD error = GetLastError();
+  return AttributesWriteAfter(error) == AttributesWrite::Leave ? ERROR_SUCCESS : error;
 }
 
 // The old file's access control list on the temporary file, set only where
@@ -123,83 +88,69 @@ std::string NoWiderAccessSentence(const std::string& target) {
 // backup privilege may give a file away. A list that cannot be read, or
 // cannot be set, leaves the inherited one, unless that would let someone
 // do more with the file than before: then the replacement is refused.
-Error KeepSecurity(const OldFile& old, const std::wstring& temporary, const std::string& target) {
-  if (!old.volumeHasLists || !old.listRead) return {};
+DWORD KeepSecurity(OldFile& old, const std::wstring& temporary) {
+  if (!old.volumeHasLists || !old.listRead) return ERROR_SUCCESS;
   bool lists = true;
   std::vector<BYTE> inherited;
-  const bool inheritedRead = ReadList(
-      [&](BYTE* buffer, DWORD size, DWORD* needed) {
-        return GetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, buffer, size, needed);
-      },
-      inherited, lists);
-  if (inheritedRead && inherited == old.list) return {};
-  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION,
-                       const_cast<BYTE*>(old.list.data()))) {
-    return {};
+  const bool inheritedRead = ReadList(temporary, inherited, lists);
+  if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
+  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.data())) {
+    return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
-  if (ListWriteAfter(error) == ListWrite::Fail) return SystemError("replace " + target, error);
+  if (ListWriteAfter(error) == ListWrite::Fail) return error;
   AccessList was;
   AccessList now;
-  if (inheritedRead && ReadAccessList(const_cast<BYTE*>(old.list.data()), was) &&
+  if (inheritedRead && ReadAccessList(old.list.data(), was) &&
       ReadAccessList(inherited.data(), now) && !GivesMoreAccess(now, was)) {
-    return {};
+    return ERROR_SUCCESS;
   }
-  return Error::Refusal(NoWiderAccessSentence(target));
+  return WiderAccess;
 }
 
 // Copies one alternate data stream (":name:$DATA") of the target onto the
 // temporary file; one that cannot be read or made is left out.
-Error CopyStream(const std::wstring& target, const std::wstring& temporary,
-                 const std::wstring& stream, const std::string& shownTarget) {
-  const auto failed = [&](DWORD error) {
-    return StreamOpenAfter(error) == StreamCopy::Skip
-               ? Error()
-               : SystemError("replace " + shownTarget, error);
-  };
+DWORD CopyStream(const std::wstring& target, const std::wstring& temporary,
+                 const std::wstring& stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!from) return failed(GetLastError());
-  const UniqueFileHandle to(CreateFileW((temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!to) return failed(GetLastError());
+  const UniqueFileHandle to(from ? CreateFileW((temporary + stream).c_str(), GENERIC_WRITE, 0,
+                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr)
+                                 : INVALID_HANDLE_VALUE);
+  if (!to) {
+    const DWORD error = GetLastError();
+    return StreamOpenAfter(error) == StreamCopy::Skip ? ERROR_SUCCESS : error;
+  }
   char buffer[16384];
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(from.Get(), buffer, sizeof buffer, &read, nullptr)) {
-      return LastSystemError("replace " + shownTarget);
-    }
-    if (read == 0) return {};
+    if (!ReadFile(from.Get(), buffer, sizeof buffer, &read, nullptr)) return GetLastError();
+    if (read == 0) return ERROR_SUCCESS;
     DWORD written = 0;
-    if (!WriteFile(to.Get(), buffer, read, &written, nullptr) || written != read) {
-      return LastSystemError("replace " + shownTarget);
-    }
+    if (!WriteFile(to.Get(), buffer, read, &written, nullptr)) return GetLastError();
   }
 }
 
 // The old file's alternate data streams (a zone mark, a tag, notes) on the
 // temporary file, which has none of its own. A volume without streams
-// (FAT32, exFAT, many network drives) has none to keep.
-Error KeepStreams(const OldFile& old, const std::wstring& target, const std::wstring& temporary,
-                  const std::string& shownTarget) {
-  if (!old.volumeHasStreams) return {};
+// (FAT32, exFAT, many network drives) has none to keep: the search says so
+// with error 87, and Wine's with error 38.
+DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary) {
   WIN32_FIND_STREAM_DATA stream{};
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
   if (!search) {
     const DWORD error = GetLastError();
-    if (FirstStreamAfter(error) == StreamSearch::NoneLeft) return {};
-    return SystemError("replace " + shownTarget, error);
+    return FirstStreamAfter(error) == StreamSearch::NoneLeft ? ERROR_SUCCESS : error;
   }
   do {
-    const std::wstring name = stream.cStreamName;
-    if (name == L"::$DATA") continue;
-    if (Error error = CopyStream(target, temporary, name, shownTarget)) return error;
+    if (wcscmp(stream.cStreamName, L"::$DATA") == 0) continue;
+    if (const DWORD error = CopyStream(target, temporary, stream.cStreamName)) return error;
   } while (FindNextStreamW(search.Get(), &stream));
   const DWORD error = GetLastError();
-  if (NextStreamAfter(error) == StreamSearch::NoneLeft) return {};
-  return SystemError("replace " + shownTarget, error);
+  return NextStreamAfter(error) == StreamSearch::NoneLeft ? ERROR_SUCCESS : error;
 }
 
 // Everything is put on the temporary file before it moves, rather than
@@ -211,29 +162,39 @@ Error KeepStreams(const OldFile& old, const std::wstring& target, const std::wst
 // list and its streams, never opened for its data: its writer may hold it.
 // The list comes last, so that nothing set before it needs a right it
 // takes away.
+DWORD KeepWhatWasSet(const std::wstring& from, const std::wstring& to) {
+  // No target (or one the move will say why it cannot replace): nothing to
+  // keep.
+  OldFile old = LookAtOldFile(to);
+  if (old.attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
+  if (const DWORD error = KeepStreams(to, from)) return error;
+  if (const DWORD error = KeepTargetAttributes(old.attributes, from)) return error;
+  return KeepSecurity(old, from);
+}
+
 Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  // No target (or one the move will say why it cannot replace): nothing to
-  // keep.
-  const OldFile old = LookAtOldFile(to);
-  if (old.attributes != INVALID_FILE_ATTRIBUTES) {
-    if (Error error = KeepStreams(old, to, from, target)) return error;
-    if (!KeepTargetAttributes(old.attributes, from)) return LastSystemError("replace " + target);
-    if (Error error = KeepSecurity(old, from, target)) return error;
+  DWORD error = KeepWhatWasSet(from, to);
+  if (error == WiderAccess) {
+    return Error::Refusal(
+        "Cannot replace \"" + target +
+        "\": the new file would let more users at it than the old one's permissions do, and "
+        "giving it those permissions needs the right to change the file's permissions, which "
+        "was refused here. The file was left as it was.");
   }
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
-  for (;;) {
+  while (error == ERROR_SUCCESS) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return {};
     }
-    const DWORD error = GetLastError();
+    error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
-    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) {
-      return SystemError("replace " + target, error);
-    }
+    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) break;
+    error = ERROR_SUCCESS;
     SleepMilliseconds(RetryPauseMilliseconds);
   }
+  return SystemError("replace " + target, error);
 }
 
 HANDLE ToHandle(FileSystem::Handle handle) { return reinterpret_cast<HANDLE>(handle); }

@@ -12,12 +12,6 @@ bool Unsupported(DWORD error) {
 
 }  // namespace
 
-TargetLook TargetLookAfter(DWORD createError) {
-  return createError == ERROR_FILE_NOT_FOUND || createError == ERROR_PATH_NOT_FOUND
-             ? TargetLook::NoTarget
-             : TargetLook::ByName;
-}
-
 StreamSearch FirstStreamAfter(DWORD error) {
   switch (error) {
     case ERROR_HANDLE_EOF:         // no streams

@@ -11,14 +11,6 @@
 
 namespace halvex {
 
-// Opening the old file to look at it (CreateFileW with only the rights to
-// read its attributes and its access control list).
-enum class TargetLook {
-  NoTarget,  // nothing there: the move decides
-  ByName,    // it cannot be opened: what is kept is looked at by name
-};
-TargetLook TargetLookAfter(DWORD createError);
-
 // The first of the old file's streams (FindFirstStreamW) or the next one
 // (FindNextStreamW).
 enum class StreamSearch {
@@ -36,7 +28,7 @@ enum class StreamCopy {
 };
 StreamCopy StreamOpenAfter(DWORD error);
 
-// Reading an access control list (GetFileSecurityW, GetKernelObjectSecurity).
+// Reading an access control list (GetFileSecurityW).
 enum class ListRead {
   Grow,        // the buffer was too small: again with the size asked for
   Unreadable,  // the list may not be read: the new file keeps what it inherited

@@ -5,9 +5,14 @@
 // drives, a share without the right to change permissions), so each call's
 // decision is tried here row by row.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
+#include <initializer_list>
 #include <vector>
+
+// After windows.h (through the headers below), which it needs.
+#include <sddl.h>
 
 #include "access_list_win32.h"
 #include "replacement_decisions_win32.h"
@@ -21,19 +26,6 @@ struct Row {
   Decision expected;
   const char* why;
 };
-
-TEST(ReplacementDecisions, OpeningTheOldFileToLookAtIt) {
-  const Row<TargetLook> rows[] = {
-      {ERROR_FILE_NOT_FOUND, TargetLook::NoTarget, "no old file: the move decides"},
-      {ERROR_PATH_NOT_FOUND, TargetLook::NoTarget, "no directory: the move says so"},
-      {ERROR_ACCESS_DENIED, TargetLook::ByName, "no right to read its list or attributes"},
-      {ERROR_SHARING_VIOLATION, TargetLook::ByName, "held in a way that stops even this"},
-      {ERROR_INVALID_PARAMETER, TargetLook::ByName, "a file system that takes no such open"},
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(TargetLookAfter(row.error), row.expected) << row.error << ": " << row.why;
-  }
-}
 
 TEST(ReplacementDecisions, FindFirstStream) {
   const Row<StreamSearch> rows[] = {
@@ -164,21 +156,30 @@ TEST(ReplacementDecisions, TheMoveOverTheOldFile) {
   }
 }
 
-// SIDs as text, and the rights the lists speak of.
-constexpr const char* Everyone = "S-1-1-0";
-constexpr const char* Users = "S-1-5-32-545";
-constexpr const char* Me = "S-1-5-21-1-2-3-1001";
-constexpr const char* Colleague = "S-1-5-21-1-2-3-1002";
+// SIDs from their text, kept for the whole test program.
+const SID* Sid(const wchar_t* text) {
+  static std::vector<std::vector<BYTE>> kept;
+  PSID sid = nullptr;
+  EXPECT_TRUE(ConvertStringSidToSidW(text, &sid)) << "bad SID in the test";
+  kept.emplace_back(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
+  LocalFree(sid);
+  return reinterpret_cast<const SID*>(kept.back().data());
+}
+
+const SID* const Everyone = Sid(L"S-1-1-0");
+const SID* const Users = Sid(L"S-1-5-32-545");
+const SID* const Me = Sid(L"S-1-5-21-1-2-3-1001");
+const SID* const Colleague = Sid(L"S-1-5-21-1-2-3-1002");
 constexpr std::uint32_t Read = FILE_GENERIC_READ;
 constexpr std::uint32_t Write = FILE_GENERIC_WRITE;
 constexpr std::uint32_t All = FILE_ALL_ACCESS;
 
-AccessEntry Allow(const char* who, std::uint32_t rights) { return {true, who, rights}; }
-AccessEntry Deny(const char* who, std::uint32_t rights) { return {false, who, rights}; }
+AccessEntry Allow(const SID* who, std::uint32_t rights) { return {true, who, rights}; }
+AccessEntry Deny(const SID* who, std::uint32_t rights) { return {false, who, rights}; }
 
-AccessList List(std::vector<AccessEntry> entries) {
+AccessList List(std::initializer_list<AccessEntry> entries) {
   AccessList list;
-  list.entries = std::move(entries);
+  for (const AccessEntry& entry : entries) list.Add(entry);
   return list;
 }
 
@@ -189,6 +190,8 @@ TEST(ReplacementDecisions, WhetherTheInheritedListGivesMoreAccess) {
   unknownAllow.unknownAllows = true;
   AccessList unknownDeny = List({Allow(Me, All)});
   unknownDeny.unknownDenies = true;
+  AccessList longOld = List({Allow(Me, All)});
+  for (std::size_t i = 0; i < AccessList::MostEntries; ++i) longOld.Add(Deny(Colleague, Write));
   const struct {
     const char* what;
     AccessList inherited;
