@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "access_list_win32.h"
@@ -24,30 +25,40 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 constexpr std::uint64_t SharingPatienceMilliseconds = 2000;
 constexpr std::uint32_t RetryPauseMilliseconds = 20;
 
+// An access control list as a security descriptor, `length` bytes of it.
+struct SecurityList {
+  std::vector<BYTE> bytes;
+  DWORD length = 0;
+
+  bool operator==(const SecurityList& other) const {
+    return length == other.length && std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
+  }
+};
+
 // What the replacement learned of the old file before the move.
 struct OldFile {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // none: there is no old file
   bool volumeHasLists = true;                  // until it says otherwise
   bool listRead = false;
-  std::vector<BYTE> list;  // its access control list, as a security descriptor
+  SecurityList list;
 };
 
 // Reads the access control list of `path` by name, which opens neither its
 // data nor keeps anyone from it. Returns whether it was read; `lists` is
 // cleared where the volume keeps none.
-bool ReadList(const std::wstring& path, std::vector<BYTE>& descriptor, bool& lists) {
-  descriptor.resize(512);  // enough for most: one call
+bool ReadList(const std::wstring& path, SecurityList& list, bool& lists) {
+  list.bytes = std::vector<BYTE>(512);  // enough for most: one call
   for (;;) {
     DWORD needed = 0;
-    if (GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
-                         static_cast<DWORD>(descriptor.size()), &needed)) {
-      descriptor.resize(GetSecurityDescriptorLength(descriptor.data()));
+    if (GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, list.bytes.data(),
+                         static_cast<DWORD>(list.bytes.size()), &needed)) {
+      list.length = GetSecurityDescriptorLength(list.bytes.data());
       return true;
     }
     switch (ListReadAfter(GetLastError())) {
       case ListRead::Grow:
-        if (needed <= descriptor.size()) return false;
-        descriptor.resize(needed);
+        if (needed <= list.bytes.size()) return false;
+        list.bytes = std::vector<BYTE>(needed);
         continue;
       case ListRead::NoLists: lists = false; return false;
       case ListRead::Unreadable: return false;
@@ -91,18 +102,18 @@ DWORD KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
 DWORD KeepSecurity(OldFile& old, const std::wstring& temporary) {
   if (!old.volumeHasLists || !old.listRead) return ERROR_SUCCESS;
   bool lists = true;
-  std::vector<BYTE> inherited;
+  SecurityList inherited;
   const bool inheritedRead = ReadList(temporary, inherited, lists);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
-  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.data())) {
+  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.bytes.data())) {
     return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
   if (ListWriteAfter(error) == ListWrite::Fail) return error;
   AccessList was;
   AccessList now;
-  if (inheritedRead && ReadAccessList(old.list.data(), was) &&
-      ReadAccessList(inherited.data(), now) && !GivesMoreAccess(now, was)) {
+  if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
+      ReadAccessList(inherited.bytes.data(), now) && !GivesMoreAccess(now, was)) {
     return ERROR_SUCCESS;
   }
   return WiderAccess;
