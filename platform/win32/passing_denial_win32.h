@@ -36,10 +36,4 @@ NameSeen LookAt(const std::wstring& path);
 // notes that and, unless the name is missing, how the directory lists it.
 void AddListing(const std::wstring& path, DWORD attributesError, NameSeen& seen);
 
-// Whether `error` is access denied on `path` that passes.
-inline bool DeniedOnlyForNow(DWORD error, const std::wstring& path, bool openHandleDenies) {
-  return error == ERROR_ACCESS_DENIED &&
-         DenialOf(LookAt(path), openHandleDenies) == Denial::Passing;
-}
-
 }  // namespace halvex
