@@ -31,7 +31,7 @@ Error Error::Refusal(std::string sentence) {
 }
 
 Error Error::Doing(std::string action) && {
-  action_ = std::move(action);
+  if (hasNumber_) action_ = std::move(action);
   return std::move(*this);
 }
 

@@ -32,7 +32,8 @@ class [[nodiscard]] Error {
   std::uint32_t Number() const { return number_; }
   const std::string& Description() const { return description_; }
 
-  // The same number and description, but doing `action`.
+  // The same number and description, but doing `action`. A refusal stays
+  // as it is: its sentence names what it is about itself.
   Error Doing(std::string action) &&;
 
   // One line: "action: error N: description", or the refusal.

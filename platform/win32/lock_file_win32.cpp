@@ -2,8 +2,8 @@
 
 #include "handles_win32.h"
 #include "lock_file.h"
+#include "lock_name_win32.h"
 #include "long_path_win32.h"
-#include "passing_denial_win32.h"
 
 namespace halvex {
 
@@ -19,97 +19,86 @@ LockStatus InTheWay(const char* what, Error& failure) {
   return LockStatus::InTheWay;
 }
 
-// What has the lock file's name but is no lock file of an installation, or
-// null for an empty, plain, writable file, which is one.
-const char* Obstacle(DWORD attributes, ULONGLONG size) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "a link";
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory";
-  if (attributes & FILE_ATTRIBUTE_READONLY) return "a read-only file";
-  if (size != 0) return "a file that is not empty";
-  return nullptr;
+// The status of a decision that ends the attempt.
+LockStatus Ended(const LockDecision& decision, const std::string& path, Error& failure) {
+  switch (decision.step) {
+    case LockStep::Held: return LockStatus::Held;
+    case LockStep::InTheWay: return InTheWay(decision.what, failure);
+    default: return Failed(path, decision.error, failure);
+  }
+}
+
+LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
+  LockNameSeen seen;
+  seen.createError = createError;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+    seen.name.attributes = data.dwFileAttributes;
+    seen.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return seen;
+  }
+  AddListing(name, GetLastError(), seen.name);
+  return seen;
 }
 
 // Neither handle below is inheritable (no security attributes), so the
 // started build holds no lock.
-constexpr DWORD LockAccess = GENERIC_READ | DELETE;
+constexpr DWORD CreatedAccess = GENERIC_READ | DELETE;
+constexpr DWORD TakenAccess = GENERIC_READ;
 
 }  // namespace
 
 // Opened with no sharing, so that a second opener gets a sharing
-// violation, and deleted once closed, which the system does for a killed
-// holder too. A file that is there already (a crash of the whole machine
-// left it, or it is the user's) is first opened as it is, never deleted on
-// close: only an empty plain file is taken over, and only then marked for
-// deletion, while no one else can open it.
+// violation. A lock file made here is deleted once closed, by the handle,
+// which the system does for a killed holder too. A file that is there
+// already (a crash of the whole machine left it, or it is the user's, or,
+// under Wine, another file behind a Unix link that Wine does not show) is
+// opened as it is and never deleted: only an empty plain file is taken,
+// and it stays, empty, for the next run.
 LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
   const std::wstring name = Win32Path(path);
   for (;;) {
-    UniqueFileHandle created(CreateFileW(name.c_str(), LockAccess, 0, nullptr, CREATE_NEW,
+    UniqueFileHandle created(CreateFileW(name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                          nullptr));
     if (created) {
       handle = reinterpret_cast<FileSystem::Handle>(created.Release());
       return LockStatus::Taken;
     }
-    const DWORD createError = GetLastError();
-    DWORD error = createError;
-    // Access denied on a plain lock file: its last holder has closed it,
-    // and it waits to be deleted until someone who opened it with delete
-    // sharing (an indexer, say) lets go too. As good as held, for a moment.
-    if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name)) return LockStatus::Held;
-    // (A directory of that name may also answer access denied.)
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
-        error != ERROR_ACCESS_DENIED) {
-      return Failed(path, error, failure);
-    }
-
     // Looked at before it is opened, so that a directory or a link is
     // never opened, let alone followed.
-    WIN32_FILE_ATTRIBUTE_DATA seen{};
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &seen)) {
-      error = GetLastError();
-      if (createError == ERROR_ACCESS_DENIED) return Failed(path, createError, failure);
-      if (error == ERROR_FILE_NOT_FOUND) continue;  // its holder has just let go
-      return Failed(path, error, failure);
-    }
-    const ULONGLONG seenSize =
-        (static_cast<ULONGLONG>(seen.nFileSizeHigh) << 32) | seen.nFileSizeLow;
-    if (const char* what = Obstacle(seen.dwFileAttributes, seenSize)) {
-      return InTheWay(what, failure);
-    }
-    UniqueFileHandle existing(CreateFileW(name.c_str(), LockAccess, 0, nullptr, OPEN_EXISTING,
+    const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
+    if (named.step == LockStep::Again) continue;
+    if (named.step != LockStep::Open) return Ended(named, path, failure);
+
+    UniqueFileHandle existing(CreateFileW(name.c_str(), TakenAccess, 0, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!existing) {
-      error = GetLastError();
-      if (error == ERROR_SHARING_VIOLATION || DeniedOnlyForNow(error, name))
-        return LockStatus::Held;
-      if (error == ERROR_FILE_NOT_FOUND) continue;
-      return Failed(path, error, failure);
+      const DWORD error = GetLastError();
+      const LockDecision opened = DecideLockOpen(error, LookAt(name));
+      if (opened.step == LockStep::Again) continue;
+      return Ended(opened, path, failure);
     }
     // Looked at again through the handle: what was opened is what counts.
+    // The kind first: Wine gives no file information for a FIFO or a device.
+    if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
+      return InTheWay("a device or other special file", failure);
+    }
     BY_HANDLE_FILE_INFORMATION opened{};
     if (!GetFileInformationByHandle(existing.Get(), &opened)) {
       return Failed(path, GetLastError(), failure);
     }
     const ULONGLONG openedSize =
         (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
-    if (const char* what = Obstacle(opened.dwFileAttributes, openedSize)) {
+    if (const char* what = LockObstacle(opened.dwFileAttributes, openedSize)) {
       return InTheWay(what, failure);
-    }
-    if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-      return InTheWay("a device or other special file", failure);
-    }
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    if (!SetFileInformationByHandle(existing.Get(), FileDispositionInfo, &disposition,
-                                    sizeof disposition)) {
-      return Failed(path, GetLastError(), failure);
     }
     handle = reinterpret_cast<FileSystem::Handle>(existing.Release());
     return LockStatus::Taken;
   }
 }
 
+// A lock file made by this run goes with its handle; one it took stays.
 void ReleaseLockFile(const std::string&, FileSystem::Handle handle) {
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }

@@ -176,12 +176,17 @@ TEST(LockWaitNotice, NamesTheDirectoryAndTheBoundInWholeSeconds) {
 }
 
 // A lock file that a crash of the whole machine left (or, on POSIX, a
-// finished or killed run) holds nobody out: the next run takes it (and on
-// POSIX leaves it there, empty, for the one after).
-TEST_F(DirectoryLock, LockFileLeftBehindIsTakenOver) {
-  testing::WriteFileBytes(toolbox + PathSeparator + "halvex-setup.lock", "");
+// killed run) holds nobody out: the next run takes it and leaves it there,
+// empty, for the one after. A lock file the run did not make is never
+// deleted (under Wine it may be another file behind a Unix link that Wine
+// does not show).
+TEST_F(DirectoryLock, LockFileLeftBehindHoldsNobodyOut) {
+  const std::string lock = toolbox + PathSeparator + "halvex-setup.lock";
+  testing::WriteFileBytes(lock, "");
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
-  EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({"Path.incl", "halvex.sce"}));
+  EXPECT_EQ(DirectoryEntries(toolbox), (Names{"Path.incl", "halvex-setup.lock", "halvex.sce"}));
+  EXPECT_EQ(testing::ReadFileBytes(lock), "");
+  ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));  // and it holds the next run out no more
 }
 
 // Anything else of the lock file's name is the user's: never followed,

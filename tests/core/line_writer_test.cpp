@@ -145,6 +145,35 @@ TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
   EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
 }
 
+// A replacement that the file system refuses with a sentence of its own
+// (one that names the file and why, such as permissions it may not give
+// the new file) reaches the caller as that sentence, not as a numbered
+// failure, and costs the old file nothing.
+class RefusingReplacement final : public ForwardingFileSystem {
+ public:
+  RefusingReplacement() : ForwardingFileSystem(SystemFileSystem()) {}
+  Error Replace(const std::string&, const std::string& to) override {
+    return Error::Refusal("Cannot replace \"" + to + "\": refused. The file was left as it was.");
+  }
+};
+
+TEST(LineWriter, RefusedReplacementKeepsItsSentenceAndTheOldFile) {
+  ScratchDirectory directory;
+  const std::string path = directory / "out.txt";
+  WriteFileBytes(path, OldBytes);
+  RefusingReplacement files;
+  {
+    LineWriter writer(files);
+    const Error error = WriteAll(writer, path, {"new line"});
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error.HasNumber());
+    EXPECT_EQ(error.Message(),
+              "Cannot replace \"" + path + "\": refused. The file was left as it was.");
+  }
+  EXPECT_EQ(ReadFileBytes(path), OldBytes);
+  EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"out.txt"});
+}
+
 // A temporary name that happens to be taken is skipped, not overwritten.
 TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   ScratchDirectory directory;

@@ -1,0 +1,128 @@
+#include "access_list_win32.h"
+
+#include <cstring>
+
+namespace halvex {
+
+namespace {
+
+constexpr std::uint32_t AllFileRights = FILE_ALL_ACCESS;  // standard and specific rights
+
+// The groups every local user is in, as SIDs: S-1-1-0, S-1-5-11 and
+// S-1-5-32-545.
+constexpr BYTE Everyone[] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+constexpr BYTE AuthenticatedUsers[] = {1, 1, 0, 0, 0, 0, 0, 5, 11, 0, 0, 0};
+constexpr BYTE Users[] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x21, 0x02, 0, 0};
+
+bool SameSid(const void* a, const void* b) {
+  const auto* left = static_cast<const SID*>(a);
+  const auto* right = static_cast<const SID*>(b);
+  return left->SubAuthorityCount == right->SubAuthorityCount &&
+         std::memcmp(a, b, 8 + 4 * static_cast<std::size_t>(left->SubAuthorityCount)) == 0;
+}
+
+// The trustees a user holds, as far as the comparison goes: one named in a
+// list (or none), with the groups every local user is in (or Everyone
+// alone).
+struct Token {
+  const void* sids[4];
+  int count;
+  bool Holds(const void* sid) const {
+    for (int i = 0; i < count; ++i) {
+      if (SameSid(sids[i], sid)) return true;
+    }
+    return false;
+  }
+};
+
+std::uint32_t Granted(const AccessList& list, const Token& token) {
+  if (list.everyoneMayDoAll) return AllFileRights;
+  std::uint32_t granted = 0;
+  std::uint32_t denied = 0;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const AccessEntry& entry = list.entries[i];
+    if (!token.Holds(entry.trustee)) continue;
+    // The first entry to speak of a right decides it.
+    if (entry.allows) {
+      granted |= entry.rights & ~denied;
+    } else {
+      denied |= entry.rights & ~granted;
+    }
+  }
+  return granted;
+}
+
+}  // namespace
+
+std::uint32_t FileRights(std::uint32_t mask) {
+  std::uint32_t rights = mask & AllFileRights;
+  if (mask & GENERIC_READ) rights |= FILE_GENERIC_READ;
+  if (mask & GENERIC_WRITE) rights |= FILE_GENERIC_WRITE;
+  if (mask & GENERIC_EXECUTE) rights |= FILE_GENERIC_EXECUTE;
+  if (mask & (GENERIC_ALL | MAXIMUM_ALLOWED)) rights |= AllFileRights;
+  return rights;
+}
+
+bool GivesMoreAccess(const AccessList& inherited, const AccessList& old) {
+  if (inherited.unknownAllows || old.unknownDenies) return true;
+  const auto more = [&](const void* trustee) {
+    const Token token =
+        trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
+    return (Granted(inherited, token) & ~Granted(old, token)) != 0;
+  };
+  if (more(nullptr) || more(Users)) return true;
+  for (std::size_t i = 0; i < inherited.count; ++i) {
+    if (more(inherited.entries[i].trustee)) return true;
+  }
+  for (std::size_t i = 0; i < old.count; ++i) {
+    if (more(old.entries[i].trustee)) return true;
+  }
+  return false;
+}
+
+void AccessList::Add(const AccessEntry& entry) {
+  if (count < MostEntries) {
+    entries[count++] = entry;
+  } else {
+    (entry.allows ? unknownAllows : unknownDenies) = true;
+  }
+}
+
+bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return false;
+  if (!present || acl == nullptr) {
+    list.everyoneMayDoAll = true;
+    return true;
+  }
+  for (DWORD index = 0; index < acl->AceCount; ++index) {
+    void* ace = nullptr;
+    if (!GetAce(acl, index, &ace)) return false;
+    const auto* header = static_cast<const ACE_HEADER*>(ace);
+    if (header->AceFlags & INHERIT_ONLY_ACE) continue;  // for what the file would pass on
+    switch (header->AceType) {
+      case ACCESS_ALLOWED_ACE_TYPE:
+      case ACCESS_DENIED_ACE_TYPE: {
+        // Allow and deny entries share one layout.
+        const auto* entry = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        list.Add({header->AceType == ACCESS_ALLOWED_ACE_TYPE,
+                  reinterpret_cast<const SID*>(&entry->SidStart), FileRights(entry->Mask)});
+        break;
+      }
+      // Callback and object entries are noted, not weighed; audit and
+      // other entries grant and deny nothing.
+      case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+      case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: list.unknownAllows = true; break;
+      case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+      case ACCESS_DENIED_OBJECT_ACE_TYPE:
+      case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: list.unknownDenies = true; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+}  // namespace halvex
