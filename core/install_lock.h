@@ -53,6 +53,8 @@ class InstallLock {
 
   // Taken, Held (by another installation for the whole wait) or Failed.
   LockStatus Status() const { return status_; }
+  // The lock file's path, built here alone.
+  const std::string& Path() const { return path_; }
   // The platform's error when the status is Failed.
   const Error& Failure() const { return failure_; }
   // The LockWait ended the wait before the lock was free (the status is

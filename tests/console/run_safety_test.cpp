@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "expected_files.h"
+#include "failure_message.h"
 #include "install_lock.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
@@ -110,11 +111,11 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
       RunningChild stalled({StalledInstall, {toolbox, c.stopAt}, work.Path(), {}});
       ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf(c.target); }));
       testing::NoBuildLauncher noBuild;
-      const Error error =
-          RunInstall({"C:\\meanwhile", toolbox}, InstallServices{SystemFileSystem(), noBuild, 100})
-              .error;
-      ASSERT_TRUE(error) << "a run got in while the other one held the directory";
-      EXPECT_EQ(error.Message(), BusyMessage(toolbox));
+      const InstallSettings settings{"C:\\meanwhile", toolbox};
+      const InstallOutcome outcome =
+          RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, 100});
+      ASSERT_TRUE(outcome) << "a run got in while the other one held the directory";
+      EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), BusyMessage(toolbox));
       stalled.Kill();
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));

@@ -179,11 +179,11 @@ TEST(FollowedLinks, LinkToAnythingButAFileIsRefusedAndLeftAsItIs) {
     const std::string link = toolbox / "halvex.sce";
     ASSERT_EQ(symlink(c.to.c_str(), link.c_str()), 0);
     testing::NoBuildLauncher noBuild;
-    const InstallOutcome outcome =
-        RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild});
+    const InstallSettings settings{"C:\\s", toolbox.Path()};
+    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome.step, InstallStep::CheckLinks);
-    EXPECT_EQ(outcome.error.Message(), "\"" + link + "\"" + c.refusal);
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), "\"" + link + "\"" + c.refusal);
     struct stat info {};
     ASSERT_EQ(lstat(c.to.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IFMT, c.kind);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expected_files.h"
+#include "failure_message.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
@@ -41,6 +42,15 @@ Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds
   return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds}).error;
 }
 
+// What the user is told of that run, on one line ("" for a run that did
+// not fail).
+std::string ToldOfRunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
+  testing::NoBuildLauncher noBuild;
+  const InstallOutcome outcome =
+      RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds});
+  return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
+}
+
 class DirectoryLock : public ::testing::Test {
  protected:
   DirectoryLock() { testing::MakeDirectory(toolbox); }
@@ -65,9 +75,10 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
     const Error error = RunWaiting({"C:\\s", spelling}, 100);
     ASSERT_TRUE(error) << "the run did not wait for the holder";
     EXPECT_FALSE(error.HasNumber());
-    EXPECT_EQ(error.Message(), "Another installation into \"" + spelling +
-                                   "\" is running; try again when it has finished. Nothing "
-                                   "was written.");
+    EXPECT_EQ(ToldOfRunWaiting({"C:\\s", spelling}, 100),
+              "Another installation into \"" + spelling +
+                  "\" is running; try again when it has finished. Nothing "
+                  "was written.");
     EXPECT_EQ(DirectoryEntries(toolbox), Names{"halvex-setup.lock"});
   }
 }
@@ -252,7 +263,7 @@ TEST_F(DirectoryLock, AnythingElseOfTheLockFilesNameIsKeptAndRefusedByName) {
     const Error error = RunWaiting({"C:\\s", directory}, 0);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
-    EXPECT_EQ(error.Message(),
+    EXPECT_EQ(ToldOfRunWaiting({"C:\\s", directory}, 0),
               "\"" + lock + "\" is " + c.what +
                   ", where the installer keeps the lock file that stops two installations at "
                   "once; it was left as it is. Move or rename it, then install again. Nothing was "
