@@ -19,15 +19,15 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
 }
 
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
-                         FileSystem& files, LockWait* wait)
+                         FileSystem& files, LockWait* wait, Clock& clock)
     : files_(files), path_(FilePathIn(directory, InstallLockName)) {
-  const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
+  const std::uint64_t deadline = clock.MonotonicMilliseconds() + waitMilliseconds;
   for (bool told = false;; told = true) {
     failure_ = Error();
     status_ = files_.TryLock(path_, handle_, failure_);
-    if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
+    if (status_ != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
     if (wait && !told) wait->Started(directory, waitMilliseconds);
-    SleepMilliseconds(PauseMilliseconds);
+    clock.Sleep(PauseMilliseconds);
     if (wait && !wait->KeepWaiting()) {
       abandoned_ = true;
       return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "clock.h"
 #include "platform.h"
 
 namespace halvex {
@@ -45,7 +46,7 @@ class InstallLock {
   // to `waitMilliseconds` while another installation holds it. `wait`,
   // when given, is told of the wait and may end it.
   InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, FileSystem& files,
-              LockWait* wait = nullptr);
+              LockWait* wait = nullptr, Clock& clock = SystemClock());
   ~InstallLock();
 
   InstallLock(const InstallLock&) = delete;

@@ -146,11 +146,11 @@ InstallOutcome RunInstall(const InstallSettings& settings) {
 }
 
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
-  if (Error error = CheckDirectories(settings)) {
+  if (Error error = CheckDirectories(settings, services.encoding)) {
     return {InstallStep::CheckDirectories, std::move(error)};
   }
   const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files,
-                         services.lockWait);
+                         services.lockWait, services.clock);
   if (lock.Abandoned()) {
     InstallOutcome abandoned;
     abandoned.abandoned = true;
@@ -166,13 +166,13 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     RemoveLeftovers(std::string(DirectoryPart(file.target)), {NamePart(file.target)},
                     services.files);
   }
-  if (Error error = WritePathIncl(settings, services.files)) {
+  if (Error error = WritePathIncl(settings, services.files, services.encoding)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteLoaderScript(settings, services.files)) {
+  if (Error error = WriteLoaderScript(settings, services.files, services.encoding)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "clock.h"
+#include "file_encoding.h"
 #include "install_lock.h"
 #include "install_settings.h"
 #include "platform.h"
@@ -78,9 +80,14 @@ struct InstallServices {
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;
   // Told of that wait, and may end it; none: the run waits unseen.
   LockWait* lockWait = nullptr;
+  // What that wait is timed by.
+  Clock& clock = SystemClock();
+  // What the files are written in, and so which characters the
+  // directories may hold.
+  FileEncoding& encoding = SystemFileEncoding();
 };
 
-// The system's file system and launcher.
+// The system's file system, launcher, clock and file encoding.
 InstallServices SystemServices();
 
 // The toolbox directory as the system looks it up: an empty one is the

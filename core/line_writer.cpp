@@ -22,7 +22,8 @@ constexpr std::uint32_t FileExistsErrorNumber = EEXIST;
 
 }  // namespace
 
-LineWriter::LineWriter(FileSystem& files) : files_(files) {}
+LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding)
+    : files_(files), encoding_(encoding) {}
 
 LineWriter::~LineWriter() { Discard(); }
 
@@ -51,7 +52,7 @@ Error LineWriter::Open(std::string path) {
 }
 
 Error LineWriter::WriteLine(std::string_view text) {
-  if (Error error = EncodeFileText(text, pending_)) return Fail(std::move(error));
+  if (Error error = encoding_.Encode(text, pending_)) return Fail(std::move(error));
   pending_ += "\r\n";
   return {};
 }
@@ -87,8 +88,8 @@ void LineWriter::Discard() {
 }
 
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files) {
-  LineWriter writer(files);
+                    FileSystem& files, FileEncoding& encoding) {
+  LineWriter writer(files, encoding);
   if (Error error = writer.Open(path)) return error;
   for (const std::string& line : lines) {
     if (Error error = writer.WriteLine(line)) return error;

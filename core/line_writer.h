@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_encoding.h"
 #include "platform.h"
 #include "unique_handle.h"
 
@@ -25,7 +26,8 @@ namespace halvex {
 // link that must not be followed is refused with a sentence of its own.
 class LineWriter {
  public:
-  explicit LineWriter(FileSystem& files = SystemFileSystem());
+  explicit LineWriter(FileSystem& files = SystemFileSystem(),
+                      FileEncoding& encoding = SystemFileEncoding());
   // A writer that was never closed leaves the target untouched.
   ~LineWriter();
 
@@ -53,6 +55,7 @@ class LineWriter {
   };
 
   FileSystem& files_;
+  FileEncoding& encoding_;
   std::string path_;    // as the caller named it, for messages
   std::string target_;  // the file replaced: path_, or where its link leads
   std::string temporaryPath_;
@@ -62,6 +65,6 @@ class LineWriter {
 
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files);
+                    FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
 
 }  // namespace halvex

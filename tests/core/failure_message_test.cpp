@@ -475,7 +475,7 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
     return Sentences{"The Halvex directory \"" + shown + "\" holds the character " + character +
                      ", which Path.incl and halvex.sce cannot hold: they are written in this "
                      "system's Windows ANSI code page (" +
-                     FileTextEncodingName() + "), which has no such character. " + Written};
+                     SystemFileEncoding().Name() + "), which has no such character. " + Written};
 #else
     (void)shown, (void)character;
 #endif
