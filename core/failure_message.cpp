@@ -57,6 +57,20 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
               BuildCommand + "\" there, or start the installer from that prompt."};
 }
 
+// What has the lock file's name, in a few words.
+const char* ObstacleWords(LockObstacle obstacle) {
+  switch (obstacle) {
+    case LockObstacle::SymbolicLink: return "a symbolic link";
+    case LockObstacle::Link: return "a link";
+    case LockObstacle::Directory: return "a directory";
+    case LockObstacle::SpecialFile: return "a device or other special file";
+    case LockObstacle::ReadOnlyFile: return "a read-only file";
+    case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::None: break;
+  }
+  return "something else";
+}
+
 }  // namespace
 
 std::string PlatformSentence(const Error& error) {
@@ -79,7 +93,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
       return {"Another installation into " + Quoted(settings.HalvexDir) +
               " is running; try again when it has finished. " + NothingWritten};
     case FailureCause::LockInTheWay:
-      return {Quoted(outcome.lockPath) + " is " + outcome.lockObstacle +
+      return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
               ", where the installer keeps the lock file that stops two installations at once; "
               "it was left as it is. Move or rename it, then install again. " +
               NothingWritten};

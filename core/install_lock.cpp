@@ -1,5 +1,6 @@
 #include "install_lock.h"
 
+#include "platform.h"
 #include "shortened_text.h"
 
 namespace halvex {
@@ -19,13 +20,12 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
 }
 
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
-                         FileSystem& files, LockWait* wait, Clock& clock)
-    : files_(files), path_(FilePathIn(directory, InstallLockName)) {
+                         LockFiles& locks, LockWait* wait, Clock& clock)
+    : path_(FilePathIn(directory, InstallLockName)), attempt_(LockAttempt::Held()) {
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + waitMilliseconds;
   for (bool told = false;; told = true) {
-    failure_ = Error();
-    status_ = files_.TryLock(path_, handle_, failure_);
-    if (status_ != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
+    attempt_ = locks.TryLock(path_);
+    if (attempt_.status != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
     if (wait && !told) wait->Started(directory, waitMilliseconds);
     clock.Sleep(PauseMilliseconds);
     if (wait && !wait->KeepWaiting()) {
@@ -33,10 +33,6 @@ InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMillise
       return;
     }
   }
-}
-
-InstallLock::~InstallLock() {
-  if (status_ == LockStatus::Taken) files_.ReleaseLock(path_, handle_);
 }
 
 }  // namespace halvex

@@ -31,9 +31,8 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
       return outcome;
     case LockStatus::InTheWay:
       outcome.cause = FailureCause::LockInTheWay;
-      outcome.lockObstacle = lock.Failure().Action();
-      outcome.error =
-          Error::Refusal("The lock file's name is taken by " + outcome.lockObstacle + ".");
+      outcome.lockObstacle = lock.Obstacle();
+      outcome.error = Error::Refusal("Something else has the lock file's name.");
       return outcome;
     case LockStatus::Failed: break;
   }
@@ -149,7 +148,7 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   if (Error error = CheckDirectories(settings, services.encoding)) {
     return {InstallStep::CheckDirectories, std::move(error)};
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files,
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.locks,
                          services.lockWait, services.clock);
   if (lock.Abandoned()) {
     InstallOutcome abandoned;

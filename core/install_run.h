@@ -62,7 +62,7 @@ struct [[nodiscard]] InstallOutcome {
   FailureCause cause = FailureCause::None;
   // What the cause names, each where it has one.
   UnfollowedLink link;
-  std::string lockObstacle;  // what is there, in a few words ("a directory")
+  LockObstacle lockObstacle = LockObstacle::None;
   std::string lockPath;
   std::string writtenTo;       // the file a link led the failed file's bytes to, or ""
   std::string buildDirectory;  // where the build runs, "" where the launcher cannot say
@@ -85,9 +85,11 @@ struct InstallServices {
   // What the files are written in, and so which characters the
   // directories may hold.
   FileEncoding& encoding = SystemFileEncoding();
+  // Where the toolbox directory's lock is taken.
+  LockFiles& locks = SystemLockFiles();
 };
 
-// The system's file system, launcher, clock and file encoding.
+// The system's file system, launcher, clock, file encoding and lock files.
 InstallServices SystemServices();
 
 // The toolbox directory as the system looks it up: an empty one is the

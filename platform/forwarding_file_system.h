@@ -31,12 +31,6 @@ class ForwardingFileSystem : public FileSystem {
   Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
     return files_.ListDirectory(directory, names);
   }
-  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
-    return files_.TryLock(path, handle, failure);
-  }
-  void ReleaseLock(const std::string& path, Handle handle) override {
-    files_.ReleaseLock(path, handle);
-  }
 
  private:
   FileSystem& files_;

@@ -38,17 +38,6 @@ inline std::string FilePathIn(std::string_view directory, std::string_view name)
 // may look at), a file, or a directory.
 enum class PathKind { Missing, File, Directory };
 
-// One attempt on a lock file.
-enum class LockStatus {
-  Taken,   // this process holds it
-  Held,    // another process holds it
-  Failed,  // the lock file could not be made, opened or locked
-  // Something not a lock file of an installation has the lock file's name
-  // (a file with content, a directory, a link, a device): left as it is,
-  // neither followed, emptied nor deleted.
-  InTheWay,
-};
-
 // A symbolic link on the way to the file that writing a name would
 // replace, which a run must not go through. What the system found, as
 // values; the core says it in words.
@@ -123,19 +112,6 @@ class FileSystem {
   // The names of what `directory` holds, without "." and "..", in no
   // particular order, appended to `names`.
   virtual Error ListDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
-
-  // One attempt to take the lock file at `path` for this process alone,
-  // without waiting. The system lets go of a taken lock when its holder
-  // ends, however it ends. Taken: `handle` is set, for ReleaseLock;
-  // Failed: `failure` holds the platform's error; InTheWay: `failure` is a
-  // refusal whose text says in a few words what is there ("a directory").
-  // A lock file made here is readable by all whatever the umask, and no
-  // started process inherits the lock.
-  virtual LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) = 0;
-  // Lets go of a taken lock. The lock file stays where the platform cannot
-  // delete exactly the file it holds (POSIX has no check-and-delete in one
-  // step): empty, for the next run to take.
-  virtual void ReleaseLock(const std::string& path, Handle handle) = 0;
 };
 
 // The platform's real file system.

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "descriptor_posix.h"
-#include "lock_file.h"
 #include "posix_acl.h"
 
 namespace halvex {
@@ -324,13 +323,6 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
-
-  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
-    return TryLockFile(path, handle, failure);
-  }
-  void ReleaseLock(const std::string& path, Handle handle) override {
-    ReleaseLockFile(path, handle);
-  }
 };
 
 Error PosixFileSystem::ListDirectory(const std::string& directory,

@@ -12,7 +12,6 @@
 #include "access_list_win32.h"
 #include "handles_win32.h"
 #include "link_rule_win32.h"
-#include "lock_file.h"
 #include "long_path_win32.h"
 #include "passing_denial_win32.h"
 #include "replacement_decisions_win32.h"
@@ -303,13 +302,6 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
-
-  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
-    return TryLockFile(path, handle, failure);
-  }
-  void ReleaseLock(const std::string& path, Handle handle) override {
-    ReleaseLockFile(path, handle);
-  }
 };
 
 // Who owns the file open as `file`: the SID's account name ("" when it

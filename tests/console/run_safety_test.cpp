@@ -120,7 +120,7 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));
     {
-      const InstallLock lock(toolbox, 0, SystemFileSystem());
+      const InstallLock lock(toolbox, 0, SystemLockFiles());
       EXPECT_EQ(lock.Status(), LockStatus::Taken);
     }
 
@@ -254,7 +254,7 @@ TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
 // waits for; once the holder lets go, the run goes on as if it had not
 // waited.
 TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLetsGo) {
-  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder->Status(), LockStatus::Taken);
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
 #ifdef _WIN32
@@ -327,7 +327,7 @@ TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
 
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
-  const InstallLock holder(toolbox, 0, SystemFileSystem());
+  const InstallLock holder(toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
   ASSERT_TRUE(WaitFor([&] { return !waiting.ErrorsSoFar().empty(); }));

@@ -269,7 +269,7 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
        with(InstallOutcome{InstallStep::Lock, refused, FailureCause::LockInTheWay},
             [&](InstallOutcome& o) {
               o.lockPath = lockPath;
-              o.lockObstacle = "a directory";
+              o.lockObstacle = LockObstacle::Directory;
             }),
        settings,
        {"\"" + lockPath +

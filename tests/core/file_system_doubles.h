@@ -33,9 +33,6 @@ class MemoryFileSystem final : public FileSystem {
   }
   // Lists nothing: the files have no directories here.
   Error ListDirectory(const std::string&, std::vector<std::string>&) override { return {}; }
-  // Nobody else is here to hold the lock.
-  LockStatus TryLock(const std::string&, Handle&, Error&) override { return LockStatus::Taken; }
-  void ReleaseLock(const std::string&, Handle) override {}
 
  private:
   std::map<Handle, std::string> open_;

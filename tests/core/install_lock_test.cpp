@@ -60,7 +60,7 @@ class DirectoryLock : public ::testing::Test {
 };
 
 TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
-  const InstallLock holder(toolbox, 0, SystemFileSystem());
+  const InstallLock holder(toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   testing::CurrentDirectoryOverride here(work.Path());
   const std::string spellings[] = {
@@ -87,7 +87,7 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
 // next run takes as it is.
 TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesAtMostItsEmptyFile) {
   {
-    const InstallLock holder(toolbox, 0, SystemFileSystem());
+    const InstallLock holder(toolbox, 0, SystemLockFiles());
     ASSERT_EQ(holder.Status(), LockStatus::Taken);
   }
   EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({}));
@@ -152,7 +152,7 @@ TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
     ASSERT_EQ(holder->Status(), LockStatus::Taken);
     RecordingWait wait(3, c.then, holder);
     CountingLauncher launcher;
