@@ -1,12 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_encoding.h"
 #include "platform.h"
-#include "unique_handle.h"
 
 namespace halvex {
 
@@ -45,21 +45,14 @@ class LineWriter {
   Error Fail(Error error);
   void Discard();
 
-  // Closes a temporary file that was never closed on purpose; that close
-  // can only fail a write that is being given up already.
-  struct OpenFileTraits {
-    using Value = FileSystem::Handle;
-    static constexpr Value Invalid() { return -1; }
-    FileSystem* files = nullptr;
-    void Close(Value handle) const { (void)files->Close(handle); }
-  };
-
   FileSystem& files_;
   FileEncoding& encoding_;
   std::string path_;    // as the caller named it, for messages
   std::string target_;  // the file replaced: path_, or where its link leads
   std::string temporaryPath_;
-  UniqueHandle<OpenFileTraits> file_;
+  // Closed by its owner if never closed on purpose; that close can only
+  // fail a write that is being given up already.
+  std::unique_ptr<WritableFile> file_;
   std::string pending_;
 };
 

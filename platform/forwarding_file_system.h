@@ -11,14 +11,7 @@ class ForwardingFileSystem : public FileSystem {
   explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
 
   Error CheckReplaceable(const std::string& path) override { return files_.CheckReplaceable(path); }
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
-    return files_.CreateNew(path, handle, taken);
-  }
-  Error Write(Handle handle, std::string_view bytes) override {
-    return files_.Write(handle, bytes);
-  }
-  Error Flush(Handle handle) override { return files_.Flush(handle); }
-  Error Close(Handle handle) override { return files_.Close(handle); }
+  NewFile CreateNew(const std::string& path) override { return files_.CreateNew(path); }
   Error Replace(const std::string& from, const std::string& to) override {
     return files_.Replace(from, to);
   }

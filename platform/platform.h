@@ -6,6 +6,7 @@
 // (win32/) and a POSIX one (posix/); tests and the benchmark put their own
 // file system or launcher in place of the system's.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,31 +61,44 @@ struct UnfollowedLink {
   std::string ownerId;    // the owner as the system numbers it: a uid, a SID
 };
 
+// A file open for writing, held as its writer's own until it is closed,
+// and closed when its owner goes if not before.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual Error Write(std::string_view bytes) = 0;
+  // Everything written reaches the disk before this returns.
+  virtual Error Flush() = 0;
+  // Gives the file up, and with it the hold on it, also when it fails.
+  virtual Error Close() = 0;
+};
+
+// What CreateNew gives: the new file, held open; or none, because the name
+// was taken (`nameTaken`, with in `error` the platform's own error for a
+// name that exists, for a caller that gives up), or because it failed
+// (`error` alone).
+struct [[nodiscard]] NewFile {
+  std::unique_ptr<WritableFile> file;
+  bool nameTaken = false;
+  Error error;
+};
+
 // The file services the core rests on. Each returns the platform's number
 // and description on failure. Tests put a faulty one in its place to fail
 // any single step.
 class FileSystem {
  public:
-  // An open file or a held lock, as the file system that gave it knows it.
-  using Handle = std::intptr_t;
-
   virtual ~FileSystem() = default;
 
   // Fails with the platform's access error when `path` exists but may not
   // be replaced: a read-only file or a directory. A missing file is fine.
   virtual Error CheckReplaceable(const std::string& path) = 0;
   // Creates `path` new and empty for writing, and holds it as the writer's
-  // own until Close: the system's sweep (RemoveLeftover) of another run
-  // leaves it alone all that while, also after Replace has moved it. Sets
-  // `taken`, leaving nothing behind, when something of that name exists
-  // already (or a sweep took the name away as it was made).
-  virtual Error CreateNew(const std::string& path, Handle& handle, bool& taken) = 0;
-  virtual Error Write(Handle handle, std::string_view bytes) = 0;
-  // Everything written reaches the disk before this returns.
-  virtual Error Flush(Handle handle) = 0;
-  // Gives the handle up, and with it the hold on the file, also when it
-  // fails.
-  virtual Error Close(Handle handle) = 0;
+  // own until it is closed: the system's sweep (RemoveLeftover) of another
+  // run leaves it alone all that while, also after Replace has moved it.
+  // The name is taken, leaving nothing behind, when something of that name
+  // exists already (or a sweep took the name away as it was made).
+  virtual NewFile CreateNew(const std::string& path) = 0;
   // Moves `from` (still open) over `to` in one step: `to` has either its old or its new
   // content, whatever happens. What was set on the old `to` stays (POSIX
   // mode, owner, group and extended attributes, ACLs among them; Windows

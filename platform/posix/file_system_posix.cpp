@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "descriptor_posix.h"
@@ -232,6 +234,37 @@ bool StillNamed(const std::string& path, int fd) {
 // A leftover is never followed, waited on or made a terminal.
 constexpr int LeftoverFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 
+// A file made by CreateNew, held by an flock on its open descriptor.
+class PosixNewFile final : public WritableFile {
+ public:
+  explicit PosixNewFile(UniqueDescriptor fd) : fd_(std::move(fd)) {}
+
+  Error Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd_.Get(), bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return LastSystemError("write");
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+  }
+
+  Error Flush() override {
+    if (fsync(fd_.Get()) != 0) return LastSystemError("flush");
+    return {};
+  }
+
+  Error Close() override {
+    if (close(fd_.Release()) != 0) return LastSystemError("close");
+    return {};
+  }
+
+ private:
+  UniqueDescriptor fd_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   Error CheckReplaceable(const std::string& path) override {
@@ -250,44 +283,27 @@ class PosixFileSystem final : public FileSystem {
   // the kernel drops when the writer closes it or is killed. A sweep may
   // open and lock it between the two steps; it is then gone or going, and
   // the name counts as taken.
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
+  NewFile CreateNew(const std::string& path) override {
+    NewFile made;
     UniqueDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    taken = !fd && errno == EEXIST;
-    if (taken) return {};
-    if (!fd) return LastSystemError("create " + path);
+    if (!fd) {
+      made.nameTaken = errno == EEXIST;
+      made.error = LastSystemError("create " + path);
+      return made;
+    }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK) return LastSystemError("create " + path);
-      taken = true;
-      return {};
+      made.nameTaken = errno == EWOULDBLOCK;
+      made.error = made.nameTaken ? SystemError("create " + path, EEXIST)
+                                  : LastSystemError("create " + path);
+      return made;
     }
     if (!StillNamed(path, fd.Get())) {
-      taken = true;
-      return {};
+      made.nameTaken = true;
+      made.error = SystemError("create " + path, EEXIST);
+      return made;
     }
-    handle = fd.Release();
-    return {};
-  }
-
-  Error Write(Handle handle, std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = write(static_cast<int>(handle), bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return LastSystemError("write");
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-  }
-
-  Error Flush(Handle handle) override {
-    if (fsync(static_cast<int>(handle)) != 0) return LastSystemError("flush");
-    return {};
-  }
-
-  Error Close(Handle handle) override {
-    if (close(static_cast<int>(handle)) != 0) return LastSystemError("close");
-    return {};
+    made.file = std::make_unique<PosixNewFile>(std::move(fd));
+    return made;
   }
 
   Error Replace(const std::string& from, const std::string& to) override {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 // After windows.h, which they need.
+#include <memory>
+#include <utility>
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -212,7 +214,37 @@ Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& 
   return SystemError("replace " + target, error);
 }
 
-HANDLE ToHandle(FileSystem::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+// A file made by CreateNew, held by its open handle.
+class Win32NewFile final : public WritableFile {
+ public:
+  explicit Win32NewFile(UniqueFileHandle handle) : handle_(std::move(handle)) {}
+
+  Error Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD chunk =
+          bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
+      if (!WriteFile(handle_.Get(), bytes.data(), chunk, &written, nullptr)) {
+        return LastSystemError("write");
+      }
+      bytes.remove_prefix(written);
+    }
+    return {};
+  }
+
+  Error Flush() override {
+    if (!FlushFileBuffers(handle_.Get())) return LastSystemError("flush");
+    return {};
+  }
+
+  Error Close() override {
+    if (!CloseHandle(handle_.Release())) return LastSystemError("close");
+    return {};
+  }
+
+ private:
+  UniqueFileHandle handle_;
+};
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -230,42 +262,19 @@ class Win32FileSystem final : public FileSystem {
   // (which needs deletion) goes through while it is open, a reader of the
   // target just after the move gets in, and a sweep, which asks to share
   // nothing, gets a sharing violation.
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
-    HANDLE file =
-        CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    taken = false;
-    if (file == INVALID_HANDLE_VALUE) {
+  NewFile CreateNew(const std::string& path) override {
+    UniqueFileHandle file(CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    NewFile made;
+    if (!file) {
       const DWORD error = GetLastError();
-      taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-      if (taken) return {};
-      return SystemError("create " + path, error);
+      made.nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+      made.error = SystemError("create " + path, error);
+      return made;
     }
-    handle = reinterpret_cast<Handle>(file);
-    return {};
-  }
-
-  Error Write(Handle handle, std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      const DWORD chunk =
-          bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
-      if (!WriteFile(ToHandle(handle), bytes.data(), chunk, &written, nullptr)) {
-        return LastSystemError("write");
-      }
-      bytes.remove_prefix(written);
-    }
-    return {};
-  }
-
-  Error Flush(Handle handle) override {
-    if (!FlushFileBuffers(ToHandle(handle))) return LastSystemError("flush");
-    return {};
-  }
-
-  Error Close(Handle handle) override {
-    if (!CloseHandle(ToHandle(handle))) return LastSystemError("close");
-    return {};
+    made.file = std::make_unique<Win32NewFile>(std::move(file));
+    return made;
   }
 
   Error Replace(const std::string& from, const std::string& to) override {
