@@ -1,6 +1,6 @@
 #include "clock.h"
 
-#include "platform.h"
+#include "process_clock.h"
 
 namespace halvex {
 
