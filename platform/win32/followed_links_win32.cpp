@@ -22,18 +22,17 @@ namespace {
 // has none) and its string form, and whether it is the current token's
 // user. Returns true, or false with the system's last error set.
 bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& isUser) {
-  PSID sid = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PSID sid = nullptr;  // inside the descriptor
+  UniqueLocalMemory descriptor;
   const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid,
-                                      nullptr, nullptr, nullptr, &descriptor);
+                                      nullptr, nullptr, nullptr, descriptor.Put());
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return false;
   }
-  const UniqueLocalMemory kept(descriptor);
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  const UniqueKernelHandle tokenOwner(token);
+  UniqueKernelHandle tokenOwner;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, tokenOwner.Put())) return false;
+  const HANDLE token = tokenOwner.Get();
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<BYTE> user(size);
@@ -46,10 +45,9 @@ bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& isUser) {
   if (LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
     owner.ownerName = FromUtf16(domainLength ? std::wstring(domain) + L"\\" + name : name);
   }
-  wchar_t* text = nullptr;
-  if (ConvertSidToStringSidW(sid, &text)) {
-    owner.ownerId = FromUtf16(text);
-    LocalFree(text);
+  UniqueLocalMemory text;
+  if (ConvertSidToStringSidW(sid, reinterpret_cast<wchar_t**>(text.Put()))) {
+    owner.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
   }
   return true;
 }
