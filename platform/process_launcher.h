@@ -30,4 +30,13 @@ class ProcessLauncher {
 // The platform's real launcher.
 ProcessLauncher& SystemProcessLauncher();
 
+// A launcher that starts nothing and succeeds, and cannot say where it
+// would start: for a run without a build (halvex-install --no-build, and
+// the tests whose run's build is not what they are about).
+class NoLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override { return {}; }
+  std::string WorkingDirectory() override { return {}; }
+};
+
 }  // namespace halvex

@@ -110,7 +110,7 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     {
       RunningChild stalled({StalledInstall, {toolbox, c.stopAt}, work.Path(), {}});
       ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf(c.target); }));
-      testing::NoBuildLauncher noBuild;
+      NoLauncher noBuild;
       const InstallSettings settings{"C:\\meanwhile", toolbox};
       const InstallOutcome outcome =
           RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, 100});
@@ -162,7 +162,7 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
     const bool unreadable = false;
 #endif
     const auto error = RunUnprivileged(place.Path(), [&] {
-      testing::NoBuildLauncher noBuild;
+      NoLauncher noBuild;
       return RunInstall({"C:\\after", directory}, InstallServices{SystemFileSystem(), noBuild, 0})
           .error;
     });

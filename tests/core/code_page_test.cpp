@@ -28,7 +28,7 @@ using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
 InstallOutcome RunIn(FileEncoding& encoding, const InstallSettings& settings) {
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   return RunInstall(
       settings, InstallServices{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds, nullptr,
                                 SystemClock(), encoding});

@@ -29,7 +29,7 @@ using testing::ScratchDirectory;
 
 Error RunWithoutBuild(const InstallSettings& settings,
                       FileEncoding& encoding = SystemFileEncoding()) {
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   return RunInstall(settings,
                     InstallServices{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds,
                                     nullptr, SystemClock(), encoding})

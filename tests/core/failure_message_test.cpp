@@ -50,7 +50,7 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
   testing::WriteFileBytes(work / "Makefile.mak", "");
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   testing::FaultyFileSystem scriptRefused(testing::FaultyFileSystem::Step::CheckReplaceable,
                                           testing::ReadOnlyError, 2);
   // Each message: what went wrong, the platform's line (what was being
@@ -161,7 +161,7 @@ TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
 TEST(FailureMessage, RefusalIsItsOwnSentence) {
   const std::string directory = std::string(200, 'd') + "\n";
   const InstallSettings settings{"C:\\s", directory};
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(FailureMessage(outcome, settings),
@@ -529,7 +529,7 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
       {"an overlong lead 0xC0", in("a\xC0\x80"), missing(in("a\\xC0\\x80"))},
       {"an overlong lead 0xC1", in("a\xC1\xBF"), missing(in("a\\xC1\\xBF"))},
   };
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.halvexDir};

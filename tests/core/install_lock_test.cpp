@@ -38,14 +38,14 @@ using testing::WithLockFileLeft;
 using Names = std::vector<std::string>;
 
 Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds}).error;
 }
 
 // What the user is told of that run, on one line ("" for a run that did
 // not fail).
 std::string ToldOfRunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   const InstallOutcome outcome =
       RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds});
   return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();

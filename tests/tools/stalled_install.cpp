@@ -80,19 +80,13 @@ halvex::Error StallingFile::Flush() {
   return file_->Flush();
 }
 
-class NoBuild final : public halvex::ProcessLauncher {
- public:
-  halvex::Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
-};
-
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 && arguments.size() != 3) return 2;
   const bool pause = arguments.size() == 3 && !arguments[2].empty() &&
                      arguments[2].find_first_not_of("0123456789") == std::string::npos;
   StallingFileSystem files(std::stoi(arguments[1]), pause ? std::stol(arguments[2]) : -1,
                            arguments.size() == 3 && !pause ? arguments[2] : std::string());
-  NoBuild noBuild;
+  halvex::NoLauncher noBuild;
   const halvex::Error error =
       halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})
           .error;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "install_lock.h"
 #include "lock_files.h"
 #include "test_files.h"
 
@@ -108,17 +107,17 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
-    const std::string lock = directory / InstallLockName;
+    const std::string lock = directory / "halvex-setup.lock";
     {
-      const InstallLock held(directory.Path(), 0, SystemLockFiles());
-      ASSERT_EQ(held.Status(), LockStatus::Taken);
+      const LockAttempt held = SystemLockFiles().TryLock(lock);
+      ASSERT_EQ(held.status, LockStatus::Taken);
       if (c.replaced) {
         WriteFileBytes(directory / "notes", c.left);
         ASSERT_EQ(rename((directory / "notes").c_str(), lock.c_str()), 0);
       }
     }
     EXPECT_EQ(testing::DirectoryEntries(directory.Path()),
-              std::vector<std::string>{InstallLockName});
+              std::vector<std::string>{"halvex-setup.lock"});
     EXPECT_EQ(ReadFileBytes(lock), c.left);
   }
 }
