@@ -1,7 +1,7 @@
 #!/bin/sh
 # What the release refuses before it builds anything: each case is run in
 # a fresh clone of the commit checked out in the sources (or in a copy of
-# it without git) and must end with the given status, say why in the given
+# it without git of its own) and must end with the given status, say why in the given
 # line (a tool's own messages may follow an "OpenSSL" line, indented), make
 # no zip and leave the tree without a build/ directory.
 #   check_refusals.sh SOURCE_DIR
@@ -20,14 +20,21 @@ echo wrong >"$work/wrong-password"
 git clone -q "$source" "$work/clone"
 mkdir "$work/export"
 git -C "$work/clone" archive HEAD | tar -x -C "$work/export"
+# The same copy inside a repository of something else.
+git init -q "$work/other"
+git -C "$work/other" -c user.name=Other -c user.email=other@example.invalid \
+  commit -q --allow-empty -m "Something else"
+mkdir "$work/other/nested"
+git -C "$work/clone" archive HEAD | tar -x -C "$work/other/nested"
 
-# case | tree (clone, dirty clone, export) | environment | arguments | status | line
+# case | tree (clone, dirty clone, export, export in another repository) | environment | arguments | status | line
 status=0
 while IFS='|' read -r name tree environment arguments expected_status line; do
   [ -n "$name" ] || continue
   case $tree in
     dirty) dir=$work/clone; echo "# changed" >>"$dir/CMakeLists.txt" ;;
     export) dir=$work/export ;;
+    nested) dir=$work/other/nested ;;
     *) dir=$work/clone ;;
   esac
   line=$(printf '%s' "$line" | sed "s|@TREE@|$dir|g; s|@WORK@|$work|g")
@@ -56,6 +63,7 @@ EpochInTheFuture|clone|SOURCE_DATE_EPOCH=99999999999||1|scripts/release: SOURCE_
 EpochWithAFraction|clone|SOURCE_DATE_EPOCH=1700000000.5||1|scripts/release: SOURCE_DATE_EPOCH="1700000000.5" is not a time the release can carry: it must be a whole number of seconds since 1970 from 315532800 (1980-01-01) to the present
 ChangesNotCommitted|dirty|||1|scripts/release: the working tree has changes that are not committed (see git status): commit them, or give --allow-dirty for a zip named as made from them (halvex-setup-<version>-dirty-win32.zip)
 NoGitAndNoEpoch|export|||1|scripts/release: @TREE@ is not a git checkout, so there is no commit to date the release by: set SOURCE_DATE_EPOCH to the sources' time (seconds since 1970)
+NoGitOfItsOwnAndNoEpoch|nested|||1|scripts/release: @TREE@ is not a git checkout, so there is no commit to date the release by: set SOURCE_DATE_EPOCH to the sources' time (seconds since 1970)
 NoJobs|clone||--jobs 0|2|scripts/release: --jobs "0" is not a number of parallel build jobs (a whole number from 1)
 JobsThatAreNoNumber|clone||--jobs many|2|scripts/release: --jobs "many" is not a number of parallel build jobs (a whole number from 1)
 KeyNotTheCertificates|clone||--certificate @WORK@/certificate.pem --key @WORK@/other-key.pem|1|scripts/release: the key in "@WORK@/other-key.pem" is not the private key of the certificate in "@WORK@/certificate.pem" (their public keys differ)
