@@ -207,10 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The screen's DPI that programs started from now on see, as the user sets
 // it; the old value comes back afterwards, since every test shares it.
+// (Wine 10 reads it only when the prefix's server starts: the suite runs
+// this test in a prefix of its own, set to 144 before its server starts.)
+// The test reads the window's places in real pixels, as a DPI-aware
+// program does: to a DPI-unaware one Wine 10, like Windows, shows them
+// scaled back to 96 DPI.
 class HighDpiScreen : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    using SetThreadDpiAwarenessContextFunction =
+        DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    setAwareness_ = reinterpret_cast<SetThreadDpiAwarenessContextFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (setAwareness_) previousAwareness_ = setAwareness_(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
                             KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop_),
               ERROR_SUCCESS);
@@ -228,6 +238,7 @@ class HighDpiScreen : public ProgramTest {
       }
       RegCloseKey(desktop_);
     }
+    if (setAwareness_ && previousAwareness_) setAwareness_(previousAwareness_);
     ProgramTest::TearDown();
   }
 
@@ -237,6 +248,8 @@ class HighDpiScreen : public ProgramTest {
                    sizeof dpi);
   }
 
+  DPI_AWARENESS_CONTEXT(WINAPI* setAwareness_)(DPI_AWARENESS_CONTEXT) = nullptr;
+  DPI_AWARENESS_CONTEXT previousAwareness_ = nullptr;
   HKEY desktop_ = nullptr;
   DWORD previous_ = 96;
   bool hadValue_ = false;
