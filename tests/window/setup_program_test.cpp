@@ -501,9 +501,22 @@ class WaitingInstall : public ProgramTest {
     SendMessageW(program->Control(Text2), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(ToUtf16(toolbox_).c_str()));
     program->PostClick(Command1);
-    const std::wstring notice = ToUtf16("Waiting for another installation into \"" + toolbox_ +
-                                        "\" to finish (at most 30 seconds)\xE2\x80\xA6");
-    EXPECT_TRUE(WaitFor([&] { return NoticeOf(*program) == notice; }))
+    // The directory whole, or, where the line would not fit the window
+    // (the temporary directory's path is longer on some Windows versions
+    // and the fonts differ), its start and its end around an ellipsis.
+    const std::wstring whole = ToUtf16("Waiting for another installation into \"" + toolbox_ +
+                                       "\" to finish (at most 30 seconds)\xE2\x80\xA6");
+    const std::wstring start =
+        ToUtf16("Waiting for another installation into \"" + toolbox_.substr(0, 12));
+    const std::wstring end = ToUtf16("\\toolbox\" to finish (at most 30 seconds)\xE2\x80\xA6");
+    const auto shows = [&](const std::wstring& text) {
+      return text == whole ||
+             (text.size() < whole.size() && text.compare(0, start.size(), start) == 0 &&
+              text.size() >= end.size() &&
+              text.compare(text.size() - end.size(), end.size(), end) == 0 &&
+              text.find(L'\x2026') < text.size() - end.size());
+    };
+    EXPECT_TRUE(WaitFor([&] { return shows(NoticeOf(*program)); }))
         << "the window shows " << FromUtf16(NoticeOf(*program));
     return program;
   }
