@@ -628,7 +628,10 @@ std::vector<std::string> ScreenRows(HANDLE screen) {
 // starts the program on it, held, lets go of the console and only then
 // lets it run, keeping handles to its screen and its keyboard.
 TEST_F(HalvexInstallProgram, StartedByTheDesktopShellItShowsTheHelpAndWaitsForEnter) {
-  ASSERT_EQ(GetShellWindow(), nullptr) << "another shell owns the desktop";
+  // Wine 8's desktop leaves the shell window free; Wine 10's explorer takes
+  // it, and only its owner could then stand in for the shell. The choice
+  // itself is tested in process, with a stand-in for how it was started.
+  if (GetShellWindow() != nullptr) GTEST_SKIP() << "another shell owns this desktop";
   const HWND shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                      nullptr, nullptr);
   ASSERT_TRUE(shell != nullptr && SetShellWindow(shell)) << "error " << GetLastError();

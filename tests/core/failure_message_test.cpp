@@ -481,9 +481,16 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
 #endif
     return elsewhere;
   };
-  // A name in the scratch directory, joined as bytes (not as a path,
-  // which needs valid UTF-8).
-  const auto in = [&](const std::string& name) { return scratch.Path() + PathSeparator + name; };
+  // A name in a directory that is not there, short enough on every system
+  // (the temporary directory's own path differs between Windows versions)
+  // that no message shortens it, joined as bytes (not as a path, which
+  // needs valid UTF-8).
+#ifdef _WIN32
+  const std::string nowhere = "C:\\halvex-test-nowhere";
+#else
+  const std::string nowhere = "/halvex-test-nowhere";
+#endif
+  const auto in = [&](const std::string& name) { return nowhere + PathSeparator + name; };
   const std::string longName = std::string(150, 'q');
   const std::string overridden = scratch / ("a" + override + "b");
   const std::string overriddenShown = scratch / "a[U+202E]b";

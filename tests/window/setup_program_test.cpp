@@ -207,10 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The screen's DPI that programs started from now on see, as the user sets
 // it; the old value comes back afterwards, since every test shares it.
+// (Wine 10 reads it only when the prefix's server starts: the suite runs
+// this test in a prefix of its own, set to 144 before its server starts.)
+// The test reads the window's places in real pixels, as a DPI-aware
+// program does: to a DPI-unaware one Wine 10, like Windows, shows them
+// scaled back to 96 DPI.
 class HighDpiScreen : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    using SetThreadDpiAwarenessContextFunction =
+        DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    setAwareness_ = reinterpret_cast<SetThreadDpiAwarenessContextFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (setAwareness_) previousAwareness_ = setAwareness_(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
                             KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop_),
               ERROR_SUCCESS);
@@ -228,6 +238,7 @@ class HighDpiScreen : public ProgramTest {
       }
       RegCloseKey(desktop_);
     }
+    if (setAwareness_ && previousAwareness_) setAwareness_(previousAwareness_);
     ProgramTest::TearDown();
   }
 
@@ -237,6 +248,8 @@ class HighDpiScreen : public ProgramTest {
                    sizeof dpi);
   }
 
+  DPI_AWARENESS_CONTEXT(WINAPI* setAwareness_)(DPI_AWARENESS_CONTEXT) = nullptr;
+  DPI_AWARENESS_CONTEXT previousAwareness_ = nullptr;
   HKEY desktop_ = nullptr;
   DWORD previous_ = 96;
   bool hadValue_ = false;
@@ -488,9 +501,22 @@ class WaitingInstall : public ProgramTest {
     SendMessageW(program->Control(Text2), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(ToUtf16(toolbox_).c_str()));
     program->PostClick(Command1);
-    const std::wstring notice = ToUtf16("Waiting for another installation into \"" + toolbox_ +
-                                        "\" to finish (at most 30 seconds)\xE2\x80\xA6");
-    EXPECT_TRUE(WaitFor([&] { return NoticeOf(*program) == notice; }))
+    // The directory whole, or, where the line would not fit the window
+    // (the temporary directory's path is longer on some Windows versions
+    // and the fonts differ), its start and its end around an ellipsis.
+    const std::wstring whole = ToUtf16("Waiting for another installation into \"" + toolbox_ +
+                                       "\" to finish (at most 30 seconds)\xE2\x80\xA6");
+    const std::wstring start =
+        ToUtf16("Waiting for another installation into \"" + toolbox_.substr(0, 12));
+    const std::wstring end = ToUtf16("\\toolbox\" to finish (at most 30 seconds)\xE2\x80\xA6");
+    const auto shows = [&](const std::wstring& text) {
+      return text == whole ||
+             (text.size() < whole.size() && text.compare(0, start.size(), start) == 0 &&
+              text.size() >= end.size() &&
+              text.compare(text.size() - end.size(), end.size(), end) == 0 &&
+              text.find(L'\x2026') < text.size() - end.size());
+    };
+    EXPECT_TRUE(WaitFor([&] { return shows(NoticeOf(*program)); }))
         << "the window shows " << FromUtf16(NoticeOf(*program));
     return program;
   }
