@@ -33,10 +33,13 @@ ProcessLauncher& SystemProcessLauncher();
 // A launcher that starts nothing and succeeds, and cannot say where it
 // would start: for a run without a build (halvex-install --no-build, and
 // the tests whose run's build is not what they are about).
+// (Defined in no_launcher.cpp, once: members defined here would be
+// linked twice where code built with link-time optimisation meets code
+// built without.)
 class NoLauncher final : public ProcessLauncher {
  public:
-  Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
+  Error StartMaximized(std::string_view commandLine) override;
+  std::string WorkingDirectory() override;
 };
 
 }  // namespace halvex
