@@ -56,11 +56,4 @@ class ReportingLockWait final : public LockWait {
   std::string programName_;
 };
 
-// The launcher of --no-build: starts nothing, and says nothing.
-class NoLauncher final : public ProcessLauncher {
- public:
-  Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
-};
-
 }  // namespace halvex::console

@@ -49,12 +49,12 @@ Typed TypedOf(std::string_view directory) {
   return typed;
 }
 
-Error CheckDirectory(const char* which, std::string_view directory) {
+Error CheckDirectory(const char* which, std::string_view directory, FileEncoding& encoding) {
   for (std::size_t i = 0; i < directory.size();) {
     const Utf8Character c = Utf8CharacterAt(directory, i);
     const std::string_view character = directory.substr(i, c.length);
     const bool control = c.codePoint < 0x20;
-    if (control || (c.length > 1 && !FileTextCanHold(character))) {
+    if (control || (c.length > 1 && !encoding.CanHold(character))) {
       // Only now: the directory may be many thousand characters long.
       std::string sentence = std::string("The ") + which + " directory \"" +
                              ShortenedInTheMiddle(directory) + "\" holds ";
@@ -65,7 +65,7 @@ Error CheckDirectory(const char* which, std::string_view directory) {
         sentence += "the character " + CharacterNamed(character, c.codePoint) +
                     ", which Path.incl and halvex.sce cannot hold: "
                     "they are written in this system's Windows ANSI code page (" +
-                    FileTextEncodingName() + "), which has no such character.";
+                    encoding.Name() + "), which has no such character.";
       }
       return Error::Refusal(sentence + " Nothing was written.");
     }
@@ -106,9 +106,9 @@ std::string TypingSlip(const char* which, std::string_view directory) {
   return {};
 }
 
-Error CheckDirectories(const InstallSettings& settings) {
-  if (Error error = CheckDirectory("Scilab", settings.ScilabDir)) return error;
-  return CheckDirectory("Halvex", settings.HalvexDir);
+Error CheckDirectories(const InstallSettings& settings, FileEncoding& encoding) {
+  if (Error error = CheckDirectory("Scilab", settings.ScilabDir, encoding)) return error;
+  return CheckDirectory("Halvex", settings.HalvexDir, encoding);
 }
 
 }  // namespace halvex

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "file_encoding.h"
 #include "install_settings.h"
 
 namespace halvex {
@@ -16,7 +16,8 @@ namespace halvex {
 // On Windows a directory with double quotes around it is refused too: no
 // Windows path can hold one. Spaces at either end are not refused (POSIX
 // names may have them); FailureMessage names them when the run fails.
-Error CheckDirectories(const InstallSettings& settings);
+Error CheckDirectories(const InstallSettings& settings,
+                       FileEncoding& encoding = SystemFileEncoding());
 
 // The sentence that says what in the way the directory was typed may be
 // why it cannot be used, naming it as "The Halvex directory" (`which`:

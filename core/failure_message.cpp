@@ -18,55 +18,30 @@ std::string Quoted(std::string_view directory) {
 }
 
 // Where the file `name` could not be written: the Halvex directory, or,
-// when it is a link there, the directory of the file the link leads to.
-std::string NotWrittenIn(const char* name, const InstallSettings& settings, FileSystem& files) {
-  const std::string path = FilePathIn(settings.HalvexDir, name);
-  std::string target;
-  UnfollowedLink stop;
-  if (!files.FinalTarget(path, target, stop) && stop.reason == UnfollowedLink::Reason::None &&
-      target != path) {
-    return std::string(name) + " in the Halvex directory is a link to " + Quoted(target) +
-           ", which could not be written in its directory " + Quoted(DirectoryPart(target)) + ".";
+// when a link there led its bytes elsewhere, the directory of that file.
+std::string NotWrittenIn(const char* name, const InstallSettings& settings,
+                         const std::string& writtenTo) {
+  if (!writtenTo.empty()) {
+    return std::string(name) + " in the Halvex directory is a link to " + Quoted(writtenTo) +
+           ", which could not be written in its directory " + Quoted(DirectoryPart(writtenTo)) +
+           ".";
   }
   return std::string(name) + " could not be written in the Halvex directory " +
          Quoted(settings.HalvexDir) + ".";
-}
-
-// The first file could not be written.
-std::vector<std::string> FirstFileFailure(const InstallSettings& settings, FileSystem& files,
-                                          const std::string& platformLine) {
-  const PathKind kind = files.KindOf(ToolboxDirectoryOf(settings));
-  // Looked at first: a trailing space may be dropped when the system looks
-  // the directory up, which then seems to exist. Where the directory as
-  // typed is none, the slip is the cause, and the system's line would only
-  // repeat the path as typed.
-  if (std::string typing = TypingSlip("Halvex", settings.HalvexDir); !typing.empty()) {
-    if (kind != PathKind::Directory) return {std::move(typing), "Nothing was written."};
-    return {std::move(typing), platformLine, "Nothing was written."};
-  }
-  const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
-  switch (kind) {
-    case PathKind::Missing:
-      return {named + " does not exist.", platformLine, "Nothing was written."};
-    case PathKind::File:
-      return {named + " is a file, not a directory.", platformLine, "Nothing was written."};
-    case PathKind::Directory: break;
-  }
-  return {NotWrittenIn(PathInclName, settings, files), platformLine, "Nothing was written."};
 }
 
 // A build that did not start: where the files went and where the build
 // runs (the current directory, which the user may not have thought of),
 // then why, then how to start it by hand.
 std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
-                                      const InstallSettings& settings,
-                                      const std::string& buildDirectory) {
+                                      const InstallSettings& settings) {
+  const std::string& buildDirectory = outcome.buildDirectory;
   const std::string written = std::string(PathInclName) + " and " + LoaderScriptName +
                               " were written in the Halvex directory " +
                               Quoted(ToolboxDirectoryOf(settings));
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
-  if (!outcome.error.HasNumber()) {
+  if (outcome.cause == FailureCause::NoMakefile) {
     return {written + ", but the build was not started: it runs in " +
                 (runsIn.empty() ? "the current directory" : runsIn) + ", which holds no " +
                 BuildMakefileName + ".",
@@ -82,6 +57,20 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
               BuildCommand + "\" there, or start the installer from that prompt."};
 }
 
+// What has the lock file's name, in a few words.
+const char* ObstacleWords(LockObstacle obstacle) {
+  switch (obstacle) {
+    case LockObstacle::SymbolicLink: return "a symbolic link";
+    case LockObstacle::Link: return "a link";
+    case LockObstacle::Directory: return "a directory";
+    case LockObstacle::SpecialFile: return "a device or other special file";
+    case LockObstacle::ReadOnlyFile: return "a read-only file";
+    case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::None: break;
+  }
+  return "something else";
+}
+
 }  // namespace
 
 std::string PlatformSentence(const Error& error) {
@@ -94,34 +83,53 @@ std::string PlatformSentence(const Error& error) {
 }
 
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings, FileSystem& files,
-                                        ProcessLauncher& launcher) {
-  if (outcome.step == InstallStep::Build) {
-    return BuildFailure(outcome, settings, launcher.WorkingDirectory());
+                                        const InstallSettings& settings) {
+  constexpr char NothingWritten[] = "Nothing was written.";
+  const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
+  switch (outcome.cause) {
+    case FailureCause::NoMakefile:
+    case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
+    case FailureCause::LockHeld:
+      return {"Another installation into " + Quoted(settings.HalvexDir) +
+              " is running; try again when it has finished. " + NothingWritten};
+    case FailureCause::LockInTheWay:
+      return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
+              ", where the installer keeps the lock file that stops two installations at once; "
+              "it was left as it is. Move or rename it, then install again. " +
+              NothingWritten};
+    case FailureCause::LinkRefused:
+      return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
+    default: break;
   }
   const std::string platformLine = PlatformSentence(outcome.error);
-  if (!outcome.error.HasNumber()) return {platformLine};
-
-  switch (outcome.step) {
-    case InstallStep::Lock:
-      // A slip of typing is the cause, whatever the lock met: the message
-      // says so, and nothing of the lock.
-      if (std::string typing = TypingSlip("Halvex", settings.HalvexDir); !typing.empty()) {
-        return {std::move(typing), "Nothing was written."};
+  if (!outcome.error.HasNumber()) return {platformLine};  // a sentence of its own
+  switch (outcome.cause) {
+    case FailureCause::TypingSlip:
+      // The slip is the cause: said first, and the system's line only
+      // where the directory was there to write in (elsewhere it would only
+      // repeat the path as typed).
+      if (outcome.step == InstallStep::PathIncl) {
+        return {TypingSlip("Halvex", settings.HalvexDir), platformLine, NothingWritten};
       }
+      return {TypingSlip("Halvex", settings.HalvexDir), NothingWritten};
+    case FailureCause::MissingDirectory:
+      return {named + " does not exist.", platformLine, NothingWritten};
+    case FailureCause::NotADirectory:
+      return {named + " is a file, not a directory.", platformLine, NothingWritten};
+    case FailureCause::LockFailed:
       return {std::string("The lock file ") + InstallLockName +
                   ", which keeps two installations into the Halvex directory " +
                   Quoted(settings.HalvexDir) + " apart, could not be made or opened there.",
-              platformLine, "Nothing was written."};
-    case InstallStep::PathIncl: return FirstFileFailure(settings, files, platformLine);
-    case InstallStep::LoaderScript:
-      return {NotWrittenIn(LoaderScriptName, settings, files), platformLine,
+              platformLine, NothingWritten};
+    case FailureCause::FileNotWritten:
+      if (outcome.step == InstallStep::PathIncl) {
+        return {NotWrittenIn(PathInclName, settings, outcome.writtenTo), platformLine,
+                NothingWritten};
+      }
+      return {NotWrittenIn(LoaderScriptName, settings, outcome.writtenTo), platformLine,
               std::string(PathInclName) + " had already been written; " + LoaderScriptName +
                   " was left as it was, and the build was not started."};
-    case InstallStep::None:
-    case InstallStep::Build:
-    case InstallStep::CheckDirectories:
-    case InstallStep::CheckLinks: break;
+    default: break;
   }
   return {platformLine};
 }

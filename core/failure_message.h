@@ -18,14 +18,11 @@ namespace halvex {
 // ShownText shows it, and a long one shortened; a slip of typing around
 // the toolbox directory (quotes, spaces) is said first, in its own terms.
 //
-// A missing toolbox directory is told apart from other failures of the
-// first file by looking at the directory in `files` once the run has
-// failed; a build that did not start names the directory it runs in, as
-// `launcher` says (its working directory, which the run leaves alone).
+// Made from the outcome alone, which carries the cause as the run learned
+// it and what the cause names (the lock file, a link's file, where the
+// build runs): nothing is looked at again.
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings,
-                                        FileSystem& files = SystemFileSystem(),
-                                        ProcessLauncher& launcher = SystemProcessLauncher());
+                                        const InstallSettings& settings);
 
 // The platform's line alone, as a sentence: what was being done (shortened
 // as below), the number, the description (shown as ShownText shows it). A

@@ -1,5 +1,6 @@
 #include "install_lock.h"
 
+#include "platform.h"
 #include "shortened_text.h"
 
 namespace halvex {
@@ -19,24 +20,19 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
 }
 
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
-                         FileSystem& files, LockWait* wait)
-    : files_(files), path_(FilePathIn(directory, InstallLockName)) {
-  const std::uint64_t deadline = MonotonicMilliseconds() + waitMilliseconds;
+                         LockFiles& locks, LockWait* wait, Clock& clock)
+    : path_(FilePathIn(directory, InstallLockName)), attempt_(LockAttempt::Held()) {
+  const std::uint64_t deadline = clock.MonotonicMilliseconds() + waitMilliseconds;
   for (bool told = false;; told = true) {
-    failure_ = Error();
-    status_ = files_.TryLock(path_, handle_, failure_);
-    if (status_ != LockStatus::Held || MonotonicMilliseconds() >= deadline) return;
+    attempt_ = locks.TryLock(path_);
+    if (attempt_.status != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
     if (wait && !told) wait->Started(directory, waitMilliseconds);
-    SleepMilliseconds(PauseMilliseconds);
+    clock.Sleep(PauseMilliseconds);
     if (wait && !wait->KeepWaiting()) {
       abandoned_ = true;
       return;
     }
   }
-}
-
-InstallLock::~InstallLock() {
-  if (status_ == LockStatus::Taken) files_.ReleaseLock(path_, handle_);
 }
 
 }  // namespace halvex

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform.h"
+#include <memory>
+
+#include "clock.h"
+#include "lock_files.h"
 
 namespace halvex {
 
@@ -44,27 +47,28 @@ class InstallLock {
   // Takes the lock of `directory`, trying again with short pauses for up
   // to `waitMilliseconds` while another installation holds it. `wait`,
   // when given, is told of the wait and may end it.
-  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, FileSystem& files,
-              LockWait* wait = nullptr);
-  ~InstallLock();
+  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+              LockWait* wait = nullptr, Clock& clock = SystemClock());
 
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
 
-  // Taken, Held (by another installation for the whole wait) or Failed.
-  LockStatus Status() const { return status_; }
+  // Taken, Held (by another installation for the whole wait), InTheWay or
+  // Failed.
+  LockStatus Status() const { return attempt_.status; }
+  // The lock file's path, built here alone.
+  const std::string& Path() const { return path_; }
   // The platform's error when the status is Failed.
-  const Error& Failure() const { return failure_; }
+  const Error& Failure() const { return attempt_.error; }
+  // What has the lock file's name when the status is InTheWay.
+  LockObstacle Obstacle() const { return attempt_.obstacle; }
   // The LockWait ended the wait before the lock was free (the status is
   // then Held).
   bool Abandoned() const { return abandoned_; }
 
  private:
-  FileSystem& files_;
   std::string path_;
-  LockStatus status_ = LockStatus::Failed;
-  Error failure_;
-  FileSystem::Handle handle_ = 0;
+  LockAttempt attempt_;  // the last one; its held lock goes with it
   bool abandoned_ = false;
 };
 

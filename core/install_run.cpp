@@ -7,7 +7,6 @@
 #include "directory_check.h"
 #include "loader_script.h"
 #include "path_incl.h"
-#include "shortened_text.h"
 #include "temporary_name.h"
 #include "write_target.h"
 
@@ -18,32 +17,37 @@ namespace {
 // A lock that could not be taken, as the run reports it. Where the
 // toolbox directory itself is missing or a file, the lock file is not the
 // cause: the run fails as writing the make include file would, with the
-// same number and description. Anything else names the lock file.
+// same number and description; and a slip of typing in the directory is
+// the cause whatever the lock met.
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
                            FileSystem& files) {
-  const std::string lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
+  InstallOutcome outcome{InstallStep::Lock, lock.Failure()};
+  outcome.lockPath = lock.Path();
   switch (lock.Status()) {
     case LockStatus::Taken: return {};
     case LockStatus::Held:
-      return {
-          InstallStep::Lock,
-          Error::Refusal("Another installation into \"" + ShortenedInTheMiddle(settings.HalvexDir) +
-                         "\" is running; try again when it has finished. Nothing was "
-                         "written.")};
+      outcome.cause = FailureCause::LockHeld;
+      outcome.error = Error::Refusal("The lock is held by another installation.");
+      return outcome;
     case LockStatus::InTheWay:
-      return {InstallStep::Lock,
-              Error::Refusal("\"" + ShortenedInTheMiddle(lockPath) + "\" is " +
-                             lock.Failure().Action() +
-                             ", where the installer keeps the lock file that stops two "
-                             "installations at once; it was left as it is. Move or rename it, "
-                             "then install again. Nothing was written.")};
+      outcome.cause = FailureCause::LockInTheWay;
+      outcome.lockObstacle = lock.Obstacle();
+      outcome.error = Error::Refusal("Something else has the lock file's name.");
+      return outcome;
     case LockStatus::Failed: break;
   }
-  if (files.KindOf(ToolboxDirectoryOf(settings)) != PathKind::Directory) {
-    return {InstallStep::PathIncl,
-            Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"")};
+  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
+    case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
+    case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
+    case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
   }
-  return {InstallStep::Lock, Error(lock.Failure()).Doing("Cannot lock \"" + lockPath + "\"")};
+  if (outcome.cause == FailureCause::LockFailed) {
+    outcome.error = Error(lock.Failure()).Doing("Cannot lock \"" + outcome.lockPath + "\"");
+  } else {
+    outcome.error = Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
+  }
+  if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
+  return outcome;
 }
 
 // Removes what runs killed while writing left in `directory`: temporary
@@ -63,25 +67,44 @@ void RemoveLeftovers(const std::string& directory, std::initializer_list<std::st
   }
 }
 
+// What the run learned of one file's links: where its bytes go.
+struct FileTarget {
+  std::string path;
+  std::string target;  // `path` itself, or where its links lead
+};
+
 // Both files' links, looked at before anything is written: one that must
 // not be followed refuses the run here, so that the first file is not
-// written either. The files that links lead to are noted in `linked`; a
-// file that cannot be looked at is left to its writer, which fails in its
-// own step.
+// written either. A file that cannot be looked at is left to its writer,
+// which fails in its own step.
 InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
-                          std::vector<std::string>& linked) {
+                          std::vector<FileTarget>& targets) {
   for (const std::string& path : {PathInclPath(settings), LoaderScriptPath(settings)}) {
     std::string target;
-    Error error = ResolveWriteTarget(path, files, target);
-    if (error && !error.HasNumber()) {
-      return {InstallStep::CheckLinks, Error::Refusal(error.Action() + " Nothing was written.")};
+    UnfollowedLink stop;
+    if (files.FinalTarget(path, target, stop)) {
+      target = path;
+      stop = {};
     }
-    if (!error && target != path) linked.push_back(std::move(target));
+    if (stop.reason != UnfollowedLink::Reason::None) {
+      InstallOutcome outcome{
+          InstallStep::CheckLinks,
+          Error::Refusal("A link on the way to \"" + path + "\" is not followed."),
+          FailureCause::LinkRefused};
+      outcome.link = std::move(stop);
+      return outcome;
+    }
+    targets.push_back({path, std::move(target)});
   }
   return {};
 }
 
-InstallOutcome Failed(InstallStep step, Error error) { return {step, std::move(error)}; }
+// A file that could not be written, with where a link led its bytes.
+InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
+  InstallOutcome outcome{step, std::move(error), FailureCause::FileNotWritten};
+  if (file.target != file.path) outcome.writtenTo = file.target;
+  return outcome;
+}
 
 }  // namespace
 
@@ -94,19 +117,26 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings) {
 Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
 
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
-  const std::string directory = launcher.WorkingDirectory();
+  InstallOutcome outcome{InstallStep::Build, {}};
+  outcome.buildDirectory = launcher.WorkingDirectory();
+  const std::string& directory = outcome.buildDirectory;
   if (!directory.empty()) {
     // "C:\" already ends with its separator.
     const std::string makefile = directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
     if (files.KindOf(makefile) != PathKind::File) {
-      return {InstallStep::Build, Error::Refusal("There is no " + std::string(BuildMakefileName) +
-                                                 " in \"" + ShortenedInTheMiddle(directory) +
-                                                 "\", where the build runs; it was not started.")};
+      outcome.cause = FailureCause::NoMakefile;
+      outcome.error = Error::Refusal("There is no " + std::string(BuildMakefileName) + " in \"" +
+                                     directory + "\", where the build runs; it was not started.");
+      return outcome;
     }
   }
-  if (Error error = LaunchBuild(launcher)) return {InstallStep::Build, std::move(error)};
+  if (Error error = LaunchBuild(launcher)) {
+    outcome.cause = FailureCause::BuildNotStarted;
+    outcome.error = std::move(error);
+    return outcome;
+  }
   return {};
 }
 
@@ -115,25 +145,34 @@ InstallOutcome RunInstall(const InstallSettings& settings) {
 }
 
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
-  if (Error error = CheckDirectories(settings)) {
-    return Failed(InstallStep::CheckDirectories, std::move(error));
+  if (Error error = CheckDirectories(settings, services.encoding)) {
+    return {InstallStep::CheckDirectories, std::move(error)};
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.files,
-                         services.lockWait);
-  if (lock.Abandoned()) return {InstallStep::None, {}, true};
+  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.locks,
+                         services.lockWait, services.clock);
+  if (lock.Abandoned()) {
+    InstallOutcome abandoned;
+    abandoned.abandoned = true;
+    return abandoned;
+  }
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
-  std::vector<std::string> linked;
-  if (InstallOutcome refusal = CheckLinks(settings, services.files, linked)) return refusal;
+  std::vector<FileTarget> targets;
+  if (InstallOutcome refusal = CheckLinks(settings, services.files, targets)) return refusal;
   RemoveLeftovers(settings.HalvexDir, {PathInclName, LoaderScriptName}, services.files);
   // A link's file has its leftovers beside it, wherever that is.
-  for (const std::string& target : linked) {
-    RemoveLeftovers(std::string(DirectoryPart(target)), {NamePart(target)}, services.files);
+  for (const FileTarget& file : targets) {
+    if (file.target == file.path) continue;
+    RemoveLeftovers(std::string(DirectoryPart(file.target)), {NamePart(file.target)},
+                    services.files);
   }
-  if (Error error = WritePathIncl(settings, services.files)) {
-    return Failed(InstallStep::PathIncl, std::move(error));
+  if (Error error = WritePathIncl(settings, services.files, services.encoding)) {
+    if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
+      return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
+    }
+    return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteLoaderScript(settings, services.files)) {
-    return Failed(InstallStep::LoaderScript, std::move(error));
+  if (Error error = WriteLoaderScript(settings, services.files, services.encoding)) {
+    return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);
 }

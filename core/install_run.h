@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "clock.h"
+#include "file_encoding.h"
 #include "install_lock.h"
 #include "install_settings.h"
 #include "platform.h"
@@ -26,13 +29,43 @@ enum class InstallStep {
   Build
 };
 
-// How a run ended: completed (no error), or stopped at `step` by `error`,
-// or `abandoned`: its LockWait ended the wait for another installation,
-// and nothing was written or started.
+// Why a run stopped, decided where the run learned it, so that what the
+// user is told rests on that one look and not on a second one at a disk
+// that may have changed meanwhile.
+enum class FailureCause {
+  None,  // no cause of its own: the error says it all (a refusal's sentence)
+  // A slip of typing around the toolbox directory (quotes, spaces), met
+  // where the directory could not be used.
+  TypingSlip,
+  MissingDirectory,  // the toolbox directory is not there
+  NotADirectory,     // the toolbox directory is a file
+  LinkRefused,       // `link` says which link and why
+  LockHeld,          // another installation held the lock for the whole wait
+  LockInTheWay,      // `lockObstacle` says what has the lock file's name
+  LockFailed,        // the lock file `lockPath` could not be made or opened
+  FileNotWritten,    // the step's file, going to `writtenTo`, failed
+  NoMakefile,        // `buildDirectory` holds no BuildMakefileName
+  BuildNotStarted,   // the launcher failed to start the build
+};
+
+// How a run ended: completed (no error), or stopped at `step` by `error`
+// for `cause`, or `abandoned`: its LockWait ended the wait for another
+// installation, and nothing was written or started.
 struct [[nodiscard]] InstallOutcome {
+  InstallOutcome() = default;
+  InstallOutcome(InstallStep stoppedAt, Error failure, FailureCause why = FailureCause::None)
+      : step(stoppedAt), error(std::move(failure)), cause(why) {}
+
   InstallStep step = InstallStep::None;
   Error error;
   bool abandoned = false;
+  FailureCause cause = FailureCause::None;
+  // What the cause names, each where it has one.
+  UnfollowedLink link;
+  LockObstacle lockObstacle = LockObstacle::None;
+  std::string lockPath;
+  std::string writtenTo;       // the file a link led the failed file's bytes to, or ""
+  std::string buildDirectory;  // where the build runs, "" where the launcher cannot say
 
   // True for a failed run.
   explicit operator bool() const { return static_cast<bool>(error); }
@@ -47,9 +80,16 @@ struct InstallServices {
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;
   // Told of that wait, and may end it; none: the run waits unseen.
   LockWait* lockWait = nullptr;
+  // What that wait is timed by.
+  Clock& clock = SystemClock();
+  // What the files are written in, and so which characters the
+  // directories may hold.
+  FileEncoding& encoding = SystemFileEncoding();
+  // Where the toolbox directory's lock is taken.
+  LockFiles& locks = SystemLockFiles();
 };
 
-// The system's file system and launcher.
+// The system's file system, launcher, clock, file encoding and lock files.
 InstallServices SystemServices();
 
 // The toolbox directory as the system looks it up: an empty one is the

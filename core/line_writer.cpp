@@ -1,7 +1,5 @@
 #include "line_writer.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <utility>
 
 #include "platform.h"
@@ -14,15 +12,10 @@ namespace {
 
 constexpr int CreateAttempts = 16;
 
-#ifdef _WIN32
-constexpr std::uint32_t FileExistsErrorNumber = 80;  // ERROR_FILE_EXISTS
-#else
-constexpr std::uint32_t FileExistsErrorNumber = EEXIST;
-#endif
-
 }  // namespace
 
-LineWriter::LineWriter(FileSystem& files) : files_(files) {}
+LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding)
+    : files_(files), encoding_(encoding) {}
 
 LineWriter::~LineWriter() { Discard(); }
 
@@ -35,23 +28,26 @@ Error LineWriter::Open(std::string path) {
     return Fail(std::move(error));
   }
   if (Error error = files_.CheckReplaceable(target_)) return Fail(std::move(error));
-  // A name that is taken all the same is skipped, never reused.
+  // A name that is taken all the same is skipped, never reused; the last
+  // one's error is the platform's for a name that exists.
+  Error taken;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string candidate = TemporaryName(target_, NewTemporaryTag());
-    bool taken = false;
-    FileSystem::Handle handle = OpenFileTraits::Invalid();
-    if (Error error = files_.CreateNew(candidate, handle, taken)) return Fail(std::move(error));
-    if (!taken) {
-      file_ = UniqueHandle<OpenFileTraits>(handle, OpenFileTraits{&files_});
-      temporaryPath_ = std::move(candidate);
-      return {};
+    NewFile made = files_.CreateNew(candidate);
+    if (made.nameTaken) {
+      taken = std::move(made.error);
+      continue;
     }
+    if (made.error) return Fail(std::move(made.error));
+    file_ = std::move(made.file);
+    temporaryPath_ = std::move(candidate);
+    return {};
   }
-  return Fail(SystemError("create", FileExistsErrorNumber));
+  return Fail(std::move(taken));
 }
 
 Error LineWriter::WriteLine(std::string_view text) {
-  if (Error error = EncodeFileText(text, pending_)) return Fail(std::move(error));
+  if (Error error = encoding_.Encode(text, pending_)) return Fail(std::move(error));
   pending_ += "\r\n";
   return {};
 }
@@ -60,11 +56,13 @@ Error LineWriter::WriteLine(std::string_view text) {
 // until it has taken the target's place. Its close comes after the move
 // and decides nothing: the bytes are on the disk and in place by then.
 Error LineWriter::Close() {
-  if (Error error = files_.Write(file_.Get(), pending_)) return Fail(std::move(error));
-  if (Error error = files_.Flush(file_.Get())) return Fail(std::move(error));
+  if (!file_) return Error::Refusal("Cannot write \"" + path_ + "\": it was never opened.");
+  if (Error error = file_->Write(pending_)) return Fail(std::move(error));
+  if (Error error = file_->Flush()) return Fail(std::move(error));
   if (Error error = files_.Replace(temporaryPath_, target_)) return Fail(std::move(error));
   temporaryPath_.clear();
-  (void)files_.Close(file_.Release());
+  (void)file_->Close();
+  file_.reset();
   return {};
 }
 
@@ -83,12 +81,12 @@ void LineWriter::Discard() {
     files_.Remove(temporaryPath_);
     temporaryPath_.clear();
   }
-  file_.Reset();
+  file_.reset();
 }
 
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files) {
-  LineWriter writer(files);
+                    FileSystem& files, FileEncoding& encoding) {
+  LineWriter writer(files, encoding);
   if (Error error = writer.Open(path)) return error;
   for (const std::string& line : lines) {
     if (Error error = writer.WriteLine(line)) return error;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_encoding.h"
 #include "platform.h"
-#include "unique_handle.h"
 
 namespace halvex {
 
@@ -25,7 +26,8 @@ namespace halvex {
 // link that must not be followed is refused with a sentence of its own.
 class LineWriter {
  public:
-  explicit LineWriter(FileSystem& files = SystemFileSystem());
+  explicit LineWriter(FileSystem& files = SystemFileSystem(),
+                      FileEncoding& encoding = SystemFileEncoding());
   // A writer that was never closed leaves the target untouched.
   ~LineWriter();
 
@@ -43,25 +45,19 @@ class LineWriter {
   Error Fail(Error error);
   void Discard();
 
-  // Closes a temporary file that was never closed on purpose; that close
-  // can only fail a write that is being given up already.
-  struct OpenFileTraits {
-    using Value = FileSystem::Handle;
-    static constexpr Value Invalid() { return -1; }
-    FileSystem* files = nullptr;
-    void Close(Value handle) const { (void)files->Close(handle); }
-  };
-
   FileSystem& files_;
+  FileEncoding& encoding_;
   std::string path_;    // as the caller named it, for messages
   std::string target_;  // the file replaced: path_, or where its link leads
   std::string temporaryPath_;
-  UniqueHandle<OpenFileTraits> file_;
+  // Closed by its owner if never closed on purpose; that close can only
+  // fail a write that is being given up already.
+  std::unique_ptr<WritableFile> file_;
   std::string pending_;
 };
 
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files);
+                    FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
 
 }  // namespace halvex

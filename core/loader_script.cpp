@@ -68,8 +68,9 @@ std::string LoaderScriptPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, LoaderScriptName);
 }
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files) {
-  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files);
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files,
+                        FileEncoding& encoding) {
+  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding);
 }
 
 }  // namespace halvex

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_encoding.h"
 #include "platform.h"
 #include "install_settings.h"
 
@@ -13,6 +14,7 @@ inline constexpr char LoaderScriptName[] = "halvex.sce";
 
 std::string LoaderScriptPath(const InstallSettings& settings);
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
+                        FileEncoding& encoding = SystemFileEncoding());
 
 }  // namespace halvex

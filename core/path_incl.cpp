@@ -45,8 +45,8 @@ std::string PathInclPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, PathInclName);
 }
 
-Error WritePathIncl(const InstallSettings& settings, FileSystem& files) {
-  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files);
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
+  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding);
 }
 
 }  // namespace halvex

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_encoding.h"
 #include "platform.h"
 #include "install_settings.h"
 
@@ -14,6 +15,7 @@ inline constexpr char PathInclName[] = "Path.incl";
 // Where the file goes: the toolbox directory, a separator, the name.
 std::string PathInclPath(const InstallSettings& settings);
 
-Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem());
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
+                    FileEncoding& encoding = SystemFileEncoding());
 
 }  // namespace halvex

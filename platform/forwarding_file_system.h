@@ -11,14 +11,7 @@ class ForwardingFileSystem : public FileSystem {
   explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
 
   Error CheckReplaceable(const std::string& path) override { return files_.CheckReplaceable(path); }
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override {
-    return files_.CreateNew(path, handle, taken);
-  }
-  Error Write(Handle handle, std::string_view bytes) override {
-    return files_.Write(handle, bytes);
-  }
-  Error Flush(Handle handle) override { return files_.Flush(handle); }
-  Error Close(Handle handle) override { return files_.Close(handle); }
+  NewFile CreateNew(const std::string& path) override { return files_.CreateNew(path); }
   Error Replace(const std::string& from, const std::string& to) override {
     return files_.Replace(from, to);
   }
@@ -30,12 +23,6 @@ class ForwardingFileSystem : public FileSystem {
   PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
   Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
     return files_.ListDirectory(directory, names);
-  }
-  LockStatus TryLock(const std::string& path, Handle& handle, Error& failure) override {
-    return files_.TryLock(path, handle, failure);
-  }
-  void ReleaseLock(const std::string& path, Handle handle) override {
-    files_.ReleaseLock(path, handle);
   }
 
  private:

@@ -14,6 +14,7 @@ namespace halvex {
 //   };
 //   using UniqueDescriptor = UniqueHandle<DescriptorTraits>;
 //
+// each owner one line of its own, its traits beside it.
 // A traits object may carry state (the file system whose handle it is).
 template <typename Traits>
 class UniqueHandle {
@@ -41,11 +42,18 @@ class UniqueHandle {
   explicit operator bool() const { return Valid(); }
 
   // Hands the handle over to the caller, who closes it.
-  Value Release() { return std::exchange(value_, Traits::Invalid()); }
+  [[nodiscard]] Value Release() { return std::exchange(value_, Traits::Invalid()); }
   // Closes the handle held, if any, and holds `value` instead.
   void Reset(Value value = Traits::Invalid()) {
     const Value old = std::exchange(value_, value);
     if (old != Traits::Invalid()) traits_.Close(old);
+  }
+  // For a call that fills a handle in through a pointer: closes the one
+  // held, if any, and gives the place where the new one goes, owned from
+  // then on.
+  Value* Put() {
+    Reset();
+    return &value_;
   }
 
  private:

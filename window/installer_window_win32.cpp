@@ -485,8 +485,8 @@ bool RegisterForm1Class(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = Form1ClassName;
   if (!RegisterClassExW(&windowClass)) return false;
-  icons.bigIcon.Release();
-  icons.smallIcon.Release();
+  (void)icons.bigIcon.Release();  // the class owns the icons now
+  (void)icons.smallIcon.Release();
   return true;
 }
 

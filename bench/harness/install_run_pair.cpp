@@ -20,13 +20,6 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The run's build start, as the bare calls have none.
-class NoBuild final : public halvex::ProcessLauncher {
- public:
-  halvex::Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
-};
-
 }  // namespace
 
 InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
@@ -47,7 +40,7 @@ InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
 }
 
 void InstallRunPair::RunProduct() const {
-  NoBuild noBuild;
+  halvex::NoLauncher noBuild;  // as the bare calls start no build
   const halvex::InstallOutcome outcome =
       halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), noBuild});
   if (outcome) throw std::runtime_error(outcome.error.Message());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include "unique_handle.h"
@@ -13,5 +14,13 @@ struct DescriptorTraits {
   void Close(Value fd) const { close(fd); }
 };
 using UniqueDescriptor = UniqueHandle<DescriptorTraits>;
+
+// A directory stream from opendir, closed with closedir.
+struct DirectoryStreamTraits {
+  using Value = DIR*;
+  static constexpr Value Invalid() { return nullptr; }
+  void Close(Value stream) const { closedir(stream); }
+};
+using UniqueDirectoryStream = UniqueHandle<DirectoryStreamTraits>;
 
 }  // namespace halvex

@@ -6,7 +6,7 @@
 // on a file that lost the name.
 #include <string>
 
-#include "platform.h"
+#include "lock_files.h"
 
 namespace halvex {
 
@@ -18,8 +18,7 @@ struct LockAttemptHooks {
   void (*beforeRecheck)(void* context) = nullptr;
 };
 
-// TryLockFile, calling the hooks given at their moments.
-LockStatus TryLockFileWithHooks(const std::string& path, FileSystem::Handle& handle, Error& failure,
-                                const LockAttemptHooks& hooks);
+// SystemLockFiles().TryLock, calling the hooks given at their moments.
+LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks& hooks);
 
 }  // namespace halvex

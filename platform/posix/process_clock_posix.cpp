@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "process_clock.h"
 
 #include <time.h>
 #include <unistd.h>

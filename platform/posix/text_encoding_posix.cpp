@@ -1,14 +1,25 @@
-#include "platform.h"
+#include "file_encoding.h"
 
 namespace halvex {
 
-Error EncodeFileText(std::string_view utf8, std::string& bytes) {
-  bytes.append(utf8);
-  return {};
+namespace {
+
+// POSIX names are bytes: the files hold them as they are.
+class Utf8Encoding final : public FileEncoding {
+ public:
+  Error Encode(std::string_view utf8, std::string& bytes) override {
+    bytes.append(utf8);
+    return {};
+  }
+  bool CanHold(std::string_view) override { return true; }
+  std::string Name() override { return "the file encoding"; }
+};
+
+}  // namespace
+
+FileEncoding& SystemFileEncoding() {
+  static Utf8Encoding encoding;
+  return encoding;
 }
-
-bool FileTextCanHold(std::string_view) { return true; }
-
-std::string FileTextEncodingName() { return "the file encoding"; }
 
 }  // namespace halvex

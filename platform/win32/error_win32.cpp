@@ -10,11 +10,13 @@
 namespace halvex {
 
 std::string SystemErrorText(std::uint32_t number) {
-  wchar_t* buffer = nullptr;
+  UniqueLocalMemory owned;
+  // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument is where the
+  // pointer to the text goes.
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, number, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  const UniqueLocalMemory owned(buffer);
+      nullptr, number, 0, reinterpret_cast<wchar_t*>(owned.Put()), 0, nullptr);
+  const auto* buffer = static_cast<const wchar_t*>(owned.Get());
   if (length == 0 || buffer == nullptr) return {};
   std::wstring text(buffer, length);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {

@@ -1,7 +1,10 @@
 #include <windows.h>
 
+#include <memory>
+#include <utility>
+
 #include "handles_win32.h"
-#include "lock_file.h"
+#include "lock_files.h"
 #include "lock_name_win32.h"
 #include "long_path_win32.h"
 
@@ -9,23 +12,31 @@ namespace halvex {
 
 namespace {
 
-LockStatus Failed(const std::string& path, DWORD error, Error& failure) {
-  failure = SystemError("lock " + path, error);
-  return LockStatus::Failed;
+LockAttempt Failed(const std::string& path, DWORD error) {
+  return LockAttempt::Failed(SystemError("lock " + path, error));
 }
 
-LockStatus InTheWay(const char* what, Error& failure) {
-  failure = Error::Refusal(what);
-  return LockStatus::InTheWay;
-}
-
-// The status of a decision that ends the attempt.
-LockStatus Ended(const LockDecision& decision, const std::string& path, Error& failure) {
+// The outcome of a decision that ends the attempt.
+LockAttempt Ended(const LockDecision& decision, const std::string& path) {
   switch (decision.step) {
-    case LockStep::Held: return LockStatus::Held;
-    case LockStep::InTheWay: return InTheWay(decision.what, failure);
-    default: return Failed(path, decision.error, failure);
+    case LockStep::Held: return LockAttempt::Held();
+    case LockStep::InTheWay: return LockAttempt::InTheWay(decision.obstacle);
+    default: return Failed(path, decision.error);
   }
+}
+
+// The lock, held for as long as its handle is open. A lock file made by
+// this run goes with its handle; one it took stays.
+class HeldFileHandle final : public HeldLock {
+ public:
+  explicit HeldFileHandle(UniqueFileHandle handle) : handle_(std::move(handle)) {}
+
+ private:
+  UniqueFileHandle handle_;
+};
+
+LockAttempt Taken(UniqueFileHandle handle) {
+  return LockAttempt::Taken(std::make_unique<HeldFileHandle>(std::move(handle)));
 }
 
 LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
@@ -46,8 +57,6 @@ LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
 constexpr DWORD CreatedAccess = GENERIC_READ | DELETE;
 constexpr DWORD TakenAccess = GENERIC_READ;
 
-}  // namespace
-
 // Opened with no sharing, so that a second opener gets a sharing
 // violation. A lock file made here is deleted once closed, by the handle,
 // which the system does for a killed holder too. A file that is there
@@ -55,21 +64,18 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 // under Wine, another file behind a Unix link that Wine does not show) is
 // opened as it is and never deleted: only an empty plain file is taken,
 // and it stays, empty, for the next run.
-LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Error& failure) {
+LockAttempt TryLockFile(const std::string& path) {
   const std::wstring name = Win32Path(path);
   for (;;) {
     UniqueFileHandle created(CreateFileW(name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                          nullptr));
-    if (created) {
-      handle = reinterpret_cast<FileSystem::Handle>(created.Release());
-      return LockStatus::Taken;
-    }
+    if (created) return Taken(std::move(created));
     // Looked at before it is opened, so that a directory or a link is
     // never opened, let alone followed.
     const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
     if (named.step == LockStep::Again) continue;
-    if (named.step != LockStep::Open) return Ended(named, path, failure);
+    if (named.step != LockStep::Open) return Ended(named, path);
 
     UniqueFileHandle existing(CreateFileW(name.c_str(), TakenAccess, 0, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -77,30 +83,37 @@ LockStatus TryLockFile(const std::string& path, FileSystem::Handle& handle, Erro
       const DWORD error = GetLastError();
       const LockDecision opened = DecideLockOpen(error, LookAt(name));
       if (opened.step == LockStep::Again) continue;
-      return Ended(opened, path, failure);
+      return Ended(opened, path);
     }
     // Looked at again through the handle: what was opened is what counts.
     // The kind first: Wine gives no file information for a FIFO or a device.
     if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-      return InTheWay("a device or other special file", failure);
+      return LockAttempt::InTheWay(LockObstacle::SpecialFile);
     }
     BY_HANDLE_FILE_INFORMATION opened{};
     if (!GetFileInformationByHandle(existing.Get(), &opened)) {
-      return Failed(path, GetLastError(), failure);
+      return Failed(path, GetLastError());
     }
     const ULONGLONG openedSize =
         (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
-    if (const char* what = LockObstacle(opened.dwFileAttributes, openedSize)) {
-      return InTheWay(what, failure);
+    if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
+        what != LockObstacle::None) {
+      return LockAttempt::InTheWay(what);
     }
-    handle = reinterpret_cast<FileSystem::Handle>(existing.Release());
-    return LockStatus::Taken;
+    return Taken(std::move(existing));
   }
 }
 
-// A lock file made by this run goes with its handle; one it took stays.
-void ReleaseLockFile(const std::string&, FileSystem::Handle handle) {
-  CloseHandle(reinterpret_cast<HANDLE>(handle));
+class Win32LockFiles final : public LockFiles {
+ public:
+  LockAttempt TryLock(const std::string& path) override { return TryLockFile(path); }
+};
+
+}  // namespace
+
+LockFiles& SystemLockFiles() {
+  static Win32LockFiles locks;
+  return locks;
 }
 
 }  // namespace halvex

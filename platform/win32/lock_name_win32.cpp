@@ -4,20 +4,18 @@ namespace halvex {
 
 namespace {
 
-constexpr const char* SpecialFile = "a device or other special file";
-
-LockDecision Fail(DWORD error) { return {LockStep::Failed, nullptr, error}; }
-LockDecision InTheWay(const char* what) { return {LockStep::InTheWay, what}; }
+LockDecision Fail(DWORD error) { return {LockStep::Failed, LockObstacle::None, error}; }
+LockDecision InTheWay(LockObstacle obstacle) { return {LockStep::InTheWay, obstacle}; }
 
 }  // namespace
 
-const char* LockObstacle(DWORD attributes, ULONGLONG size) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "a link";
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory";
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return SpecialFile;
-  if (attributes & FILE_ATTRIBUTE_READONLY) return "a read-only file";
-  if (size != 0) return "a file that is not empty";
-  return nullptr;
+LockObstacle LockObstacleOf(DWORD attributes, ULONGLONG size) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return LockObstacle::Link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return LockObstacle::Directory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return LockObstacle::SpecialFile;
+  if (attributes & FILE_ATTRIBUTE_READONLY) return LockObstacle::ReadOnlyFile;
+  if (size != 0) return LockObstacle::FileNotEmpty;
+  return LockObstacle::None;
 }
 
 LockDecision DecideLockName(const LockNameSeen& seen) {
@@ -32,7 +30,10 @@ LockDecision DecideLockName(const LockNameSeen& seen) {
   const NameSeen& name = seen.name;
   switch (name.attributesError) {
     case ERROR_SUCCESS:
-      if (const char* what = LockObstacle(name.attributes, seen.size)) return InTheWay(what);
+      if (const LockObstacle what = LockObstacleOf(name.attributes, seen.size);
+          what != LockObstacle::None) {
+        return InTheWay(what);
+      }
       return {LockStep::Open};
     case ERROR_FILE_NOT_FOUND:
       // Its holder has just let go; but a name that was never there was
@@ -45,10 +46,13 @@ LockDecision DecideLockName(const LockNameSeen& seen) {
   // What the listing shows of its kind (its size it may not show yet).
   constexpr DWORD Kinds =
       FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
-  if (const char* what = LockObstacle(name.listedAttributes & Kinds, 0)) return InTheWay(what);
+  if (const LockObstacle what = LockObstacleOf(name.listedAttributes & Kinds, 0);
+      what != LockObstacle::None) {
+    return InTheWay(what);
+  }
   // Listed, but its attributes cannot be read: Wine says so of a FIFO or
   // a device (which it lists as a plain file) ...
-  if (name.attributesError == ERROR_INVALID_PARAMETER) return InTheWay(SpecialFile);
+  if (name.attributesError == ERROR_INVALID_PARAMETER) return InTheWay(LockObstacle::SpecialFile);
   // ... Windows of a file whose deletion waits for someone else's handle.
   if (DenialOf(name, false) == Denial::Passing) return {LockStep::Held};
   return Fail(name.attributesError);

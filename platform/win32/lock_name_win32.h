@@ -5,6 +5,7 @@
 // gives (a deletion that waits for another handle) can be tried.
 #include <windows.h>
 
+#include "lock_files.h"
 #include "passing_denial_win32.h"
 
 namespace halvex {
@@ -20,19 +21,19 @@ enum class LockStep {
   Open,      // an empty plain file: open it as the lock
   Held,      // someone holds it, or will have let go of it in a moment
   Again,     // it went away meanwhile: try to make it again
-  InTheWay,  // not a lock file: `what` says what it is
+  InTheWay,  // not a lock file: `obstacle` says what it is
   Failed,    // `error` says why
 };
 
 struct LockDecision {
   LockStep step;
-  const char* what = nullptr;
+  LockObstacle obstacle = LockObstacle::None;
   DWORD error = ERROR_SUCCESS;
 };
 
 // What has the lock file's name but is no lock file of an installation, or
-// null for an empty, plain, writable file, which is one.
-const char* LockObstacle(DWORD attributes, ULONGLONG size);
+// None for an empty, plain, writable file, which is one.
+LockObstacle LockObstacleOf(DWORD attributes, ULONGLONG size);
 
 // Before the name is opened.
 LockDecision DecideLockName(const LockNameSeen& seen);

@@ -1,23 +1,21 @@
-#include "platform.h"
-
 #include <windows.h>
 
 #include <optional>
 
+#include "code_page_encoding_win32.h"
 #include "utf16_win32.h"
 
 namespace halvex {
 
 namespace {
 
-// Converts to the ANSI code page, or nothing when some character has no
-// exact counterpart there.
-std::optional<std::string> ToAnsi(std::string_view utf8) {
+// Converts to the code page, or nothing when some character has no exact
+// counterpart there.
+std::optional<std::string> InCodePage(std::string_view utf8, unsigned codePage) {
   const std::wstring wide = ToUtf16(utf8);
-  const UINT codePage = GetACP();
   if (codePage == CP_UTF8) {
-    // A system set to UTF-8 holds every character; only a lone surrogate
-    // (which came through as U+FFFD) cannot be written as it was given.
+    // UTF-8 holds every character; only a lone surrogate (which came
+    // through as U+FFFD) cannot be written as it was given.
     if (wide.find(L'\xFFFD') != std::wstring::npos) return std::nullopt;
     return std::string(utf8);
   }
@@ -26,18 +24,25 @@ std::optional<std::string> ToAnsi(std::string_view utf8) {
 
 }  // namespace
 
-Error EncodeFileText(std::string_view utf8, std::string& bytes) {
-  std::optional<std::string> encoded = ToAnsi(utf8);
+Error CodePageEncoding::Encode(std::string_view utf8, std::string& bytes) {
+  std::optional<std::string> encoded = InCodePage(utf8, codePage_);
   if (!encoded) {
-    return SystemError("Cannot write \"" + std::string(utf8) + "\" in " + FileTextEncodingName(),
+    return SystemError("Cannot write \"" + std::string(utf8) + "\" in " + Name(),
                        ERROR_NO_UNICODE_TRANSLATION);
   }
   bytes += *encoded;
   return {};
 }
 
-bool FileTextCanHold(std::string_view utf8Character) { return ToAnsi(utf8Character).has_value(); }
+bool CodePageEncoding::CanHold(std::string_view utf8Character) {
+  return InCodePage(utf8Character, codePage_).has_value();
+}
 
-std::string FileTextEncodingName() { return "code page " + std::to_string(GetACP()); }
+std::string CodePageEncoding::Name() { return "code page " + std::to_string(codePage_); }
+
+FileEncoding& SystemFileEncoding() {
+  static CodePageEncoding encoding(GetACP());
+  return encoding;
+}
 
 }  // namespace halvex

@@ -120,5 +120,33 @@ TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
   }
 }
 
+// The help names every option the parser takes, each as typed, and each
+// of its lines fits an 80-column console.
+TEST(HelpText, NamesEveryOptionAndFitsEightyColumns) {
+  std::string help;
+  for (const std::string& line : HelpLines()) {
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << line;
+    help += line + "\n";
+  }
+  const struct {
+    Arguments arguments;  // the option, with a value where it takes one
+  } options[] = {
+      {{"--scilab-dir", "D"}},
+      {{"--halvex-dir", "D"}},
+      {{"--no-build"}},
+      {{"--help"}},
+      {{"-h"}},
+      {{"/?"}},
+      {{"--version"}},
+  };
+  for (const auto& c : options) {
+    const std::string& option = c.arguments.front();
+    EXPECT_EQ(ParseCommandLine(c.arguments).usageError, "") << option << " is not an option";
+    EXPECT_NE(help.find(option), std::string::npos) << option << " is not in the help";
+  }
+}
+
 }  // namespace
 }  // namespace halvex::console

@@ -13,7 +13,9 @@
 
 #include "build_tree_path.h"
 #include "child_process.h"
+#include "command_line.h"
 #include "error.h"
+#include "command_line.h"
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "install_lock.h"
@@ -100,31 +102,9 @@ const std::string WroteBothFiles = Lines({
     "Wrote " + ToolboxDirInOutput + Separator + "halvex.sce",
 });
 
-const std::vector<std::string> HelpLines = {
-    "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
-    "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
-    "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
-    "directory without waiting for it. Prints a line for each file written",
-    "and for the build started, with the directory it runs in. The build is",
-    "started only when that directory holds Makefile.mak, with the nmake.exe",
-    "of the first PATH directory that has one.",
-    "",
-    "  --scilab-dir DIR  the Scilab directory (default C:\\scilab\\scilab-2.6)",
-    "  --halvex-dir DIR  the toolbox directory, which must exist",
-    "                    (default C:\\scilab\\halvex)",
-    "  --no-build        write both files, start nothing",
-    "  -h, --help, /?    show this help and exit",
-    "  --version         show the version and exit",
-    "",
-    "Exit status: 0 done; 1 the installation failed (files written before the",
-    "failure stay); 2 usage error; 3 both files written, but the build could",
-    "not be started; 4 done, but the output could not be written.",
-    "",
-    "On Windows, output to a file or pipe is in one encoding for the whole",
-    "run: the console's code page (chcp), as cmd and PowerShell read it, when",
-    "both directories and the current one fit it (with \"...\" for an",
-    "ellipsis); otherwise, and after chcp 65001, UTF-8.",
-};
+// The help as the program's own code gives it (HelpText.NamesEveryOption
+// checks what it says); here, that the program prints it.
+const std::vector<std::string> HelpLines = console::HelpLines();
 const std::string HelpText = Lines(HelpLines);
 
 enum class Nmake { OnSearchPath, Missing };
@@ -517,7 +497,7 @@ TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
     if (c.consoleCodePage != 0) console.emplace(c.consoleCodePage);
     // Another installation holds the directory, until the run says that
     // it waits.
-    auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemFileSystem());
+    auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemLockFiles());
     ASSERT_EQ(other->Status(), LockStatus::Taken);
     RunningChild child(Program({"--halvex-dir", c.directory, "--no-build"}, Nmake::OnSearchPath));
     const std::string waitLine =

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "expected_files.h"
+#include "failure_message.h"
 #include "install_lock.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
@@ -109,17 +110,17 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     {
       RunningChild stalled({StalledInstall, {toolbox, c.stopAt}, work.Path(), {}});
       ASSERT_TRUE(WaitFor([&] { return HoldsATemporaryOf(c.target); }));
-      testing::NoBuildLauncher noBuild;
-      const Error error =
-          RunInstall({"C:\\meanwhile", toolbox}, InstallServices{SystemFileSystem(), noBuild, 100})
-              .error;
-      ASSERT_TRUE(error) << "a run got in while the other one held the directory";
-      EXPECT_EQ(error.Message(), BusyMessage(toolbox));
+      NoLauncher noBuild;
+      const InstallSettings settings{"C:\\meanwhile", toolbox};
+      const InstallOutcome outcome =
+          RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, 100});
+      ASSERT_TRUE(outcome) << "a run got in while the other one held the directory";
+      EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), BusyMessage(toolbox));
       stalled.Kill();
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));
     {
-      const InstallLock lock(toolbox, 0, SystemFileSystem());
+      const InstallLock lock(toolbox, 0, SystemLockFiles());
       EXPECT_EQ(lock.Status(), LockStatus::Taken);
     }
 
@@ -161,7 +162,7 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
     const bool unreadable = false;
 #endif
     const auto error = RunUnprivileged(place.Path(), [&] {
-      testing::NoBuildLauncher noBuild;
+      NoLauncher noBuild;
       return RunInstall({"C:\\after", directory}, InstallServices{SystemFileSystem(), noBuild, 0})
           .error;
     });
@@ -253,7 +254,7 @@ TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
 // waits for; once the holder lets go, the run goes on as if it had not
 // waited.
 TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLetsGo) {
-  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder->Status(), LockStatus::Taken);
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
 #ifdef _WIN32
@@ -326,7 +327,7 @@ TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
 
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
-  const InstallLock holder(toolbox, 0, SystemFileSystem());
+  const InstallLock holder(toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
   ASSERT_TRUE(WaitFor([&] { return !waiting.ErrorsSoFar().empty(); }));

@@ -1,6 +1,7 @@
-// On Windows the files hold the directories in the system's ANSI code
-// page: characters it has become their bytes there, and a character it
-// lacks is refused instead of turning into '?' or a look-alike.
+// The system's conversion to a Windows code page, as the files' encoding:
+// characters it has become their bytes there, and a character it lacks is
+// refused instead of turning into '?' or a look-alike. Each code page is
+// asked for by its number, whatever the system's own is.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_encoding_win32.h"
 #include "expected_files.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
@@ -25,27 +27,28 @@ using testing::ForwardSlashes;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 
-Error RunWithoutBuild(const InstallSettings& settings) {
-  testing::NoBuildLauncher noBuild;
-  return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild}).error;
+Error RunWithoutBuild(const InstallSettings& settings,
+                      FileEncoding& encoding = SystemFileEncoding()) {
+  NoLauncher noBuild;
+  return RunInstall(settings,
+                    InstallServices{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds,
+                                    nullptr, SystemClock(), encoding})
+      .error;
 }
 
 class CodePage1252 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (GetACP() != 1252)
-      GTEST_SKIP() << "needs the ANSI code page 1252, this system has " << GetACP();
-  }
+  CodePageEncoding codePage{1252};
 };
 
-TEST_F(CodePage1252, LatinCharactersBecomeTheirAnsiBytes) {
+TEST_F(CodePage1252, LatinCharactersBecomeTheirBytesThere) {
   ScratchDirectory parent;
   // "Müller €" in UTF-8, and as code page 1252 holds it.
   const std::string toolbox = parent / "M\xC3\xBCller \xE2\x82\xAC";
   const std::string toolboxAnsi = parent.Path() + "\\M\xFCller \x80";
   testing::MakeDirectory(toolbox);
 
-  ASSERT_FALSE(RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox}));
+  ASSERT_FALSE(RunWithoutBuild({"C:\\Programme\\Sc\xC3\xAF", toolbox}, codePage));
 
   const std::string slashes = ForwardSlashes(toolboxAnsi);
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),
@@ -79,7 +82,7 @@ TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const Error error = RunWithoutBuild(c.settings);
+    const Error error = RunWithoutBuild(c.settings, codePage);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);
@@ -93,7 +96,7 @@ TEST_F(CodePage1252, WriterRefusesTextTheCodePageLacks) {
   const std::string path = directory / "out.txt";
   testing::WriteFileBytes(path, "old\r\n");
   {
-    LineWriter writer;
+    LineWriter writer(SystemFileSystem(), codePage);
     ASSERT_FALSE(writer.Open(path));
     ASSERT_FALSE(writer.WriteLine("fine"));
     const Error error = writer.WriteLine("C:\\\xC4\x80");
@@ -108,14 +111,14 @@ TEST_F(CodePage1252, WriterRefusesTextTheCodePageLacks) {
 // In code page 932 the second byte of many characters is 0x5C, the byte of
 // "\". Slashes are replaced before the conversion, so those bytes survive.
 TEST(CodePage932, SecondBytesThatLookLikeBackslashesSurvive) {
-  if (GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932, this system has " << GetACP();
+  CodePageEncoding codePage(932);
   ScratchDirectory parent;
   // "表" (U+8868) is 0x95 0x5C in code page 932.
   const std::string toolbox = parent / "\xE8\xA1\xA8";
   const std::string toolboxAnsi = parent.Path() + "\\\x95\x5C";
   testing::MakeDirectory(toolbox);
 
-  ASSERT_FALSE(RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox}));
+  ASSERT_FALSE(RunWithoutBuild({"C:\\\xE8\xA1\xA8\\s", toolbox}, codePage));
 
   const std::string slashes = ForwardSlashes(parent.Path() + "\\") + "\x95\x5C";
   EXPECT_EQ(ReadFileBytes(toolbox + "\\Path.incl"),

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "install_run.h"
-#include "launcher_doubles.h"
 #include "expected_messages.h"
 #include "file_system_doubles.h"
 #include "install_run.h"
+#include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -51,7 +50,7 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
   testing::WriteFileBytes(work / "Makefile.mak", "");
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   testing::FaultyFileSystem scriptRefused(testing::FaultyFileSystem::Step::CheckReplaceable,
                                           testing::ReadOnlyError, 2);
   // Each message: what went wrong, the platform's line (what was being
@@ -153,7 +152,7 @@ TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), launcher});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome.step, InstallStep::Build);
-    EXPECT_EQ(FailureMessage(outcome, settings, SystemFileSystem(), launcher), c.message);
+    EXPECT_EQ(FailureMessage(outcome, settings), c.message);
     EXPECT_EQ(launcher.Record(), "") << "a build that could only fail was started";
   }
 }
@@ -162,7 +161,7 @@ TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
 TEST(FailureMessage, RefusalIsItsOwnSentence) {
   const std::string directory = std::string(200, 'd') + "\n";
   const InstallSettings settings{"C:\\s", directory};
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(FailureMessage(outcome, settings),
@@ -202,6 +201,162 @@ TEST(FailureMessage, LinkNotFollowedIsNamedWithWhoseItIsOrWhereItLeads) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UnfollowedLinkSentence(c.link), c.sentence);
+  }
+}
+
+// Each cause, as the run hands it over, told in whole sentences: made
+// from the outcome alone, whatever the disk holds now (none of these
+// directories exists here).
+TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
+  const std::string d = std::string("D") + PathSeparator;
+  const InstallSettings settings{"C:\\s", d + "halvex"};
+  const std::string toolbox = "\"" + settings.HalvexDir + "\"";
+  const Error denied("Cannot write \"" + d + "halvex" + PathSeparator + "Path.incl\"", 5,
+                     "Access is denied.");
+  const std::string deniedLine =
+      "Cannot write \"" + d + "halvex" + PathSeparator + "Path.incl\": error 5: Access is denied.";
+  const Error lockDenied("Cannot lock \"" + d + "halvex" + PathSeparator + "halvex-setup.lock\"", 5,
+                         "Access is denied.");
+  const Error scriptFull("Cannot write \"" + d + "halvex" + PathSeparator + "halvex.sce\"", 112,
+                         "There is not enough space on the disk.");
+  const std::string scriptFullLine =
+      "Cannot write \"" + d + "halvex" + PathSeparator +
+      "halvex.sce\": error 112: There is not enough space on the disk.";
+  const std::string lockPath = d + "halvex" + PathSeparator + "halvex-setup.lock";
+  const auto with = [](InstallOutcome outcome, auto&& set) {
+    set(outcome);
+    return outcome;
+  };
+  const Error refused = Error::Refusal("refused");
+  const std::string Nothing = "Nothing was written.";
+  const std::string Kept =
+      "Path.incl had already been written; halvex.sce was left as it was, and the build was not "
+      "started.";
+  const std::string written =
+      "Path.incl and halvex.sce were written in the Halvex directory " + toolbox + ", ";
+  const struct {
+    const char* what;
+    InstallOutcome outcome;
+    InstallSettings settings;
+    Sentences told;
+  } cases[] = {
+      {"missing directory",
+       {InstallStep::Lock, denied, FailureCause::MissingDirectory},
+       settings,
+       {"The Halvex directory " + toolbox + " does not exist.", deniedLine, Nothing}},
+      {"a file as the directory",
+       {InstallStep::Lock, denied, FailureCause::NotADirectory},
+       settings,
+       {"The Halvex directory " + toolbox + " is a file, not a directory.", deniedLine, Nothing}},
+      {"typing slip where the lock failed",
+       {InstallStep::Lock, denied, FailureCause::TypingSlip},
+       {"C:\\s", settings.HalvexDir + " "},
+       {"The Halvex directory \"" + settings.HalvexDir +
+            " \" ends with a space: type it without it.",
+        Nothing}},
+      {"typing slip where the first file failed",
+       {InstallStep::PathIncl, denied, FailureCause::TypingSlip},
+       {"C:\\s", " " + settings.HalvexDir},
+       {"The Halvex directory \" " + settings.HalvexDir +
+            "\" starts with a space: type it without it.",
+        deniedLine, Nothing}},
+      {"lock held",
+       {InstallStep::Lock, refused, FailureCause::LockHeld},
+       settings,
+       {"Another installation into " + toolbox +
+        " is running; try again when it has finished. Nothing was written."}},
+      {"lock in the way",
+       with(InstallOutcome{InstallStep::Lock, refused, FailureCause::LockInTheWay},
+            [&](InstallOutcome& o) {
+              o.lockPath = lockPath;
+              o.lockObstacle = LockObstacle::Directory;
+            }),
+       settings,
+       {"\"" + lockPath +
+        "\" is a directory, where the installer keeps the lock file that stops two "
+        "installations at once; it was left as it is. Move or rename it, then install again. "
+        "Nothing was written."}},
+      {"lock failed",
+       with(InstallOutcome{InstallStep::Lock, lockDenied, FailureCause::LockFailed},
+            [&](InstallOutcome& o) { o.lockPath = lockPath; }),
+       settings,
+       {"The lock file halvex-setup.lock, which keeps two installations into the Halvex "
+        "directory " +
+            toolbox + " apart, could not be made or opened there.",
+        "Cannot lock \"" + lockPath + "\": error 5: Access is denied.", Nothing}},
+      {"link refused",
+       with(InstallOutcome{InstallStep::CheckLinks, refused, FailureCause::LinkRefused},
+            [&](InstallOutcome& o) {
+              o.link = {UnfollowedLink::Reason::LeadsToDirectory, d + "Path.incl", d + "inner", "",
+                        ""};
+            }),
+       settings,
+       {"\"" + d + "Path.incl\" is a symbolic link to the directory \"" + d +
+        "inner\", which the file cannot replace; it was left as it is. Remove it, then install "
+        "again. Nothing was written."}},
+      {"first file not written",
+       {InstallStep::PathIncl, denied, FailureCause::FileNotWritten},
+       settings,
+       {"Path.incl could not be written in the Halvex directory " + toolbox + ".", deniedLine,
+        Nothing}},
+      {"script not written",
+       {InstallStep::LoaderScript, scriptFull, FailureCause::FileNotWritten},
+       settings,
+       {"halvex.sce could not be written in the Halvex directory " + toolbox + ".", scriptFullLine,
+        Kept}},
+      {"script not written through a link",
+       with(InstallOutcome{InstallStep::LoaderScript, scriptFull, FailureCause::FileNotWritten},
+            [&](InstallOutcome& o) { o.writtenTo = d + "shared" + PathSeparator + "halvex.sce"; }),
+       settings,
+       {"halvex.sce in the Halvex directory is a link to \"" + d + "shared" + PathSeparator +
+            "halvex.sce\", which could not be written in its directory \"" + d + "shared\".",
+        scriptFullLine, Kept}},
+      {"a write refused with a sentence of its own",
+       {InstallStep::PathIncl, Error::Refusal("Cannot replace it: told so."),
+        FailureCause::FileNotWritten},
+       settings,
+       {"Cannot replace it: told so."}},
+      {"no Makefile.mak",
+       with(InstallOutcome{InstallStep::Build, refused, FailureCause::NoMakefile},
+            [&](InstallOutcome& o) { o.buildDirectory = d + "work"; }),
+       settings,
+       {written + "but the build was not started: it runs in the current directory, \"" + d +
+            "work\", which holds no Makefile.mak.",
+        "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory from a "
+        "Developer Command Prompt, or start the installer from that directory."}},
+      {"nmake not started",
+       with(InstallOutcome{InstallStep::Build,
+                           Error("Cannot start \"nmake /f Makefile.mak\"", 2,
+                                 "The system cannot find the file specified."),
+                           FailureCause::BuildNotStarted},
+            [&](InstallOutcome& o) { o.buildDirectory = d + "work"; }),
+       settings,
+       {written + "but the build could not be started in the current directory, \"" + d + "work\".",
+        "Cannot start \"nmake /f Makefile.mak\": error 2: The system cannot find the file "
+        "specified.",
+        testing::BuildAdvice}},
+      {"nmake not started where the launcher cannot say where",
+       {InstallStep::Build,
+        Error("Cannot start \"nmake /f Makefile.mak\"", 2,
+              "The system cannot find the file specified."),
+        FailureCause::BuildNotStarted},
+       settings,
+       {written + "but the build could not be started.",
+        "Cannot start \"nmake /f Makefile.mak\": error 2: The system cannot find the file "
+        "specified.",
+        testing::BuildAdvice}},
+      {"a refusal with no cause of its own",
+       {InstallStep::CheckDirectories, Error::Refusal("The directory is refused.")},
+       settings,
+       {"The directory is refused."}},
+      {"a failure outside the run",
+       {InstallStep::None, Error("Cannot show the folder dialog", 8, "Not enough memory")},
+       settings,
+       {"Cannot show the folder dialog: error 8: Not enough memory."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FailureMessage(c.outcome, c.settings), c.told);
   }
 }
 
@@ -320,7 +475,7 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
     return Sentences{"The Halvex directory \"" + shown + "\" holds the character " + character +
                      ", which Path.incl and halvex.sce cannot hold: they are written in this "
                      "system's Windows ANSI code page (" +
-                     FileTextEncodingName() + "), which has no such character. " + Written};
+                     SystemFileEncoding().Name() + "), which has no such character. " + Written};
 #else
     (void)shown, (void)character;
 #endif
@@ -381,7 +536,7 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
       {"an overlong lead 0xC0", in("a\xC0\x80"), missing(in("a\\xC0\\x80"))},
       {"an overlong lead 0xC1", in("a\xC1\xBF"), missing(in("a\\xC1\\xBF"))},
   };
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.halvexDir};
@@ -399,7 +554,8 @@ TEST(FailureMessage, SystemsDescriptionIsShownAsAnyTextFromOutside) {
   const InstallSettings settings{"C:\\s", "C:\\h"};
   const InstallOutcome outcome{
       InstallStep::LoaderScript,
-      Error("Cannot write \"C:\\h\\halvex.sce\"", 5, "Denied " + override + "elbat ni")};
+      Error("Cannot write \"C:\\h\\halvex.sce\"", 5, "Denied " + override + "elbat ni"),
+      FailureCause::FileNotWritten};
   EXPECT_EQ(FailureMessage(outcome, settings),
             (Sentences{"halvex.sce could not be written in the Halvex directory \"C:\\h\".",
                        "Cannot write \"C:\\h\\halvex.sce\": error 5: Denied [U+202E]elbat ni.",

@@ -1,19 +1,71 @@
 #include "file_system_doubles.h"
 
+#include <memory>
+#include <utility>
+
+#include "platform_errors.h"
+
 namespace halvex::testing {
 
-Error MemoryFileSystem::CreateNew(const std::string& path, Handle& handle, bool& taken) {
-  taken = files.count(path) != 0;
-  if (taken) return {};
-  files[path];
-  handle = next_++;
-  open_[handle] = path;
-  return {};
+namespace {
+
+// A file of a MemoryFileSystem: its bytes go straight into the map.
+class MemoryFile final : public WritableFile {
+ public:
+  MemoryFile(std::map<std::string, std::string>& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
+  Error Write(std::string_view bytes) override {
+    files_[path_].append(bytes);
+    return {};
+  }
+  Error Flush() override { return {}; }
+  Error Close() override { return {}; }
+
+ private:
+  std::map<std::string, std::string>& files_;
+  std::string path_;
+};
+
+// A file of the real file system whose write, flush or close may fail as
+// its FaultyFileSystem says.
+class FaultyFile final : public WritableFile {
+ public:
+  FaultyFile(std::unique_ptr<WritableFile> file, FaultyFileSystem& files)
+      : file_(std::move(file)), files_(files) {}
+  Error Write(std::string_view bytes) override {
+    if (Error error = files_.MaybeFail(FaultyFileSystem::Step::Write)) return error;
+    return file_->Write(bytes);
+  }
+  Error Flush() override {
+    if (Error error = files_.MaybeFail(FaultyFileSystem::Step::Flush)) return error;
+    return file_->Flush();
+  }
+  // A failed close has still given the file up, as on both platforms.
+  Error Close() override {
+    if (Error error = file_->Close()) return error;
+    return files_.MaybeFail(FaultyFileSystem::Step::Close);
+  }
+
+ private:
+  std::unique_ptr<WritableFile> file_;
+  FaultyFileSystem& files_;
+};
+
+}  // namespace
+
+NewFile NameTaken(const std::string& path) {
+  NewFile made;
+  made.nameTaken = true;
+  made.error = SystemError("create " + path, FileExistsError);
+  return made;
 }
 
-Error MemoryFileSystem::Write(Handle handle, std::string_view bytes) {
-  files[open_.at(handle)].append(bytes);
-  return {};
+NewFile MemoryFileSystem::CreateNew(const std::string& path) {
+  if (files.count(path) != 0) return NameTaken(path);
+  files[path];
+  NewFile made;
+  made.file = std::make_unique<MemoryFile>(files, path);
+  return made;
 }
 
 Error MemoryFileSystem::Replace(const std::string& from, const std::string& to) {
@@ -32,25 +84,15 @@ Error FaultyFileSystem::CheckReplaceable(const std::string& path) {
   return ForwardingFileSystem::CheckReplaceable(path);
 }
 
-Error FaultyFileSystem::CreateNew(const std::string& path, Handle& handle, bool& taken) {
-  if (Error error = MaybeFail(Step::CreateNew)) return error;
-  return ForwardingFileSystem::CreateNew(path, handle, taken);
-}
-
-Error FaultyFileSystem::Write(Handle handle, std::string_view bytes) {
-  if (Error error = MaybeFail(Step::Write)) return error;
-  return ForwardingFileSystem::Write(handle, bytes);
-}
-
-Error FaultyFileSystem::Flush(Handle handle) {
-  if (Error error = MaybeFail(Step::Flush)) return error;
-  return ForwardingFileSystem::Flush(handle);
-}
-
-// A failed close has still given the handle up, as on both platforms.
-Error FaultyFileSystem::Close(Handle handle) {
-  if (Error error = ForwardingFileSystem::Close(handle)) return error;
-  return MaybeFail(Step::Close);
+NewFile FaultyFileSystem::CreateNew(const std::string& path) {
+  if (Error error = MaybeFail(Step::CreateNew)) {
+    NewFile failed;
+    failed.error = std::move(error);
+    return failed;
+  }
+  NewFile made = ForwardingFileSystem::CreateNew(path);
+  if (made.file) made.file = std::make_unique<FaultyFile>(std::move(made.file), *this);
+  return made;
 }
 
 Error FaultyFileSystem::Replace(const std::string& from, const std::string& to) {

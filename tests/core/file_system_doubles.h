@@ -20,10 +20,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files;
 
   Error CheckReplaceable(const std::string&) override { return {}; }
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override;
-  Error Write(Handle handle, std::string_view bytes) override;
-  Error Flush(Handle) override { return {}; }
-  Error Close(Handle) override { return {}; }
+  NewFile CreateNew(const std::string& path) override;
   Error Replace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override { files.erase(path); }
   // Nobody else writes here: every leftover is a dead one.
@@ -33,13 +30,6 @@ class MemoryFileSystem final : public FileSystem {
   }
   // Lists nothing: the files have no directories here.
   Error ListDirectory(const std::string&, std::vector<std::string>&) override { return {}; }
-  // Nobody else is here to hold the lock.
-  LockStatus TryLock(const std::string&, Handle&, Error&) override { return LockStatus::Taken; }
-  void ReleaseLock(const std::string&, Handle) override {}
-
- private:
-  std::map<Handle, std::string> open_;
-  Handle next_ = 1;
 };
 
 // The real file system, but one chosen step fails, the given time it is
@@ -55,23 +45,24 @@ class FaultyFileSystem final : public ForwardingFileSystem {
         remaining_(occurrence) {}
 
   Error CheckReplaceable(const std::string& path) override;
-  Error CreateNew(const std::string& path, Handle& handle, bool& taken) override;
-  Error Write(Handle handle, std::string_view bytes) override;
-  Error Flush(Handle handle) override;
-  Error Close(Handle handle) override;
+  NewFile CreateNew(const std::string& path) override;
   Error Replace(const std::string& from, const std::string& to) override;
 
   bool Fired() const { return remaining_ <= 0; }
 
- private:
   // The platform's failure when `step` is the one to fail this time.
   Error MaybeFail(Step step);
 
+ private:
   Step step_;
   std::uint32_t errorNumber_;
   int remaining_;
 };
 
 const char* StepName(FaultyFileSystem::Step step);
+
+// What CreateNew gives for a name that is taken: nothing, and the
+// platform's error for a name that exists.
+NewFile NameTaken(const std::string& path);
 
 }  // namespace halvex::testing

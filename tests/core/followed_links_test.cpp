@@ -119,7 +119,7 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
     const Names before = DirectoryEntries(toolbox);
 
     const std::string message = testing::InChildAs(Nobody, Nobody, [&] {
-      testing::NoBuildLauncher noBuild;
+      NoLauncher noBuild;
       const InstallSettings settings{"C:\\s", toolbox};
       const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
       return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
@@ -178,12 +178,12 @@ TEST(FollowedLinks, LinkToAnythingButAFileIsRefusedAndLeftAsItIs) {
     ScratchDirectory toolbox;
     const std::string link = toolbox / "halvex.sce";
     ASSERT_EQ(symlink(c.to.c_str(), link.c_str()), 0);
-    testing::NoBuildLauncher noBuild;
-    const InstallOutcome outcome =
-        RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild});
+    NoLauncher noBuild;
+    const InstallSettings settings{"C:\\s", toolbox.Path()};
+    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome.step, InstallStep::CheckLinks);
-    EXPECT_EQ(outcome.error.Message(), "\"" + link + "\"" + c.refusal);
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), "\"" + link + "\"" + c.refusal);
     struct stat info {};
     ASSERT_EQ(lstat(c.to.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
@@ -200,7 +200,7 @@ TEST(FollowedLinks, LinkThatLeadsNowhereGetsTheNewFileWhereItLeads) {
   ScratchDirectory toolbox, elsewhere;
   const std::string to = elsewhere / "Path.incl";
   ASSERT_EQ(symlink(to.c_str(), (toolbox / "Path.incl").c_str()), 0);
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild}));
   EXPECT_EQ(ReadFileBytes(to),
             testing::ExpectedPathIncl("C:/s", toolbox.Path(), toolbox.Path(), "C:\\s"));
@@ -222,7 +222,7 @@ TEST(FollowedLinks, FailureWhereALinkLeadsNamesThatDirectory) {
   ASSERT_EQ(chmod(readOnly.c_str(), 0555), 0);
   ASSERT_EQ(chmod(target.c_str(), 0666), 0);
   const auto run = [&] {
-    testing::NoBuildLauncher noBuild;
+    NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
     return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();

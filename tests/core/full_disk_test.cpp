@@ -41,7 +41,7 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
     const std::string reason = directory + ".reason";
     GTEST_SKIP() << (PathExists(reason) ? ReadFileBytes(reason) : "no small file system mounted");
   }
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   const InstallServices services{SystemFileSystem(), noBuild};
   const std::string pathIncl = FilePathIn(directory, "Path.incl");
   const std::string script = FilePathIn(directory, "halvex.sce");

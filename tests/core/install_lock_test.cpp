@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expected_files.h"
+#include "failure_message.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
@@ -37,8 +38,17 @@ using testing::WithLockFileLeft;
 using Names = std::vector<std::string>;
 
 Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
-  testing::NoBuildLauncher noBuild;
+  NoLauncher noBuild;
   return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds}).error;
+}
+
+// What the user is told of that run, on one line ("" for a run that did
+// not fail).
+std::string ToldOfRunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
+  NoLauncher noBuild;
+  const InstallOutcome outcome =
+      RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds});
+  return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
 }
 
 class DirectoryLock : public ::testing::Test {
@@ -50,7 +60,7 @@ class DirectoryLock : public ::testing::Test {
 };
 
 TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
-  const InstallLock holder(toolbox, 0, SystemFileSystem());
+  const InstallLock holder(toolbox, 0, SystemLockFiles());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   testing::CurrentDirectoryOverride here(work.Path());
   const std::string spellings[] = {
@@ -65,9 +75,10 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
     const Error error = RunWaiting({"C:\\s", spelling}, 100);
     ASSERT_TRUE(error) << "the run did not wait for the holder";
     EXPECT_FALSE(error.HasNumber());
-    EXPECT_EQ(error.Message(), "Another installation into \"" + spelling +
-                                   "\" is running; try again when it has finished. Nothing "
-                                   "was written.");
+    EXPECT_EQ(ToldOfRunWaiting({"C:\\s", spelling}, 100),
+              "Another installation into \"" + spelling +
+                  "\" is running; try again when it has finished. Nothing "
+                  "was written.");
     EXPECT_EQ(DirectoryEntries(toolbox), Names{"halvex-setup.lock"});
   }
 }
@@ -76,7 +87,7 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
 // next run takes as it is.
 TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesAtMostItsEmptyFile) {
   {
-    const InstallLock holder(toolbox, 0, SystemFileSystem());
+    const InstallLock holder(toolbox, 0, SystemLockFiles());
     ASSERT_EQ(holder.Status(), LockStatus::Taken);
   }
   EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({}));
@@ -141,7 +152,7 @@ TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem());
+    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
     ASSERT_EQ(holder->Status(), LockStatus::Taken);
     RecordingWait wait(3, c.then, holder);
     CountingLauncher launcher;
@@ -252,7 +263,7 @@ TEST_F(DirectoryLock, AnythingElseOfTheLockFilesNameIsKeptAndRefusedByName) {
     const Error error = RunWaiting({"C:\\s", directory}, 0);
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
-    EXPECT_EQ(error.Message(),
+    EXPECT_EQ(ToldOfRunWaiting({"C:\\s", directory}, 0),
               "\"" + lock + "\" is " + c.what +
                   ", where the installer keeps the lock file that stops two installations at "
                   "once; it was left as it is. Move or rename it, then install again. Nothing was "

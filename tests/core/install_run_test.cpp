@@ -88,17 +88,23 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
     const char* what;
     std::string directory;
     std::uint32_t error;
+    FailureCause cause;
   } cases[] = {
-      {"missing", toolbox / "missing", testing::MissingDirectoryError},
-      {"a file", toolbox / "a file", testing::DirectoryIsAFileError},
+      {"missing", toolbox / "missing", testing::MissingDirectoryError,
+       FailureCause::MissingDirectory},
+      {"a file", toolbox / "a file", testing::DirectoryIsAFileError, FailureCause::NotADirectory},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto [step, error, abandoned] = Run({"C:\\s", c.directory});
+    const InstallOutcome outcome = Run({"C:\\s", c.directory});
+    const InstallStep step = outcome.step;
+    const Error& error = outcome.error;
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Number(), c.error);
     EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
-    EXPECT_EQ(step, InstallStep::PathIncl);
+    // The lock, the first thing the run makes there, met it.
+    EXPECT_EQ(step, InstallStep::Lock);
+    EXPECT_EQ(outcome.cause, c.cause);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }
@@ -123,8 +129,10 @@ TEST_F(InstallRun, ReadOnlyScriptKeepsItsBytesAfterPathInclIsWritten) {
 TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
-  const auto [step, error, abandoned] =
+  const InstallOutcome outcome =
       RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
+  const InstallStep step = outcome.step;
+  const Error& error = outcome.error;
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), 112u);
   EXPECT_EQ(error.Action(), "Cannot write \"" + script + "\"");
@@ -144,7 +152,9 @@ TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   WriteFileBytes(work / "Makefile.mak", "");
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  const auto [step, error, abandoned] = RunInstall({"C:\\s", toolbox.Path()});
+  const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()});
+  const InstallStep step = outcome.step;
+  const Error& error = outcome.error;
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
@@ -192,8 +202,10 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
     if (c.makefile == Makefile::File) WriteFileBytes(work / "Makefile.mak", "");
     if (c.makefile == Makefile::Directory) testing::MakeDirectory(work / "Makefile.mak");
     testing::RecordingLauncher building(toolbox.Path(), record / "build-started", work.Path());
-    const auto [step, error, abandoned] =
+    const InstallOutcome outcome =
         RunInstall({"C:\\s", toolbox.Path()}, InstallServices{SystemFileSystem(), building});
+    const InstallStep step = outcome.step;
+    const Error& error = outcome.error;
     EXPECT_EQ(building.Record(), c.started ? "nmake /f Makefile.mak\n" : "");
     if (c.started) {
       EXPECT_FALSE(error);
@@ -204,6 +216,8 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
       EXPECT_EQ(error.Action(), "There is no Makefile.mak in \"" + work.Path() +
                                     "\", where the build runs; it was not started.");
       EXPECT_EQ(step, InstallStep::Build);
+      EXPECT_EQ(outcome.cause, FailureCause::NoMakefile);
+      EXPECT_EQ(outcome.buildDirectory, work.Path());
     }
     EXPECT_EQ(ReadFileBytes(pathIncl),
               ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
@@ -239,7 +253,9 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const auto [step, error, abandoned] = Run(c.settings);
+    const InstallOutcome outcome = Run(c.settings);
+    const InstallStep step = outcome.step;
+    const Error& error = outcome.error;
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);

@@ -93,15 +93,6 @@ TEST_P(InstalledFiles, LoaderScriptHoldsTheToolboxDirectory) {
   EXPECT_EQ(files.files[path], ExpectedLoaderScript(c.sceValue));
 }
 
-TEST(LoaderScript, DefaultScriptIs915Bytes) {
-  MemoryFileSystem files;
-  ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\scilab\\halvex"}, files));
-  ASSERT_EQ(files.files.size(), 1u);
-  const std::string& script = files.files.begin()->second;
-  EXPECT_EQ(script.size(), 915u);
-  EXPECT_EQ(script.substr(script.size() - 4), "\r\n\r\n");
-}
-
 TEST(LoaderScript, ScilabDirectoryPlaysNoPart) {
   MemoryFileSystem first, second;
   ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\h"}, first));

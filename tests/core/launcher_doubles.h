@@ -11,13 +11,6 @@
 
 namespace halvex::testing {
 
-// Starts nothing and succeeds.
-class NoBuildLauncher final : public ProcessLauncher {
- public:
-  Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
-};
-
 // Starts nothing, but notes each command line it was given, one a line,
 // in the file `record`, so that a run in a child process shows too; and
 // what `watchedDirectory` held at that moment. It says that it starts in

@@ -181,14 +181,13 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   class FirstNameTaken final : public ForwardingFileSystem {
    public:
     FirstNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
-    Error CreateNew(const std::string& p, Handle& h, bool& nameTaken) override {
+    NewFile CreateNew(const std::string& p) override {
       if (taken.empty()) {
         taken = p;
         testing::WriteFileBytes(p, "someone else's");
-        nameTaken = true;
-        return {};
+        return testing::NameTaken(p);
       }
-      return ForwardingFileSystem::CreateNew(p, h, nameTaken);
+      return ForwardingFileSystem::CreateNew(p);
     }
     std::string taken;
   } files;

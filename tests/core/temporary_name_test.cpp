@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system_doubles.h"
 #include "forwarding_file_system.h"
 #include "platform.h"
 #include "line_writer.h"
@@ -53,10 +54,9 @@ class EveryNameTaken final : public ForwardingFileSystem {
   std::vector<std::string> tried;
 
   Error CheckReplaceable(const std::string&) override { return {}; }
-  Error CreateNew(const std::string& path, Handle&, bool& taken) override {
+  NewFile CreateNew(const std::string& path) override {
     tried.push_back(path);
-    taken = true;
-    return {};
+    return testing::NameTaken(path);
   }
 };
 

@@ -23,10 +23,12 @@ class NamesTaken final : public halvex::ForwardingFileSystem {
   std::string first;
 
   halvex::Error CheckReplaceable(const std::string&) override { return {}; }
-  halvex::Error CreateNew(const std::string& path, Handle&, bool& taken) override {
+  halvex::NewFile CreateNew(const std::string& path) override {
     if (first.empty()) first = path;
-    taken = true;
-    return {};
+    halvex::NewFile made;
+    made.nameTaken = true;
+    made.error = halvex::Error::Refusal("\"" + path + "\" is taken.");
+    return made;
   }
 };
 

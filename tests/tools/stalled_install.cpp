@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,22 @@
 
 namespace {
 
+class StallingFileSystem;
+
+// A file whose flush waits as its file system says.
+class StallingFile final : public halvex::WritableFile {
+ public:
+  StallingFile(std::unique_ptr<halvex::WritableFile> file, StallingFileSystem& files)
+      : file_(std::move(file)), files_(files) {}
+  halvex::Error Write(std::string_view bytes) override { return file_->Write(bytes); }
+  halvex::Error Flush() override;
+  halvex::Error Close() override { return file_->Close(); }
+
+ private:
+  std::unique_ptr<halvex::WritableFile> file_;
+  StallingFileSystem& files_;
+};
+
 class StallingFileSystem final : public halvex::ForwardingFileSystem {
  public:
   // A pause of -1 is for good, or until `go` exists where one is named.
@@ -33,17 +50,22 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
         pause_(pause),
         go_(std::move(go)) {}
 
-  halvex::Error Flush(Handle handle) override {
-    if (++flushes_ == stallAt_) {
-      if (pause_ < 0) {
-        while (go_.empty() || KindOf(go_) == halvex::PathKind::Missing) {
-          halvex::SleepMilliseconds(go_.empty() ? 1000 : 20);
-        }
-      } else {
-        halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
+  halvex::NewFile CreateNew(const std::string& path) override {
+    halvex::NewFile made = ForwardingFileSystem::CreateNew(path);
+    if (made.file) made.file = std::make_unique<StallingFile>(std::move(made.file), *this);
+    return made;
+  }
+
+  // Before the flush numbered `stallAt` of this run.
+  void BeforeFlush() {
+    if (++flushes_ != stallAt_) return;
+    if (pause_ < 0) {
+      while (go_.empty() || KindOf(go_) == halvex::PathKind::Missing) {
+        halvex::SleepMilliseconds(go_.empty() ? 1000 : 20);
       }
+    } else {
+      halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
     }
-    return ForwardingFileSystem::Flush(handle);
   }
 
  private:
@@ -53,11 +75,10 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
   int flushes_ = 0;
 };
 
-class NoBuild final : public halvex::ProcessLauncher {
- public:
-  halvex::Error StartMaximized(std::string_view) override { return {}; }
-  std::string WorkingDirectory() override { return {}; }
-};
+halvex::Error StallingFile::Flush() {
+  files_.BeforeFlush();
+  return file_->Flush();
+}
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2 && arguments.size() != 3) return 2;
@@ -65,7 +86,7 @@ int Run(const std::vector<std::string>& arguments) {
                      arguments[2].find_first_not_of("0123456789") == std::string::npos;
   StallingFileSystem files(std::stoi(arguments[1]), pause ? std::stol(arguments[2]) : -1,
                            arguments.size() == 3 && !pause ? arguments[2] : std::string());
-  NoBuild noBuild;
+  halvex::NoLauncher noBuild;
   const halvex::Error error =
       halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})
           .error;

@@ -484,7 +484,7 @@ TEST_P(Form1Waiting, WaitLineForALongDirectoryLiesWhollyAboveTheButtons) {
   ASSERT_EQ(directory.size(), 200u);
   MakeDirectory(directory);
   // Another installation, this test, holds the directory.
-  const InstallLock holder(directory, 0, SystemFileSystem());
+  const InstallLock holder(directory, 0, SystemLockFiles());
   ASSERT_EQ(holder.Status(), LockStatus::Taken);
   if (wait.dpi != 96) MoveToMonitorOf(wait.dpi);
   SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());

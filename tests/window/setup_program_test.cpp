@@ -489,7 +489,7 @@ class WaitingInstall : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     MakeDirectory(toolbox_);
-    holder_.emplace(toolbox_, 0, SystemFileSystem());
+    holder_.emplace(toolbox_, 0, SystemLockFiles());
     ASSERT_EQ(holder_->Status(), LockStatus::Taken);
   }
 

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "install_lock.h"
-#include "lock_file.h"
+#include "lock_files.h"
 #include "test_files.h"
 
 namespace halvex {
@@ -58,16 +57,18 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
     void (*beforeOpen)(void*);
     void (*beforeRecheck)(void*);
     LockStatus status;
-    const char* inTheWay;  // the refusal, for InTheWay
+    LockObstacle inTheWay;  // for InTheWay
   } cases[] = {
       {"a link to the user's file put in its place before it is opened", true,
-       Once<LinkToTheVictim>, nullptr, LockStatus::InTheWay, "a symbolic link"},
+       Once<LinkToTheVictim>, nullptr, LockStatus::InTheWay, LockObstacle::SymbolicLink},
       {"another file moved over the taken one", true, nullptr, Once<MoveAnotherFileOver>,
-       LockStatus::Taken, ""},
+       LockStatus::Taken, LockObstacle::None},
       {"another file moved over the made one", false, nullptr, Once<MoveAnotherFileOver>,
-       LockStatus::Taken, ""},
-      {"the taken one removed", true, nullptr, Once<RemoveTheName>, LockStatus::Taken, ""},
-      {"the made one removed", false, nullptr, Once<RemoveTheName>, LockStatus::Taken, ""},
+       LockStatus::Taken, LockObstacle::None},
+      {"the taken one removed", true, nullptr, Once<RemoveTheName>, LockStatus::Taken,
+       LockObstacle::None},
+      {"the made one removed", false, nullptr, Once<RemoveTheName>, LockStatus::Taken,
+       LockObstacle::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,21 +78,18 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
     WriteFileBytes(scene.victim, "the user's notes");
     if (c.existing) WriteFileBytes(scene.lock, "");
 
-    FileSystem::Handle handle = 0;
-    Error failure;
-    const LockStatus status =
-        TryLockFileWithHooks(scene.lock, handle, failure, {&scene, c.beforeOpen, c.beforeRecheck});
-    EXPECT_EQ(status, c.status) << failure.Message();
+    const LockAttempt attempt =
+        TryLockFileWithHooks(scene.lock, {&scene, c.beforeOpen, c.beforeRecheck});
+    const LockStatus status = attempt.status;
+    EXPECT_EQ(status, c.status) << attempt.error.Message();
     EXPECT_TRUE(scene.changed);
     EXPECT_EQ(ReadFileBytes(scene.victim), "the user's notes");
     if (status == LockStatus::InTheWay) {
-      EXPECT_EQ(failure.Message(), c.inTheWay);
+      EXPECT_EQ(attempt.obstacle, c.inTheWay);
       continue;
     }
     // What has the name now is what is held: nobody else can take it.
-    FileSystem::Handle second = 0;
-    EXPECT_EQ(TryLockFile(scene.lock, second, failure), LockStatus::Held);
-    if (status == LockStatus::Taken) ReleaseLockFile(scene.lock, handle);
+    EXPECT_EQ(SystemLockFiles().TryLock(scene.lock).status, LockStatus::Held);
   }
 }
 
@@ -109,17 +107,17 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory directory;
-    const std::string lock = directory / InstallLockName;
+    const std::string lock = directory / "halvex-setup.lock";
     {
-      const InstallLock held(directory.Path(), 0, SystemFileSystem());
-      ASSERT_EQ(held.Status(), LockStatus::Taken);
+      const LockAttempt held = SystemLockFiles().TryLock(lock);
+      ASSERT_EQ(held.status, LockStatus::Taken);
       if (c.replaced) {
         WriteFileBytes(directory / "notes", c.left);
         ASSERT_EQ(rename((directory / "notes").c_str(), lock.c_str()), 0);
       }
     }
     EXPECT_EQ(testing::DirectoryEntries(directory.Path()),
-              std::vector<std::string>{InstallLockName});
+              std::vector<std::string>{"halvex-setup.lock"});
     EXPECT_EQ(ReadFileBytes(lock), c.left);
   }
 }

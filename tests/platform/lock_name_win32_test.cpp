@@ -26,12 +26,26 @@ NameSeen Unreadable(DWORD error, bool listed, DWORD listedAttributes = FILE_ATTR
   return seen;
 }
 
+// What has the name, in the words a failure message gives it.
+std::string Words(LockObstacle obstacle) {
+  switch (obstacle) {
+    case LockObstacle::SymbolicLink: return "a symbolic link";
+    case LockObstacle::Link: return "a link";
+    case LockObstacle::Directory: return "a directory";
+    case LockObstacle::SpecialFile: return "a device or other special file";
+    case LockObstacle::ReadOnlyFile: return "a read-only file";
+    case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::None: break;
+  }
+  return "nothing";
+}
+
 std::string Shown(const LockDecision& decision) {
   switch (decision.step) {
     case LockStep::Open: return "open";
     case LockStep::Held: return "held";
     case LockStep::Again: return "again";
-    case LockStep::InTheWay: return std::string("in the way: ") + decision.what;
+    case LockStep::InTheWay: return "in the way: " + Words(decision.obstacle);
     case LockStep::Failed: return "failed: " + std::to_string(decision.error);
   }
   return "?";

@@ -1,0 +1,14 @@
+#pragma once
+
+// The replacement that keeps what was set on the old file: the written
+// temporary file takes the target's place with its mode, owner, group and
+// extended attributes (POSIX ACLs among them), as far as they may be set.
+#include <string>
+
+#include "error.h"
+
+namespace halvex {
+
+Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target);
+
+}  // namespace halvex

@@ -1,0 +1,45 @@
+#pragma once
+
+// Starting the build, behind one interface.
+#include <string>
+#include <string_view>
+
+#include "error.h"
+
+namespace halvex {
+
+// Starts programs.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+
+  // Starts `commandLine` (a program and its arguments, separated by
+  // spaces) as a process of its own, in a new maximized and activated
+  // window, in this process's current directory, and returns at once:
+  // nobody waits for it, reads its status or captures its output. The
+  // program is found on the search path alone (on Windows its absolute
+  // PATH directories, never the exe's folder or the current directory,
+  // as "<program>.exe", started by its full name); a missing one fails
+  // with the platform's error for a missing file.
+  virtual Error StartMaximized(std::string_view commandLine) = 0;
+  // The directory a started process starts in: the current one (empty if
+  // the system cannot say).
+  virtual std::string WorkingDirectory() = 0;
+};
+
+// The platform's real launcher.
+ProcessLauncher& SystemProcessLauncher();
+
+// A launcher that starts nothing and succeeds, and cannot say where it
+// would start: for a run without a build (halvex-install --no-build, and
+// the tests whose run's build is not what they are about).
+// (Defined in no_launcher.cpp, once: members defined here would be
+// linked twice where code built with link-time optimisation meets code
+// built without.)
+class NoLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view commandLine) override;
+  std::string WorkingDirectory() override;
+};
+
+}  // namespace halvex

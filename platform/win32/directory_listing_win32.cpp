@@ -1,0 +1,33 @@
+#include "directory_listing.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+#include "handles_win32.h"
+#include "long_path_win32.h"
+#include "path_text.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+
+Error ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW entry{};
+  const UniqueFindHandle search(
+      FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry));
+  if (!search) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return {};  // nothing there
+    return SystemError("list " + directory, error);
+  }
+  do {
+    const wchar_t* name = entry.cFileName;
+    if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
+      names.push_back(FromUtf16(name));
+  } while (FindNextFileW(search.Get(), &entry));
+  const DWORD error = GetLastError();
+  if (error != ERROR_NO_MORE_FILES) return SystemError("list " + directory, error);
+  return {};
+}
+
+}  // namespace halvex

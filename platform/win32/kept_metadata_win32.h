@@ -1,0 +1,16 @@
+#pragma once
+
+// The replacement that keeps what was set on the old file: the written
+// temporary file takes the target's place with its attributes, its access
+// control list (only where it differs, and never wider) and its alternate
+// data streams where the volume has them, waiting a little on a sharing
+// that passes.
+#include <string>
+
+#include "error.h"
+
+namespace halvex {
+
+Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target);
+
+}  // namespace halvex
