@@ -1,8 +1,9 @@
 // Form1 created in this process: its controls and its icons as the user
 // sees them at 96, 120, 144 and 192 DPI, what typing and the dialog
-// manager's keys do in each kind of control, the keyboard's tab cycle, the
-// focus kept while another window is active, and the line that tells of a
-// wait for another installation. (This program carries the
+// manager's keys do in each kind of control, the DPI it opens at where
+// Windows is older (through the DPI services' function lookup), the
+// keyboard's tab cycle, the focus kept while another window is active,
+// and the line that tells of a wait for another installation. (This program carries the
 // program's icon resource too; another process cannot ask a window for its
 // icons under Wine.)
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -106,6 +108,7 @@ LOGFONTW SystemMessageFont(UINT dpi) {
 class Form1Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    BeforeCreatingTheWindow();
     form_ = CreateForm1(GetModuleHandleW(nullptr));
     ASSERT_NE(form_, nullptr);
     ShowWindow(form_, SW_SHOWNORMAL);
@@ -117,6 +120,8 @@ class Form1Test : public ::testing::Test {
     if (IsWindow(form_)) DestroyWindow(form_);
     Pump();
   }
+
+  virtual void BeforeCreatingTheWindow() {}
 
   // Handles what is queued, as the program's message loop does.
   void Pump() {
@@ -242,6 +247,116 @@ TEST_F(Form1Test, MonitorDpiIsTheWindowsDpiAndShcoreComesFromSystem32) {
   EXPECT_EQ(_wcsicmp(loaded, (std::wstring(system) + L"\\shcore.dll").c_str()), 0)
       << FromUtf16(loaded);
 }
+
+// --- Older Windows --------------------------------------------------------
+
+// A Windows as the DPI services find it: which of the functions that
+// newer systems bring it has, and what they answer for Form1.
+struct OlderWindowsCase {
+  const char* name;
+  UINT windowDpi;   // GetDpiForWindow's answer (Windows 10 1607); 0: no such function
+  bool hasShcore;   // GetDpiForMonitor (Windows 8.1)
+  UINT monitorDpi;  // its answer for the window's monitor; 0: it fails
+  UINT laidOutAt;   // the DPI the window is to be laid out for
+  SIZE client;      // 4680 by 3030 twips at that DPI
+};
+
+const OlderWindowsCase* olderWindows = nullptr;
+
+UINT WINAPI DpiForWindowAsOlderWindows(HWND) { return olderWindows->windowDpi; }
+
+HRESULT WINAPI DpiForMonitorAsOlderWindows(HMONITOR monitor, int, UINT* dpiX, UINT* dpiY) {
+  if (!monitor || !olderWindows->monitorDpi) return E_INVALIDARG;
+  *dpiX = *dpiY = olderWindows->monitorDpi;
+  return S_OK;
+}
+
+// What the DPI services find on the Windows of `olderWindows`: the
+// functions for one DPI of user32 come with GetDpiForWindow (the real
+// ones, beside a GetDpiForWindow of the case's answer).
+FARPROC LookUpAsOlderWindows(const wchar_t* library, const char* name) {
+  const auto asFarProc = [](auto function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+  };
+  if (_wcsicmp(library, L"shcore.dll") == 0) {
+    return olderWindows->hasShcore && strcmp(name, "GetDpiForMonitor") == 0
+               ? asFarProc(&DpiForMonitorAsOlderWindows)
+               : nullptr;
+  }
+  if (!olderWindows->windowDpi) return nullptr;
+  if (strcmp(name, "GetDpiForWindow") == 0) return asFarProc(&DpiForWindowAsOlderWindows);
+  return GetProcAddress(GetModuleHandleW(library), name);
+}
+
+class Form1OnOlderWindows : public Form1Test,
+                            public ::testing::WithParamInterface<OlderWindowsCase> {
+ protected:
+  void BeforeCreatingTheWindow() override {
+    olderWindows = &GetParam();
+    SetDpiFunctionLookup(&LookUpAsOlderWindows);
+  }
+  void TearDown() override {
+    Form1Test::TearDown();
+    SetDpiFunctionLookup(nullptr);
+    olderWindows = nullptr;
+  }
+};
+
+TEST_P(Form1OnOlderWindows, OpensLaidOutAtTheDpiTheSystemGivesForItsWindowOrMonitor) {
+  const OlderWindowsCase& windows = GetParam();
+  ASSERT_EQ(SystemDpi(), 96u) << "this test expects the prefix at 96 DPI";
+  EXPECT_EQ(DpiOfWindow(form_), windows.laidOutAt);
+  EXPECT_EQ(ClientSize().cx, windows.client.cx);
+  // Wine draws the title bar at the prefix's DPI, whatever GetDpiForWindow
+  // answers: a window sized for another DPI's title bar has a client area
+  // a few pixels taller or shorter there.
+  if (!windows.windowDpi || windows.windowDpi == SystemDpi()) {
+    EXPECT_EQ(ClientSize().cy, windows.client.cy);
+  }
+  for (size_t row = 0; row < Form1Controls.size(); ++row) {
+    const ExpectedControl& expected = Controls[row];
+    SCOPED_TRACE(::testing::Message() << "control " << expected.name);
+    EXPECT_EQ(Describe(ClientRectIn(form_, Control(row))),
+              Describe(expected.at[ColumnOf(windows.laidOutAt)]));
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(Control(row), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
+    if (expected.font.face) {
+      EXPECT_EQ(font.lfHeight, expected.font.height[ColumnOf(windows.laidOutAt)]);
+    } else {
+      // The message font for that DPI where the system gives it, else
+      // the system DPI's, scaled.
+      const int height = windows.windowDpi ? SystemMessageFont(windows.laidOutAt).lfHeight
+                                           : MulDiv(SystemMessageFont(96).lfHeight,
+                                                    static_cast<int>(windows.laidOutAt), 96);
+      EXPECT_EQ(font.lfHeight, height);
+    }
+  }
+  // The title bar's icon at its size for that DPI.
+  ICONINFO icon{};
+  ASSERT_TRUE(
+      GetIconInfo(reinterpret_cast<HICON>(SendMessageW(form_, WM_GETICON, ICON_SMALL, 0)), &icon));
+  BITMAP colour{};
+  GetObjectW(icon.hbmColor, sizeof colour, &colour);
+  DeleteObject(icon.hbmColor);
+  DeleteObject(icon.hbmMask);
+  EXPECT_EQ(colour.bmWidth, MulDiv(16, static_cast<int>(windows.laidOutAt), 96));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Systems, Form1OnOlderWindows,
+    ::testing::Values(
+        //               name                              window DPI  shcore  monitor DPI  laid out at  client
+        OlderWindowsCase{"Windows10Version1607",           96,         true,   144,         96,          {312, 202}},
+        OlderWindowsCase{"Windows10Version1607At120",      120,        true,   144,         120,         {390, 253}},
+        OlderWindowsCase{"Windows81To10Version1511",       0,          true,   144,         144,         {468, 303}},
+        OlderWindowsCase{"Windows81MonitorDpiUnknown",     0,          true,   0,           96,          {312, 202}},
+        OlderWindowsCase{"Windows7",                       0,          false,  144,         96,          {312, 202}}),
+    [](const ::testing::TestParamInfo<OlderWindowsCase>& tested) {
+      return std::string(tested.param.name);
+    });
+// clang-format on
 
 struct DpiCase {
   UINT dpi;
