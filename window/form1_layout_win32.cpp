@@ -1,7 +1,5 @@
 #include "form1_layout_win32.h"
 
-#include <utility>
-
 #include "accessible_name_win32.h"
 #include "dpi_win32.h"
 

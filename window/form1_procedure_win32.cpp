@@ -2,7 +2,6 @@
 
 #include <new>
 #include <string>
-#include <utility>
 
 #include "dpi_win32.h"
 #include "failure_message.h"
