@@ -1,5 +1,8 @@
 #include "dpi_win32.h"
 
+#include <array>
+#include <cstddef>
+
 #include "gdi_handles_win32.h"
 #include "system_library_win32.h"
 
@@ -15,13 +18,56 @@ using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 constexpr int MonitorEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
-// A function of user32 that older systems lack, or null.
+constexpr wchar_t User32[] = L"user32.dll";
+// Loaded only when first asked: Windows 7 has no shcore.
+constexpr wchar_t Shcore[] = L"shcore.dll";
+
+// The system's own lookup: user32 is loaded already, shcore not.
+FARPROC SystemFunction(const wchar_t* library, const char* name) {
+  const HMODULE module = library == User32 ? GetModuleHandleW(library) : LoadSystemLibrary(library);
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+// The functions these services use, each looked up once, when first
+// needed.
+enum FunctionSlot : std::size_t {
+  GetDpiForWindowSlot,
+  AdjustWindowRectExForDpiSlot,
+  SystemParametersInfoForDpiSlot,
+  GetSystemMetricsForDpiSlot,
+  GetDpiForMonitorSlot,
+  FunctionSlots
+};
+
+struct LookedUpFunctions {
+  DpiFunctionLookup lookup = SystemFunction;
+  std::array<bool, FunctionSlots> known{};
+  std::array<FARPROC, FunctionSlots> functions{};
+};
+
+LookedUpFunctions& Functions() {
+  static LookedUpFunctions functions;
+  return functions;
+}
+
+// `library`'s function `name` as the type it has, or null.
 template <typename Function>
-Function User32Function(const char* name) {
-  return FunctionOf<Function>(GetModuleHandleW(L"user32.dll"), name);
+Function FunctionIn(FunctionSlot slot, const wchar_t* library, const char* name) {
+  LookedUpFunctions& looked = Functions();
+  if (!looked.known[slot]) {
+    looked.functions[slot] = looked.lookup(library, name);
+    looked.known[slot] = true;
+  }
+  // GetProcAddress hands back a generic function pointer; this is its type.
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(looked.functions[slot]));
 }
 
 }  // namespace
+
+void SetDpiFunctionLookup(DpiFunctionLookup lookup) {
+  Functions() = LookedUpFunctions{};
+  if (lookup) Functions().lookup = lookup;
+}
 
 UINT SystemDpi() {
   const UniqueScreenDc screen(GetDC(nullptr));
@@ -30,9 +76,8 @@ UINT SystemDpi() {
 }
 
 UINT MonitorDpiOfWindow(HWND window) {
-  // Loaded from System32 on the first call only: Windows 7 has no shcore.
-  static const auto getDpiForMonitor =
-      FunctionOf<GetDpiForMonitorFunction>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
+  const auto getDpiForMonitor =
+      FunctionIn<GetDpiForMonitorFunction>(GetDpiForMonitorSlot, Shcore, "GetDpiForMonitor");
   if (!getDpiForMonitor) return 0;
   UINT dpiX = 0, dpiY = 0;
   if (FAILED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
@@ -43,15 +88,16 @@ UINT MonitorDpiOfWindow(HWND window) {
 }
 
 UINT DpiOfWindow(HWND window) {
-  static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  const auto getDpiForWindow =
+      FunctionIn<GetDpiForWindowFunction>(GetDpiForWindowSlot, User32, "GetDpiForWindow");
   UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
   if (!dpi && !getDpiForWindow) dpi = MonitorDpiOfWindow(window);
   return dpi ? dpi : SystemDpi();
 }
 
 RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
-  static const auto adjustForDpi =
-      User32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+  const auto adjustForDpi = FunctionIn<AdjustWindowRectExForDpiFunction>(
+      AdjustWindowRectExForDpiSlot, User32, "AdjustWindowRectExForDpi");
   if (!adjustForDpi || !adjustForDpi(&client, style, FALSE, exStyle, dpi)) {
     AdjustWindowRectEx(&client, style, FALSE, exStyle);
   }
@@ -59,16 +105,16 @@ RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
 }
 
 int SystemMetricForDpi(int index, UINT dpi) {
-  static const auto metricsForDpi =
-      User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  const auto metricsForDpi = FunctionIn<GetSystemMetricsForDpiFunction>(
+      GetSystemMetricsForDpiSlot, User32, "GetSystemMetricsForDpi");
   if (metricsForDpi) return metricsForDpi(index, dpi);
   // Older systems give the size at the system DPI: scale it.
   return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }
 
 LOGFONTW MessageFont(UINT dpi) {
-  static const auto parametersForDpi =
-      User32Function<SystemParametersInfoForDpiFunction>("SystemParametersInfoForDpi");
+  const auto parametersForDpi = FunctionIn<SystemParametersInfoForDpiFunction>(
+      SystemParametersInfoForDpiSlot, User32, "SystemParametersInfoForDpi");
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (parametersForDpi &&

@@ -22,6 +22,18 @@ UINT MonitorDpiOfWindow(HWND window);
 // The system DPI, for sizing a window before it exists.
 UINT SystemDpi();
 
+// Where these services find the functions that older systems lack:
+// `library`'s export `name`, or null where the system has none. The
+// system's own looks in user32, which is loaded, and in shcore, loaded
+// from System32 when first asked.
+using DpiFunctionLookup = FARPROC (*)(const wchar_t* library, const char* name);
+
+// Puts `lookup` in place of the system's own (null: the system's again)
+// and forgets what was looked up before, so that the window can be shown
+// as an older Windows shows it. For the window's thread, with no window
+// of it open.
+void SetDpiFunctionLookup(DpiFunctionLookup lookup);
+
 // The window rectangle whose client area is `client`, at `dpi`.
 RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi);
 

@@ -68,6 +68,14 @@ enum Form1Row : std::size_t {
   Command2
 };
 
+// What each row is for, as the code that reads a row names it.
+inline constexpr Form1Row ScilabDirectoryBox = Text1;
+inline constexpr Form1Row HalvexDirectoryBox = Text2;
+inline constexpr Form1Row InstallButton = Command1;
+inline constexpr Form1Row CancelButton = Command2;
+inline constexpr Form1Row ScilabBrowseButton = Command3;
+inline constexpr Form1Row HalvexBrowseButton = Command4;
+
 // Each control's id: clear of the ids that the dialog manager sends for
 // Enter and Esc (IDOK, IDCANCEL) and of the other standard ones below 100.
 inline constexpr int FirstControlId = 101;

@@ -1,7 +1,9 @@
 // Form1 created in this process: its controls and its icons as the user
-// sees them at 96, 120, 144 and 192 DPI, the keyboard's tab cycle, the
-// focus kept while another window is active, and the line that tells of a
-// wait for another installation. (This program carries the
+// sees them at 96, 120, 144 and 192 DPI, what typing and the dialog
+// manager's keys do in each kind of control, the DPI it opens at where
+// Windows is older (through the DPI services' function lookup), the
+// keyboard's tab cycle, the focus kept while another window is active,
+// and the line that tells of a wait for another installation. (This program carries the
 // program's icon resource too; another process cannot ask a window for its
 // icons under Wine.)
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -48,31 +51,25 @@ constexpr ExpectedFont LabelFont{L"MS Sans Serif", {-16, -20, -24, -32}};  // 12
 constexpr ExpectedFont BoxFont{L"MS Sans Serif", {-13, -16, -20, -26}};    // 9.75 pt
 constexpr ExpectedFont MessageFont{nullptr, {}};
 
-constexpr DWORD LabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-constexpr DWORD BoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
-constexpr DWORD ButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-
 struct ExpectedControl {
   const wchar_t* name;
   const wchar_t* className;
   const wchar_t* text;
-  DWORD style;
-  DWORD exStyle;
   RECT at[std::size(Dpis)];  // left, top, right, bottom in the form's client area
   ExpectedFont font;
 };
 
 // clang-format off
 const ExpectedControl Controls[] = {
-  //                                                                                      at 96                 at 120                at 144                at 192
-  {L"Label1",   L"Static", L"Scilab Directory",       LabelStyle,  0,                {{8, 8, 129, 25},     {10, 10, 161, 31},    {12, 12, 194, 38},    {16, 16, 258, 50}},    LabelFont},
-  {L"Text1",    L"Edit",   L"C:\\scilab\\scilab-2.6", BoxStyle,    WS_EX_CLIENTEDGE, {{8, 32, 273, 57},    {10, 40, 341, 71},    {12, 48, 410, 86},    {16, 64, 546, 114}},   BoxFont},
-  {L"Command3", L"Button", L"...",                    ButtonStyle, 0,                {{280, 32, 305, 59},  {350, 40, 381, 74},   {420, 48, 458, 89},   {560, 64, 610, 118}},  MessageFont},
-  {L"Label2",   L"Static", L"Halvex Directory",       LabelStyle,  0,                {{8, 72, 129, 89},    {10, 90, 161, 111},   {12, 108, 194, 134},  {16, 144, 258, 178}},  LabelFont},
-  {L"Text2",    L"Edit",   L"C:\\scilab\\halvex",     BoxStyle,    WS_EX_CLIENTEDGE, {{8, 96, 273, 121},   {10, 120, 341, 151},  {12, 144, 410, 182},  {16, 192, 546, 242}},  BoxFont},
-  {L"Command4", L"Button", L"...",                    ButtonStyle, 0,                {{280, 96, 305, 123}, {350, 120, 381, 154}, {420, 144, 458, 185}, {560, 192, 610, 246}}, MessageFont},
-  {L"Command1", L"Button", L"Install",                ButtonStyle, 0,                {{0, 168, 145, 201},  {0, 210, 181, 251},   {0, 252, 218, 302},   {0, 336, 290, 402}},   MessageFont},
-  {L"Command2", L"Button", L"Cancel",                 ButtonStyle, 0,                {{160, 168, 305, 201}, {200, 210, 381, 251}, {240, 252, 458, 302}, {320, 336, 610, 402}}, MessageFont},
+  //                                                                    at 96                 at 120                at 144                at 192
+  {L"Label1",   L"Static", L"Scilab Directory",       {{8, 8, 129, 25},     {10, 10, 161, 31},    {12, 12, 194, 38},    {16, 16, 258, 50}},    LabelFont},
+  {L"Text1",    L"Edit",   L"C:\\scilab\\scilab-2.6", {{8, 32, 273, 57},    {10, 40, 341, 71},    {12, 48, 410, 86},    {16, 64, 546, 114}},   BoxFont},
+  {L"Command3", L"Button", L"...",                    {{280, 32, 305, 59},  {350, 40, 381, 74},   {420, 48, 458, 89},   {560, 64, 610, 118}},  MessageFont},
+  {L"Label2",   L"Static", L"Halvex Directory",       {{8, 72, 129, 89},    {10, 90, 161, 111},   {12, 108, 194, 134},  {16, 144, 258, 178}},  LabelFont},
+  {L"Text2",    L"Edit",   L"C:\\scilab\\halvex",     {{8, 96, 273, 121},   {10, 120, 341, 151},  {12, 144, 410, 182},  {16, 192, 546, 242}},  BoxFont},
+  {L"Command4", L"Button", L"...",                    {{280, 96, 305, 123}, {350, 120, 381, 154}, {420, 144, 458, 185}, {560, 192, 610, 246}}, MessageFont},
+  {L"Command1", L"Button", L"Install",                {{0, 168, 145, 201},  {0, 210, 181, 251},   {0, 252, 218, 302},   {0, 336, 290, 402}},   MessageFont},
+  {L"Command2", L"Button", L"Cancel",                 {{160, 168, 305, 201}, {200, 210, 381, 251}, {240, 252, 458, 302}, {320, 336, 610, 402}}, MessageFont},
 };
 // clang-format on
 
@@ -111,6 +108,7 @@ LOGFONTW SystemMessageFont(UINT dpi) {
 class Form1Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    BeforeCreatingTheWindow();
     form_ = CreateForm1(GetModuleHandleW(nullptr));
     ASSERT_NE(form_, nullptr);
     ShowWindow(form_, SW_SHOWNORMAL);
@@ -122,6 +120,8 @@ class Form1Test : public ::testing::Test {
     if (IsWindow(form_)) DestroyWindow(form_);
     Pump();
   }
+
+  virtual void BeforeCreatingTheWindow() {}
 
   // Handles what is queued, as the program's message loop does.
   void Pump() {
@@ -167,8 +167,8 @@ class Form1Test : public ::testing::Test {
       EXPECT_EQ(std::wstring(Form1Controls[row].name), expected.name);
       EXPECT_EQ(ClassOf(control), expected.className);
       EXPECT_EQ(TextOf(control), expected.text);
-      EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)), expected.style);
-      EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE)), expected.exStyle);
+      EXPECT_TRUE(IsWindowVisible(control));
+      EXPECT_TRUE(IsWindowEnabled(control));
       EXPECT_EQ(Describe(ClientRectIn(form_, control)), Describe(expected.at[ColumnOf(dpi)]));
 
       LOGFONTW font{};
@@ -247,6 +247,116 @@ TEST_F(Form1Test, MonitorDpiIsTheWindowsDpiAndShcoreComesFromSystem32) {
   EXPECT_EQ(_wcsicmp(loaded, (std::wstring(system) + L"\\shcore.dll").c_str()), 0)
       << FromUtf16(loaded);
 }
+
+// --- Older Windows --------------------------------------------------------
+
+// A Windows as the DPI services find it: which of the functions that
+// newer systems bring it has, and what they answer for Form1.
+struct OlderWindowsCase {
+  const char* name;
+  UINT windowDpi;   // GetDpiForWindow's answer (Windows 10 1607); 0: no such function
+  bool hasShcore;   // GetDpiForMonitor (Windows 8.1)
+  UINT monitorDpi;  // its answer for the window's monitor; 0: it fails
+  UINT laidOutAt;   // the DPI the window is to be laid out for
+  SIZE client;      // 4680 by 3030 twips at that DPI
+};
+
+const OlderWindowsCase* olderWindows = nullptr;
+
+UINT WINAPI DpiForWindowAsOlderWindows(HWND) { return olderWindows->windowDpi; }
+
+HRESULT WINAPI DpiForMonitorAsOlderWindows(HMONITOR monitor, int, UINT* dpiX, UINT* dpiY) {
+  if (!monitor || !olderWindows->monitorDpi) return E_INVALIDARG;
+  *dpiX = *dpiY = olderWindows->monitorDpi;
+  return S_OK;
+}
+
+// What the DPI services find on the Windows of `olderWindows`: the
+// functions for one DPI of user32 come with GetDpiForWindow (the real
+// ones, beside a GetDpiForWindow of the case's answer).
+FARPROC LookUpAsOlderWindows(const wchar_t* library, const char* name) {
+  const auto asFarProc = [](auto function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+  };
+  if (_wcsicmp(library, L"shcore.dll") == 0) {
+    return olderWindows->hasShcore && strcmp(name, "GetDpiForMonitor") == 0
+               ? asFarProc(&DpiForMonitorAsOlderWindows)
+               : nullptr;
+  }
+  if (!olderWindows->windowDpi) return nullptr;
+  if (strcmp(name, "GetDpiForWindow") == 0) return asFarProc(&DpiForWindowAsOlderWindows);
+  return GetProcAddress(GetModuleHandleW(library), name);
+}
+
+class Form1OnOlderWindows : public Form1Test,
+                            public ::testing::WithParamInterface<OlderWindowsCase> {
+ protected:
+  void BeforeCreatingTheWindow() override {
+    olderWindows = &GetParam();
+    SetDpiFunctionLookup(&LookUpAsOlderWindows);
+  }
+  void TearDown() override {
+    Form1Test::TearDown();
+    SetDpiFunctionLookup(nullptr);
+    olderWindows = nullptr;
+  }
+};
+
+TEST_P(Form1OnOlderWindows, OpensLaidOutAtTheDpiTheSystemGivesForItsWindowOrMonitor) {
+  const OlderWindowsCase& windows = GetParam();
+  ASSERT_EQ(SystemDpi(), 96u) << "this test expects the prefix at 96 DPI";
+  EXPECT_EQ(DpiOfWindow(form_), windows.laidOutAt);
+  EXPECT_EQ(ClientSize().cx, windows.client.cx);
+  // Wine draws the title bar at the prefix's DPI, whatever GetDpiForWindow
+  // answers: a window sized for another DPI's title bar has a client area
+  // a few pixels taller or shorter there.
+  if (!windows.windowDpi || windows.windowDpi == SystemDpi()) {
+    EXPECT_EQ(ClientSize().cy, windows.client.cy);
+  }
+  for (size_t row = 0; row < Form1Controls.size(); ++row) {
+    const ExpectedControl& expected = Controls[row];
+    SCOPED_TRACE(::testing::Message() << "control " << expected.name);
+    EXPECT_EQ(Describe(ClientRectIn(form_, Control(row))),
+              Describe(expected.at[ColumnOf(windows.laidOutAt)]));
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(Control(row), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
+    if (expected.font.face) {
+      EXPECT_EQ(font.lfHeight, expected.font.height[ColumnOf(windows.laidOutAt)]);
+    } else {
+      // The message font for that DPI where the system gives it, else
+      // the system DPI's, scaled.
+      const int height = windows.windowDpi ? SystemMessageFont(windows.laidOutAt).lfHeight
+                                           : MulDiv(SystemMessageFont(96).lfHeight,
+                                                    static_cast<int>(windows.laidOutAt), 96);
+      EXPECT_EQ(font.lfHeight, height);
+    }
+  }
+  // The title bar's icon at its size for that DPI.
+  ICONINFO icon{};
+  ASSERT_TRUE(
+      GetIconInfo(reinterpret_cast<HICON>(SendMessageW(form_, WM_GETICON, ICON_SMALL, 0)), &icon));
+  BITMAP colour{};
+  GetObjectW(icon.hbmColor, sizeof colour, &colour);
+  DeleteObject(icon.hbmColor);
+  DeleteObject(icon.hbmMask);
+  EXPECT_EQ(colour.bmWidth, MulDiv(16, static_cast<int>(windows.laidOutAt), 96));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Systems, Form1OnOlderWindows,
+    ::testing::Values(
+        //               name                              window DPI  shcore  monitor DPI  laid out at  client
+        OlderWindowsCase{"Windows10Version1607",           96,         true,   144,         96,          {312, 202}},
+        OlderWindowsCase{"Windows10Version1607At120",      120,        true,   144,         120,         {390, 253}},
+        OlderWindowsCase{"Windows81To10Version1511",       0,          true,   144,         144,         {468, 303}},
+        OlderWindowsCase{"Windows81MonitorDpiUnknown",     0,          true,   0,           96,          {312, 202}},
+        OlderWindowsCase{"Windows7",                       0,          false,  144,         96,          {312, 202}}),
+    [](const ::testing::TestParamInfo<OlderWindowsCase>& tested) {
+      return std::string(tested.param.name);
+    });
+// clang-format on
 
 struct DpiCase {
   UINT dpi;
@@ -356,6 +466,114 @@ TEST_F(Form1Test, TabbingIntoABoxSelectsAllOfItsText) {
 TEST_F(Form1Test, BoxesAreNotLimitedInLength) {
   for (const size_t row : {Text1, Text2}) {
     EXPECT_EQ(SendMessageW(Control(row), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  }
+}
+
+// What the dialog manager learns of a control (WM_GETDLGCODE): which keys
+// it keeps and whether it is a push button, the default one or another.
+UINT DialogCodeOf(HWND control) {
+  return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE, 0, 0));
+}
+
+// Typing into the focused box, one character at a time as the keyboard
+// sends them.
+void Type(HWND box, const std::wstring& text) {
+  for (const wchar_t character : text) SendMessageW(box, WM_CHAR, character, 1);
+}
+
+TEST_F(Form1Test, BoxesTakeTypingOnOneLineThatScrollsPastTheirWidth) {
+  // Longer than the box is wide, of the characters a directory holds.
+  std::wstring typed = L"D:\\Program Files (x86)\\";
+  while (typed.size() < 300) typed += L"Scilab-2.6 halvex_toolbox 0123456789\\";
+  for (const size_t row : {ScilabDirectoryBox, HalvexDirectoryBox}) {
+    SCOPED_TRACE(::testing::Message() << "box " << Controls[row].name);
+    const HWND box = Control(row);
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    Type(box, typed);
+    EXPECT_EQ(TextOf(box), typed) << "not all of the typing was taken, or not as typed";
+    EXPECT_EQ(SendMessageW(box, EM_GETLINECOUNT, 0, 0), 1) << "wrapped onto more lines";
+    Type(box, L"\r");
+    EXPECT_EQ(TextOf(box), typed) << "Enter went into the box";
+    EXPECT_EQ(SendMessageW(box, EM_GETPASSWORDCHAR, 0, 0), 0) << "typing is hidden";
+    // Tab and Enter are the dialog manager's, not the box's.
+    EXPECT_EQ(DialogCodeOf(box) & (DLGC_WANTALLKEYS | DLGC_WANTTAB), 0u);
+    EXPECT_NE(DialogCodeOf(box) & DLGC_WANTCHARS, 0u);
+
+    // The text starts at the box's left, inside a sunken edge.
+    SetWindowTextW(box, Controls[row].text);
+    SendMessageW(box, EM_SETSEL, 0, 0);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    RECT client, window;
+    GetClientRect(box, &client);
+    const auto first = static_cast<LRESULT>(SendMessageW(box, EM_POSFROMCHAR, 0, 0));
+    EXPECT_LT(static_cast<short>(LOWORD(first)), client.right / 8) << "not aligned left";
+    GetWindowRect(box, &window);
+    EXPECT_EQ((window.right - window.left) - client.right, 2 * GetSystemMetrics(SM_CXEDGE))
+        << "no sunken edge";
+    EXPECT_EQ((window.bottom - window.top) - client.bottom, 2 * GetSystemMetrics(SM_CYEDGE))
+        << "no sunken edge";
+  }
+}
+
+TEST_F(Form1Test, ButtonsArePushButtonsAndNoneIsTheDefault) {
+  for (const size_t row : {InstallButton, CancelButton, ScilabBrowseButton, HalvexBrowseButton}) {
+    SCOPED_TRACE(::testing::Message() << "button " << Controls[row].name);
+    const UINT code = DialogCodeOf(Control(row));
+    EXPECT_NE(code & DLGC_UNDEFPUSHBUTTON, 0u) << "not a push button";
+    EXPECT_EQ(code & (DLGC_DEFPUSHBUTTON | DLGC_RADIOBUTTON), 0u) << "the default button";
+  }
+}
+
+// The columns of `label`'s client area that hold a drawn pixel, on the
+// window's own background: the first and one past the last.
+std::pair<LONG, LONG> DrawnColumnsOf(HWND label) {
+  RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  RECT client;
+  GetClientRect(label, &client);
+  const HDC dc = GetDC(label);
+  const COLORREF background = GetSysColor(COLOR_BTNFACE);
+  LONG first = client.right, end = 0;
+  for (LONG x = 0; x < client.right; ++x) {
+    for (LONG y = 0; y < client.bottom; ++y) {
+      if (GetPixel(dc, x, y) != background) {
+        first = std::min(first, x);
+        end = x + 1;
+        break;
+      }
+    }
+  }
+  ReleaseDC(label, dc);
+  return {first, end};
+}
+
+// How wide `text` is in `label`'s font, drawn with `format`.
+LONG TextWidthIn(HWND label, const std::wstring& text, UINT format) {
+  const HDC dc = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT needed{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, format | DT_CALCRECT);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  return needed.right;
+}
+
+// A label's text is shown as it stands, from the label's left: an
+// ampersand in it is drawn, not taken as the mark of an access key.
+TEST_F(Form1Test, LabelsShowTheirTextAsItStandsFromTheLeft) {
+  for (const size_t row : {Label1, Label2}) {
+    SCOPED_TRACE(::testing::Message() << "label " << Controls[row].name);
+    const HWND label = Control(row);
+    EXPECT_NE(DialogCodeOf(label) & DLGC_STATIC, 0u);
+    EXPECT_LE(DrawnColumnsOf(label).first, 4) << "the text does not start at the label's left";
+
+    const std::wstring ampersands(12, L'&');
+    SetWindowTextW(label, ampersands.c_str());
+    const LONG asItStands = TextWidthIn(label, ampersands, DT_LEFT | DT_NOPREFIX);
+    const LONG asAccessKeys = TextWidthIn(label, ampersands, DT_LEFT);
+    ASSERT_GT(asItStands, asAccessKeys + 8);
+    EXPECT_GT(DrawnColumnsOf(label).second, asAccessKeys + 4) << "half the ampersands are gone";
   }
 }
 

@@ -1,0 +1,85 @@
+#include "form1_clicks_win32.h"
+
+#include <string>
+#include <utility>
+
+#include "form1_controls.h"
+#include "utf16_win32.h"
+#include "window_lock_wait_win32.h"
+
+namespace halvex {
+
+namespace {
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The boxes' texts exactly as they stand.
+InstallSettings SettingsOf(const Form1State& state) {
+  InstallSettings settings;
+  settings.ScilabDir = FromUtf16(TextOf(state.controls[ScilabDirectoryBox]));
+  settings.HalvexDir = FromUtf16(TextOf(state.controls[HalvexDirectoryBox]));
+  return settings;
+}
+
+// Install: the run, then the end of the program (also when Cancel or the
+// close box ended the run's wait).
+InstallOutcome Command1Click(HWND form, Form1State& state, InstallSettings& settings) {
+  settings = SettingsOf(state);
+  InstallOutcome outcome;
+  {
+    WindowLockWait wait(form, state);
+    InstallServices services = SystemServices();
+    services.lockWait = &wait;
+    outcome = RunInstall(settings, services);
+  }
+  state.ending = true;
+  return outcome;
+}
+
+// Cancel: nothing written, nothing started.
+InstallOutcome Command2Click(HWND, Form1State& state, InstallSettings&) {
+  state.ending = true;
+  return {};
+}
+
+// A browse button: the chosen folder goes into the box unchanged; a
+// cancelled dialog leaves the box as the user left it.
+InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow,
+                          InstallSettings& settings) {
+  settings = SettingsOf(state);
+  bool chosen = false;
+  if (Error error = state.commonDialog1.ShowOpen(form, chosen)) {
+    return {InstallStep::None, std::move(error)};
+  }
+  if (chosen) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
+  return {};
+}
+
+// The Scilab directory's browse button.
+InstallOutcome Command3Click(HWND form, Form1State& state, InstallSettings& settings) {
+  return BrowseInto(form, state, ScilabDirectoryBox, settings);
+}
+
+// The Halvex directory's browse button.
+InstallOutcome Command4Click(HWND form, Form1State& state, InstallSettings& settings) {
+  return BrowseInto(form, state, HalvexDirectoryBox, settings);
+}
+
+}  // namespace
+
+ClickHandler ClickHandlerOf(std::size_t row) {
+  switch (row) {
+    case Command1: return Command1Click;
+    case Command2: return Command2Click;
+    case Command3: return Command3Click;
+    case Command4: return Command4Click;
+    default: return nullptr;
+  }
+}
+
+}  // namespace halvex

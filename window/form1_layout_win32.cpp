@@ -1,0 +1,104 @@
+#include "form1_layout_win32.h"
+
+#include "accessible_name_win32.h"
+#include "dpi_win32.h"
+
+namespace halvex {
+
+namespace {
+
+const wchar_t* WindowClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label: return L"STATIC";
+    case ControlKind::TextBox: return L"EDIT";
+    case ControlKind::PushButton: return L"BUTTON";
+  }
+  return L"STATIC";
+}
+
+// Plain text without access keys; single-line boxes that scroll; buttons
+// that are neither the default (Enter) nor the cancel (Esc) button.
+DWORD StyleOf(ControlKind kind) {
+  constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+  switch (kind) {
+    case ControlKind::Label: return child | SS_LEFT | SS_NOPREFIX;
+    case ControlKind::TextBox: return child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    case ControlKind::PushButton: return child | WS_TABSTOP | BS_PUSHBUTTON;
+  }
+  return child;
+}
+
+DWORD ExStyleOf(ControlKind kind) { return kind == ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0; }
+
+UniqueFont CreateControlFont(const StoredFont* font, UINT dpi) {
+  if (font == WindowDefaultFont) {
+    const LOGFONTW message = MessageFont(dpi);
+    return UniqueFont(CreateFontIndirectW(&message));
+  }
+  return UniqueFont(CreateFontW(-MulDiv(font->hundredthsOfPoint, static_cast<int>(dpi), 7200), 0, 0,
+                                0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                font->face));
+}
+
+HINSTANCE InstanceOf(HWND window) {
+  return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+}
+
+}  // namespace
+
+RECT StoredClientRect(UINT dpi) {
+  const int left = TwipsToPixels(Form1ClientLeft, dpi);
+  const int top = TwipsToPixels(Form1ClientTop, dpi);
+  return {left, top, left + TwipsToPixels(Form1ClientWidth, dpi),
+          top + TwipsToPixels(Form1ClientHeight, dpi)};
+}
+
+bool CreateControls(HWND form, Form1ControlHandles& controls) {
+  const HINSTANCE instance = InstanceOf(form);
+  for (const std::size_t row : Form1CreationOrder()) {
+    const ControlSpec& spec = Form1Controls[row];
+    const HWND control = CreateWindowExW(
+        ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
+        form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), instance, nullptr);
+    if (!control) return false;
+    controls[row] = control;
+    // No limit on the length of a directory beyond the control's own.
+    if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    // Where that fails, a screen reader reads the caption.
+    if (spec.accessibleName) SetAccessibleName(control, spec.accessibleName);
+  }
+  return true;
+}
+
+Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
+  Form1Fonts fonts;
+  for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
+    fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
+  }
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    const ControlSpec& spec = Form1Controls[row];
+    const HFONT font = fonts[Form1FontSlots.slotOfRow[row]].Get();
+    MoveWindow(controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
+               TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
+    SendMessageW(controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  InvalidateRect(form, nullptr, TRUE);
+  return fonts;
+}
+
+ProgramIcons SetIcons(HWND form, UINT dpi) {
+  ProgramIcons own;
+  HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+  HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
+  if (dpi != SystemDpi()) {
+    own = LoadProgramIcons(InstanceOf(form), dpi);
+    big = own.bigIcon.Get();
+    small = own.smallIcon.Get();
+  }
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  return own;
+}
+
+}  // namespace halvex

@@ -1,0 +1,71 @@
+#pragma once
+
+// Form1's controls made from the table (form1_controls.h) and laid out
+// at a DPI: their places and sizes from twips, their fonts, and the
+// window's icons for that DPI.
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+
+#include "form1_controls.h"
+#include "gdi_handles_win32.h"
+#include "program_icon_win32.h"
+
+namespace halvex {
+
+// A fixed border, not resizable; a minimize box but no maximize box.
+inline constexpr DWORD Form1Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+inline constexpr DWORD Form1ExStyle = 0;
+
+inline constexpr std::size_t ControlCount = Form1Controls.size();
+
+// Each row's control, by row.
+using Form1ControlHandles = std::array<HWND, ControlCount>;
+
+// The table's distinct stored fonts (the message font counts as one), in
+// the order they first appear, and which of them each row uses: one font
+// for each, shared by its controls, since making a font is much of the
+// start-up work.
+struct FontSlots {
+  std::size_t count = 0;
+  std::array<const StoredFont*, ControlCount> fonts{};
+  std::array<std::size_t, ControlCount> slotOfRow{};
+};
+
+constexpr FontSlots FontSlotsOf(const std::array<ControlSpec, ControlCount>& controls) {
+  FontSlots slots;
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    std::size_t slot = 0;
+    while (slot < slots.count && slots.fonts[slot] != controls[row].font) ++slot;
+    if (slot == slots.count) slots.fonts[slots.count++] = controls[row].font;
+    slots.slotOfRow[row] = slot;
+  }
+  return slots;
+}
+
+inline constexpr FontSlots Form1FontSlots = FontSlotsOf(Form1Controls);
+
+// One owned font for each distinct stored font, at one DPI.
+using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
+
+// The client area in screen pixels at `dpi`, where the window opens.
+RECT StoredClientRect(UINT dpi);
+
+// Creates every control of the table in `form`, in the creation order
+// (which is the tab order), unplaced. False, with the system's error
+// number as the last error, when one cannot be created.
+bool CreateControls(HWND form, Form1ControlHandles& controls);
+
+// Places and sizes every control from the table, with fonts for `dpi`.
+// Returns those fonts: the caller keeps them while the controls use them,
+// and lets the ones it had go only after this.
+[[nodiscard]] Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi);
+
+// Gives `form` the program's icons at the sizes for `dpi`. At the system
+// DPI they are the class's, loaded once at start for it; only another DPI
+// makes icons of the window's own, which it returns: the caller keeps
+// them while the window shows them, and lets the ones it had go after.
+[[nodiscard]] ProgramIcons SetIcons(HWND form, UINT dpi);
+
+}  // namespace halvex

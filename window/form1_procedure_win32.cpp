@@ -1,0 +1,207 @@
+#include "form1_procedure_win32.h"
+
+#include <new>
+#include <string>
+
+#include "dpi_win32.h"
+#include "failure_message.h"
+#include "failure_report_win32.h"
+#include "form1_clicks_win32.h"
+#include "form1_controls.h"
+#include "form1_layout_win32.h"
+#include "form1_state_win32.h"
+#include "installer_window.h"
+#include "window_lock_wait_win32.h"
+
+namespace halvex {
+
+namespace {
+
+void RefuseCreation(const CREATESTRUCTW* create, DWORD error) {
+  auto* creation = static_cast<Form1Creation*>(create->lpCreateParams);
+  creation->refused = true;
+  creation->error = error;
+}
+
+// Ends the program: the window goes, and the message loop returns
+// `exitStatus`. Only OnCommand calls it, once no handler is running.
+void Unload(HWND form, Form1State& state, int exitStatus) {
+  state.exitStatus = exitStatus;
+  DestroyWindow(form);
+}
+
+// Lays the controls out for `dpi`; the fonts they had go only once no
+// control uses them.
+void LayOutAt(HWND form, Form1State& state, UINT dpi) {
+  state.fonts = LayOut(form, state.controls, dpi);
+  state.dpi = dpi;
+}
+
+// The state comes first, before any other message.
+BOOL OnNcCreate(HWND form, const CREATESTRUCTW* create) {
+  auto* state = new (std::nothrow) Form1State;
+  if (!state) {
+    RefuseCreation(create, ERROR_SUCCESS);
+    return FALSE;
+  }
+  SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  return TRUE;
+}
+
+// The controls, laid out for the DPI of the monitor the window opens on,
+// with the focus to go to Install.
+BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
+  if (!CreateControls(form, state.controls)) {
+    RefuseCreation(create, GetLastError());
+    return FALSE;
+  }
+  state.savedFocus = state.controls[InstallButton];
+  const UINT dpi = DpiOfWindow(form);
+  if (dpi != SystemDpi()) {
+    // Opened on a monitor of another DPI than the one it was sized for.
+    const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
+    SetWindowPos(form, nullptr, window.left, window.top, window.right - window.left,
+                 window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  LayOutAt(form, state, dpi);
+  state.icons = SetIcons(form, dpi);
+  return TRUE;
+}
+
+// Enter, from the dialog manager, since no button is the default one: it
+// presses the focused button, and does nothing in a box.
+void OnEnter(HWND form, const Form1State& state) {
+  const HWND focus = GetFocus();
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    if (state.controls[row] == focus && Form1Controls[row].kind == ControlKind::PushButton) {
+      // The click may end the program: the state is gone afterwards.
+      SendMessageW(form, WM_COMMAND, MAKEWPARAM(ControlId(row), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(focus));
+      return;
+    }
+  }
+}
+
+// A button's click runs its handler, one at a time; a failure is shown
+// until the user dismisses it, whatever comes meanwhile, and ends the
+// program.
+void OnCommand(HWND form, Form1State& state, int id, UINT code) {
+  if (id == IDOK) return OnEnter(form, state);
+  // IDCANCEL (Esc) does nothing: no button is the cancel button.
+  if (code != BN_CLICKED || id < FirstControlId) return;
+  const auto row = static_cast<std::size_t>(id - FirstControlId);
+  const ClickHandler handler = ClickHandlerOf(row);
+  if (!handler) return;
+  if (state.busy) {
+    // Delivered by a running handler's modal loop or wait: one run per
+    // window, one folder dialog at a time, and Cancel is kept for when the
+    // handler returns (at once, during the lock's wait).
+    if (row == CancelButton) state.ending = true;
+    return;
+  }
+  state.busy = true;
+  InstallSettings settings;
+  if (const InstallOutcome outcome = handler(form, state, settings)) {
+    // Always reported in the exit status.
+    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome, settings)));
+    Unload(form, state, ExitStatusFailed);
+    return;
+  }
+  state.busy = false;
+  if (state.ending) Unload(form, state, ExitStatusDone);
+}
+
+// The close box, Alt+F4: at once when nothing runs, else as Cancel.
+// False: the window stays (for now).
+bool OnClose(Form1State& state) {
+  if (!state.busy) return true;
+  state.ending = true;
+  return false;
+}
+
+// The wait cursor over the waiting window, but for its way out. False:
+// the usual cursor.
+bool OnSetCursor(const Form1State& state, HWND under, UINT hitTest) {
+  if (!state.waitNotice || hitTest != HTCLIENT || under == state.controls[CancelButton]) {
+    return false;
+  }
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+
+// The focus stays where the user left it while another window is active.
+void OnActivate(HWND form, Form1State& state, UINT activation, bool minimized) {
+  if (activation == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(form, focus)) state.savedFocus = focus;
+  } else if (!minimized && state.savedFocus) {
+    SetFocus(state.savedFocus);
+  }
+}
+
+void OnSetFocus(const Form1State& state) {
+  if (state.savedFocus) SetFocus(state.savedFocus);
+}
+
+// Moved to a monitor of another DPI: the window takes the rectangle
+// Windows suggests, and everything in it is laid out anew, the wait line
+// too.
+void OnDpiChanged(HWND form, Form1State& state, UINT dpi, const RECT& suggested) {
+  SetWindowPos(form, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutAt(form, state, dpi);
+  PlaceWaitNoticeOf(state);
+  state.icons = SetIcons(form, dpi);
+}
+
+void OnDestroy(const Form1State* state) {
+  PostQuitMessage(state ? state->exitStatus : ExitStatusDone);
+}
+
+// The fonts and icons go with the state, after the controls.
+void OnNcDestroy(HWND form, Form1State* state) {
+  if (!state) return;
+  SetWindowLongPtrW(form, GWLP_USERDATA, 0);
+  delete state;
+}
+
+}  // namespace
+
+LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form1State* const state = StateOf(form);
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  switch (message) {
+    case WM_NCCREATE:
+      if (!OnNcCreate(form, create)) return FALSE;
+      break;
+    case WM_CREATE: return OnCreate(form, *state, create) ? 0 : -1;
+    case WM_COMMAND:
+      if (state) OnCommand(form, *state, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      if (state && !OnClose(*state)) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (state && OnSetCursor(*state, reinterpret_cast<HWND>(wParam), LOWORD(lParam))) {
+        return TRUE;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (!state) break;
+      OnActivate(form, *state, LOWORD(wParam), HIWORD(wParam) != 0);
+      return 0;
+    case WM_SETFOCUS:
+      if (state) OnSetFocus(*state);
+      return 0;
+    case WM_DPICHANGED:
+      if (!state) break;
+      OnDpiChanged(form, *state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_DESTROY: OnDestroy(state); return 0;
+    case WM_NCDESTROY: OnNcDestroy(form, state); break;
+    default: break;
+  }
+  return DefWindowProcW(form, message, wParam, lParam);
+}
+
+}  // namespace halvex

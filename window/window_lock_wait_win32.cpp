@@ -1,0 +1,69 @@
+#include "window_lock_wait_win32.h"
+
+#include "form1_controls.h"
+#include "installer_window.h"
+#include "wait_notice_win32.h"
+
+namespace halvex {
+
+namespace {
+
+bool CursorIsOver(HWND form) {
+  POINT cursor;
+  if (!GetCursorPos(&cursor)) return false;
+  const HWND under = WindowFromPoint(cursor);
+  return under == form || IsChild(form, under);
+}
+
+}  // namespace
+
+WindowLockWait::~WindowLockWait() {
+  if (state_.waitNotice) {
+    DestroyWindow(state_.waitNotice);
+    state_.waitNotice = nullptr;
+  }
+}
+
+void WindowLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
+  // The focus goes to the way out (when the window is active again, if it
+  // is not now: no stealing the foreground).
+  state_.savedFocus = state_.controls[CancelButton];
+  if (GetActiveWindow() == form_) SetFocus(state_.savedFocus);
+  for (const std::size_t row : {ScilabDirectoryBox, HalvexDirectoryBox, ScilabBrowseButton,
+                                HalvexBrowseButton, InstallButton}) {
+    EnableWindow(state_.controls[row], FALSE);
+  }
+  state_.waitDirectory = directory;
+  state_.waitMilliseconds = waitMilliseconds;
+  state_.waitNotice = CreateWindowExW(
+      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1WaitNoticeId)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)), nullptr);
+  PlaceWaitNoticeOf(state_);
+  if (CursorIsOver(form_)) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+bool WindowLockWait::KeepWaiting() {
+  MSG message;
+  while (!state_.ending && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Not ours to take: the program's loop ends on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    if (!IsDialogMessageW(form_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return !state_.ending;
+}
+
+void PlaceWaitNoticeOf(const Form1State& state) {
+  if (!state.waitNotice) return;
+  const auto font =
+      reinterpret_cast<HFONT>(SendMessageW(state.controls[InstallButton], WM_GETFONT, 0, 0));
+  PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitMilliseconds, state.dpi);
+}
+
+}  // namespace halvex
