@@ -16,17 +16,17 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
   WIN32_FIND_DATAW entry{};
   const UniqueFindHandle search(
       FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry));
-  if (!search) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) names.error = SystemError("list " + directory, error);
-    return names;  // else nothing there
+  DWORD error = GetLastError();
+  if (search) {
+    do {
+      const wchar_t* name = entry.cFileName;
+      if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
+        names.value.push_back(FromUtf16(name));
+    } while (FindNextFileW(search.Get(), &entry));
+    error = GetLastError();
+  } else if (error == ERROR_FILE_NOT_FOUND) {
+    error = ERROR_NO_MORE_FILES;  // nothing there: an empty listing
   }
-  do {
-    const wchar_t* name = entry.cFileName;
-    if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
-      names.value.push_back(FromUtf16(name));
-  } while (FindNextFileW(search.Get(), &entry));
-  const DWORD error = GetLastError();
   if (error != ERROR_NO_MORE_FILES) names.error = SystemError("list " + directory, error);
   return names;
 }
