@@ -58,9 +58,9 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
 // cannot be listed.
 void RemoveLeftovers(const std::string& directory, std::initializer_list<std::string_view> names,
                      FileSystem& files) {
-  std::vector<std::string> entries;
-  if (files.ListDirectory(directory, entries)) return;
-  for (const std::string& entry : entries) {
+  const Result<std::vector<std::string>> entries = files.ListDirectory(directory);
+  if (entries.error) return;
+  for (const std::string& entry : entries.value) {
     for (const std::string_view name : names) {
       if (IsTemporaryNameOf(entry, name)) files.RemoveLeftover(FilePathIn(directory, entry));
     }
@@ -80,21 +80,20 @@ struct FileTarget {
 InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
                           std::vector<FileTarget>& targets) {
   for (const std::string& path : {PathInclPath(settings), LoaderScriptPath(settings)}) {
-    std::string target;
-    UnfollowedLink stop;
-    if (files.FinalTarget(path, target, stop)) {
-      target = path;
-      stop = {};
+    Result<LinkTarget> found = files.FinalTarget(path);
+    if (found.error) {
+      found.value.target = path;
+      found.value.stop = {};
     }
-    if (stop.reason != UnfollowedLink::Reason::None) {
+    if (found.value.stop.reason != UnfollowedLink::Reason::None) {
       InstallOutcome outcome{
           InstallStep::CheckLinks,
           Error::Refusal("A link on the way to \"" + path + "\" is not followed."),
           FailureCause::LinkRefused};
-      outcome.link = std::move(stop);
+      outcome.link = std::move(found.value.stop);
       return outcome;
     }
-    targets.push_back({path, std::move(target)});
+    targets.push_back({path, std::move(found.value.target)});
   }
   return {};
 }

@@ -23,10 +23,13 @@ Error LineWriter::Open(std::string path) {
   path_ = std::move(path);
   // A link stays a link: the file it leads to is the one replaced, by a
   // temporary file beside it (a move cannot cross file systems).
-  if (Error error = ResolveWriteTarget(path_, files_, target_)) {
-    if (!error.HasNumber()) return error;  // a refused link: its sentence says it all
-    return Fail(std::move(error));
+  Result<std::string> target = ResolveWriteTarget(path_, files_);
+  if (target.error) {
+    // A refused link: its sentence says it all.
+    if (!target.error.HasNumber()) return std::move(target.error);
+    return Fail(std::move(target.error));
   }
+  target_ = std::move(target.value);
   if (Error error = files_.CheckReplaceable(target_)) return Fail(std::move(error));
   // A name that is taken all the same is skipped, never reused; the last
   // one's error is the platform's for a name that exists.

@@ -43,13 +43,17 @@ std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
   return {};
 }
 
-Error ResolveWriteTarget(const std::string& path, FileSystem& files, std::string& target) {
-  UnfollowedLink stop;
-  if (Error error = files.FinalTarget(path, target, stop)) return error;
-  if (stop.reason != UnfollowedLink::Reason::None) {
-    return Error::Refusal(UnfollowedLinkSentence(stop));
+Result<std::string> ResolveWriteTarget(const std::string& path, FileSystem& files) {
+  Result<std::string> resolved;
+  Result<LinkTarget> found = files.FinalTarget(path);
+  if (found.error) {
+    resolved.error = std::move(found.error);
+  } else if (found.value.stop.reason != UnfollowedLink::Reason::None) {
+    resolved.error = Error::Refusal(UnfollowedLinkSentence(found.value.stop));
+  } else {
+    resolved.value = std::move(found.value.target);
   }
-  return {};
+  return resolved;
 }
 
 std::string_view DirectoryPart(std::string_view path) {

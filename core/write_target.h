@@ -11,7 +11,7 @@ namespace halvex {
 // lead to (FileSystem::FinalTarget). A link that must not be followed is
 // refused with a sentence that names it, says whose it is or where it
 // leads, and what to do; the platform's failures come through unchanged.
-Error ResolveWriteTarget(const std::string& path, FileSystem& files, std::string& target);
+Result<std::string> ResolveWriteTarget(const std::string& path, FileSystem& files);
 
 // That refusal's sentences, for a link that was not followed.
 std::string UnfollowedLinkSentence(const UnfollowedLink& link);

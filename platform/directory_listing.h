@@ -9,7 +9,7 @@
 namespace halvex {
 
 // The names of what `directory` holds, without "." and "..", in no
-// particular order, appended to `names`.
-Error ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
+// particular order.
+Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory);
 
 }  // namespace halvex

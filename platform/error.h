@@ -47,6 +47,17 @@ class [[nodiscard]] Error {
   std::string description_;
 };
 
+// A value, or the failure that kept it from being made: for an operation
+// that gives something back. `value` is not to be used when `error` is set.
+//
+//   Result<std::string> found = Find(path);
+//   if (found.error) return std::move(found.error);
+template <typename T>
+struct [[nodiscard]] Result {
+  T value{};
+  Error error;
+};
+
 // A failed platform operation with the platform's description of `number`.
 Error SystemError(std::string action, std::uint32_t number);
 // The same for the error that the last failing platform call left behind

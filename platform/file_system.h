@@ -37,6 +37,13 @@ struct UnfollowedLink {
   std::string ownerId;    // the owner as the system numbers it: a uid, a SID
 };
 
+// Where writing a name goes (FileSystem::FinalTarget): the file to write,
+// or the link in the way, when `stop` says there is one.
+struct LinkTarget {
+  std::string target;
+  UnfollowedLink stop;
+};
+
 // A file open for writing, held as its writer's own until it is closed,
 // and closed when its owner goes if not before.
 class WritableFile {
@@ -86,11 +93,7 @@ class FileSystem {
   // link is followed only where the user could have made it, and only to a
   // regular file or to nothing; otherwise `stop` says which link and why,
   // and `target` is not to be written.
-  virtual Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) {
-    target = path;
-    stop = {};
-    return {};
-  }
+  virtual Result<LinkTarget> FinalTarget(const std::string& path) { return {{path, {}}, {}}; }
   // Best effort, for clean-up after a failure: the writer's own file.
   virtual void Remove(const std::string& path) = 0;
   // Best effort: removes the temporary file at `path` that a killed writer
@@ -100,8 +103,8 @@ class FileSystem {
 
   virtual PathKind KindOf(const std::string& path) = 0;
   // The names of what `directory` holds, without "." and "..", in no
-  // particular order, appended to `names`.
-  virtual Error ListDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
+  // particular order.
+  virtual Result<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
 };
 
 // The platform's real file system.

@@ -15,14 +15,14 @@ class ForwardingFileSystem : public FileSystem {
   Error Replace(const std::string& from, const std::string& to) override {
     return files_.Replace(from, to);
   }
-  Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) override {
-    return files_.FinalTarget(path, target, stop);
+  Result<LinkTarget> FinalTarget(const std::string& path) override {
+    return files_.FinalTarget(path);
   }
   void Remove(const std::string& path) override { files_.Remove(path); }
   void RemoveLeftover(const std::string& path) override { files_.RemoveLeftover(path); }
   PathKind KindOf(const std::string& path) override { return files_.KindOf(path); }
-  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
-    return files_.ListDirectory(directory, names);
+  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return files_.ListDirectory(directory);
   }
 
  private:

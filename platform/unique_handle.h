@@ -1,21 +1,32 @@
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace halvex {
 
+// The traits of a handle that is no more than its type, its "none" as a
+// number (-1 for Win32's INVALID_HANDLE_VALUE, which is a cast and no
+// constant), and the one call that closes it:
+//
+//   using UniqueDescriptor = UniqueHandle<HandleTraits<int, -1, close>>;
+template <typename T, std::intptr_t None, auto CloseCall>
+struct HandleTraits {
+  using Value = T;
+  static Value Invalid() {
+    if constexpr (std::is_pointer_v<T>) {
+      return reinterpret_cast<T>(None);
+    } else {
+      return static_cast<T>(None);
+    }
+  }
+  void Close(Value value) const { CloseCall(value); }
+};
+
 // The one owner of a system handle, which it closes when it goes. `Traits`
-// says what the handle is and how it closes:
-//
-//   struct DescriptorTraits {
-//     using Value = int;
-//     static constexpr Value Invalid() { return -1; }
-//     void Close(Value fd) const { close(fd); }
-//   };
-//   using UniqueDescriptor = UniqueHandle<DescriptorTraits>;
-//
-// each owner one line of its own, its traits beside it.
-// A traits object may carry state (the file system whose handle it is).
+// says what the handle is and how it closes: a HandleTraits, or a traits
+// object of its own that may carry state (the function that frees it).
 template <typename Traits>
 class UniqueHandle {
  public:

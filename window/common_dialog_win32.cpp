@@ -96,23 +96,22 @@ Error ShellReady(const ShellCalls*& shell) {
 
 }  // namespace
 
-Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
-  chosen = false;
+Result<std::optional<std::wstring>> CommonDialog::ShowOpen(HWND owner) {
   const ShellCalls* shell = nullptr;
-  if (Error error = ShellReady(shell)) return error;
+  if (Error error = ShellReady(shell)) return {{}, std::move(error)};
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
   HRESULT result = shell->coCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
                                            IID_PPV_ARGS(dialog.Out()));
-  if (FAILED(result)) return DialogError(result);
+  if (FAILED(result)) return {{}, DialogError(result)};
 
   // A folder, not a file: the boxes hold directories.
   FILEOPENDIALOGOPTIONS options = 0;
   result = dialog->GetOptions(&options);
-  if (FAILED(result)) return DialogError(result);
+  if (FAILED(result)) return {{}, DialogError(result)};
   result = dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  if (FAILED(result)) return DialogError(result);
+  if (FAILED(result)) return {{}, DialogError(result)};
 
   if (!fileName_.empty()) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
@@ -124,19 +123,18 @@ Error CommonDialog::ShowOpen(HWND owner, bool& chosen) {
   }
 
   result = dialog->Show(owner);
-  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return {};
-  if (FAILED(result)) return DialogError(result);
+  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return {};  // none chosen
+  if (FAILED(result)) return {{}, DialogError(result)};
 
   ComRef<IShellItem> item;
   result = dialog->GetResult(item.Out());
-  if (FAILED(result)) return DialogError(result);
+  if (FAILED(result)) return {{}, DialogError(result)};
   wchar_t* path = nullptr;
   result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
-  if (FAILED(result)) return DialogError(result);
+  if (FAILED(result)) return {{}, DialogError(result)};
   const UniqueHandle<TaskMemoryTraits> ownedPath(path, TaskMemoryTraits{shell->coTaskMemFree});
   fileName_ = ownedPath.Get();
-  chosen = true;
-  return {};
+  return {fileName_, {}};
 }
 
 }  // namespace halvex

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "error.h"
@@ -17,10 +18,10 @@ namespace halvex {
 // on the window's thread; the program starts without them.
 class CommonDialog {
  public:
-  // Sets `chosen` when a folder was chosen (FileName() then holds its
-  // path), clears it when the user cancelled. Any other failure is returned
-  // with the HRESULT as its number.
-  Error ShowOpen(HWND owner, bool& chosen);
+  // The path of the folder chosen (FileName() then holds it too), or none
+  // when the user cancelled. Any other failure is returned with the HRESULT
+  // as its number.
+  Result<std::optional<std::wstring>> ShowOpen(HWND owner);
 
   // The path of the last folder chosen; empty before the first choice.
   const std::wstring& FileName() const { return fileName_; }

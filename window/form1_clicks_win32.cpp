@@ -52,11 +52,9 @@ InstallOutcome Command2Click(HWND, Form1State& state, InstallSettings&) {
 InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow,
                           InstallSettings& settings) {
   settings = SettingsOf(state);
-  bool chosen = false;
-  if (Error error = state.commonDialog1.ShowOpen(form, chosen)) {
-    return {InstallStep::None, std::move(error)};
-  }
-  if (chosen) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
+  Result<std::optional<std::wstring>> chosen = state.commonDialog1.ShowOpen(form);
+  if (chosen.error) return {InstallStep::None, std::move(chosen.error)};
+  if (chosen.value) SetWindowTextW(state.controls[boxRow], chosen.value->c_str());
   return {};
 }
 

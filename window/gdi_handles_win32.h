@@ -8,28 +8,14 @@
 
 namespace halvex {
 
+// The screen's device context goes back with the window it came from: none.
+inline void ReleaseScreenDc(HDC dc) { ReleaseDC(nullptr, dc); }
+
 // A font from CreateFontW or CreateFontIndirectW.
-struct FontTraits {
-  using Value = HFONT;
-  static Value Invalid() { return nullptr; }
-  void Close(Value font) const { DeleteObject(font); }
-};
-using UniqueFont = UniqueHandle<FontTraits>;
-
+using UniqueFont = UniqueHandle<HandleTraits<HFONT, 0, DeleteObject>>;
 // An icon of the window's own from LoadImageW (not a shared one).
-struct IconTraits {
-  using Value = HICON;
-  static Value Invalid() { return nullptr; }
-  void Close(Value icon) const { DestroyIcon(icon); }
-};
-using UniqueIcon = UniqueHandle<IconTraits>;
-
+using UniqueIcon = UniqueHandle<HandleTraits<HICON, 0, DestroyIcon>>;
 // The whole screen's device context, from GetDC(nullptr).
-struct ScreenDcTraits {
-  using Value = HDC;
-  static Value Invalid() { return nullptr; }
-  void Close(Value dc) const { ReleaseDC(nullptr, dc); }
-};
-using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
+using UniqueScreenDc = UniqueHandle<HandleTraits<HDC, 0, ReleaseScreenDc>>;
 
 }  // namespace halvex

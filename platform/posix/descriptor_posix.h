@@ -8,19 +8,8 @@
 namespace halvex {
 
 // An open file descriptor, closed when its owner goes.
-struct DescriptorTraits {
-  using Value = int;
-  static constexpr Value Invalid() { return -1; }
-  void Close(Value fd) const { close(fd); }
-};
-using UniqueDescriptor = UniqueHandle<DescriptorTraits>;
-
+using UniqueDescriptor = UniqueHandle<HandleTraits<int, -1, close>>;
 // A directory stream from opendir, closed with closedir.
-struct DirectoryStreamTraits {
-  using Value = DIR*;
-  static constexpr Value Invalid() { return nullptr; }
-  void Close(Value stream) const { closedir(stream); }
-};
-using UniqueDirectoryStream = UniqueHandle<DirectoryStreamTraits>;
+using UniqueDirectoryStream = UniqueHandle<HandleTraits<DIR*, 0, closedir>>;
 
 }  // namespace halvex

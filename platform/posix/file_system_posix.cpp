@@ -114,9 +114,12 @@ class PosixFileSystem final : public FileSystem {
     return ReplaceKeepingAttributes(from, to);
   }
 
-  Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) override {
-    if (!FollowLinks(path, target, stop)) return LastSystemError("follow " + path);
-    return {};
+  Result<LinkTarget> FinalTarget(const std::string& path) override {
+    Result<LinkTarget> found;
+    if (!FollowLinks(path, found.value.target, found.value.stop)) {
+      found.error = LastSystemError("follow " + path);
+    }
+    return found;
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }
@@ -142,8 +145,8 @@ class PosixFileSystem final : public FileSystem {
     return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
   }
 
-  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
-    return ListDirectoryNames(directory, names);
+  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return ListDirectoryNames(directory);
   }
 };
 

@@ -11,23 +11,24 @@
 
 namespace halvex {
 
-Error ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory) {
+  Result<std::vector<std::string>> names;
   WIN32_FIND_DATAW entry{};
   const UniqueFindHandle search(
       FindFirstFileW(Win32Path(FilePathIn(directory, "*")).c_str(), &entry));
-  if (!search) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return {};  // nothing there
-    return SystemError("list " + directory, error);
+  DWORD error = GetLastError();
+  if (search) {
+    do {
+      const wchar_t* name = entry.cFileName;
+      if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
+        names.value.push_back(FromUtf16(name));
+    } while (FindNextFileW(search.Get(), &entry));
+    error = GetLastError();
+  } else if (error == ERROR_FILE_NOT_FOUND) {
+    error = ERROR_NO_MORE_FILES;  // nothing there: an empty listing
   }
-  do {
-    const wchar_t* name = entry.cFileName;
-    if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
-      names.push_back(FromUtf16(name));
-  } while (FindNextFileW(search.Get(), &entry));
-  const DWORD error = GetLastError();
-  if (error != ERROR_NO_MORE_FILES) return SystemError("list " + directory, error);
-  return {};
+  if (error != ERROR_NO_MORE_FILES) names.error = SystemError("list " + directory, error);
+  return names;
 }
 
 }  // namespace halvex

@@ -84,8 +84,10 @@ class Win32FileSystem final : public FileSystem {
     return ReplaceKeepingAttributes(from, to);
   }
 
-  Error FinalTarget(const std::string& path, std::string& target, UnfollowedLink& stop) override {
-    return FollowLinks(path, target, stop);
+  Result<LinkTarget> FinalTarget(const std::string& path) override {
+    Result<LinkTarget> found;
+    found.error = FollowLinks(path, found.value.target, found.value.stop);
+    return found;
   }
 
   void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
@@ -115,8 +117,8 @@ class Win32FileSystem final : public FileSystem {
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::File;
   }
 
-  Error ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
-    return ListDirectoryNames(directory, names);
+  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return ListDirectoryNames(directory);
   }
 };
 

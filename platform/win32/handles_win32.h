@@ -9,35 +9,12 @@
 namespace halvex {
 
 // A kernel object whose "none" is null: a process or a thread.
-struct KernelHandleTraits {
-  using Value = HANDLE;
-  static Value Invalid() { return nullptr; }
-  void Close(Value handle) const { CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-
+using UniqueKernelHandle = UniqueHandle<HandleTraits<HANDLE, 0, CloseHandle>>;
 // A file, whose "none" is INVALID_HANDLE_VALUE, as CreateFileW returns it.
-struct FileHandleTraits {
-  using Value = HANDLE;
-  static Value Invalid() { return INVALID_HANDLE_VALUE; }
-  void Close(Value handle) const { CloseHandle(handle); }
-};
-using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
-
+using UniqueFileHandle = UniqueHandle<HandleTraits<HANDLE, -1, CloseHandle>>;
 // A directory search from FindFirstFileW.
-struct FindHandleTraits {
-  using Value = HANDLE;
-  static Value Invalid() { return INVALID_HANDLE_VALUE; }
-  void Close(Value handle) const { FindClose(handle); }
-};
-using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
-
+using UniqueFindHandle = UniqueHandle<HandleTraits<HANDLE, -1, FindClose>>;
 // Memory that the system allocated for the caller (FormatMessageW's text).
-struct LocalMemoryTraits {
-  using Value = HLOCAL;
-  static Value Invalid() { return nullptr; }
-  void Close(Value memory) const { LocalFree(memory); }
-};
-using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
+using UniqueLocalMemory = UniqueHandle<HandleTraits<HLOCAL, 0, LocalFree>>;
 
 }  // namespace halvex

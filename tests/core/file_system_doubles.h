@@ -29,7 +29,7 @@ class MemoryFileSystem final : public FileSystem {
     return files.count(path) ? PathKind::File : PathKind::Missing;
   }
   // Lists nothing: the files have no directories here.
-  Error ListDirectory(const std::string&, std::vector<std::string>&) override { return {}; }
+  Result<std::vector<std::string>> ListDirectory(const std::string&) override { return {}; }
 };
 
 // The real file system, but one chosen step fails, the given time it is
