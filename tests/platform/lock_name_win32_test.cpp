@@ -26,18 +26,19 @@ NameSeen Unreadable(DWORD error, bool listed, DWORD listedAttributes = FILE_ATTR
   return seen;
 }
 
-// What has the name, in the words a failure message gives it.
+// What has the name, as the decision names it (the words a message gives
+// it are the message's tests' business).
 std::string Words(LockObstacle obstacle) {
   switch (obstacle) {
-    case LockObstacle::SymbolicLink: return "a symbolic link";
-    case LockObstacle::Link: return "a link";
-    case LockObstacle::Directory: return "a directory";
-    case LockObstacle::SpecialFile: return "a device or other special file";
-    case LockObstacle::ReadOnlyFile: return "a read-only file";
-    case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::SymbolicLink: return "SymbolicLink";
+    case LockObstacle::Link: return "Link";
+    case LockObstacle::Directory: return "Directory";
+    case LockObstacle::SpecialFile: return "SpecialFile";
+    case LockObstacle::ReadOnlyFile: return "ReadOnlyFile";
+    case LockObstacle::FileNotEmpty: return "FileNotEmpty";
     case LockObstacle::None: break;
   }
-  return "nothing";
+  return "None";
 }
 
 std::string Shown(const LockDecision& decision) {
@@ -64,26 +65,25 @@ TEST(LockName, BeforeItIsOpened) {
       {"an empty leftover, as some redirectors answer", ERROR_ALREADY_EXISTS,
        Attributes(FILE_ATTRIBUTE_NORMAL), 0, "open"},
       {"a file with content", ERROR_FILE_EXISTS, Attributes(FILE_ATTRIBUTE_ARCHIVE), 5,
-       "in the way: a file that is not empty"},
+       "in the way: FileNotEmpty"},
       {"a directory", ERROR_ACCESS_DENIED, Attributes(FILE_ATTRIBUTE_DIRECTORY), 0,
-       "in the way: a directory"},
+       "in the way: Directory"},
       {"a read-only file", ERROR_FILE_EXISTS, Attributes(FILE_ATTRIBUTE_READONLY), 0,
-       "in the way: a read-only file"},
+       "in the way: ReadOnlyFile"},
       {"a link", ERROR_FILE_EXISTS, Attributes(FILE_ATTRIBUTE_REPARSE_POINT), 0,
-       "in the way: a link"},
+       "in the way: Link"},
       {"a device", ERROR_FILE_EXISTS, Attributes(FILE_ATTRIBUTE_DEVICE), 0,
-       "in the way: a device or other special file"},
+       "in the way: SpecialFile"},
       {"deletion waits for another handle: listed, nothing else", ERROR_ACCESS_DENIED,
        Unreadable(ERROR_ACCESS_DENIED, true), 0, "held"},
       {"deletion waits, and the name answered exists", ERROR_FILE_EXISTS,
        Unreadable(ERROR_ACCESS_DENIED, true), 0, "held"},
       {"a directory whose attributes are denied", ERROR_ACCESS_DENIED,
-       Unreadable(ERROR_ACCESS_DENIED, true, FILE_ATTRIBUTE_DIRECTORY), 0,
-       "in the way: a directory"},
+       Unreadable(ERROR_ACCESS_DENIED, true, FILE_ATTRIBUTE_DIRECTORY), 0, "in the way: Directory"},
       {"denied and not listed: the directory may not be read", ERROR_ACCESS_DENIED,
        Unreadable(ERROR_ACCESS_DENIED, false), 0, "failed: 5"},
       {"a FIFO or a device under Wine: listed, attributes an invalid parameter", ERROR_FILE_EXISTS,
-       Unreadable(ERROR_INVALID_PARAMETER, true), 0, "in the way: a device or other special file"},
+       Unreadable(ERROR_INVALID_PARAMETER, true), 0, "in the way: SpecialFile"},
       {"an invalid parameter, not listed", ERROR_FILE_EXISTS,
        Unreadable(ERROR_INVALID_PARAMETER, false), 0, "failed: 87"},
       {"gone since it answered exists", ERROR_FILE_EXISTS, Unreadable(ERROR_FILE_NOT_FOUND, false),
