@@ -2,8 +2,9 @@
 
 namespace halvex::console {
 
-Error ReportingFileSystem::Replace(const std::string& from, const std::string& to) {
-  if (Error error = ForwardingFileSystem::Replace(from, to)) return error;
+Error ReportingFileSystem::Replace(WritableFile& file, const std::string& from,
+                                   const std::string& to) {
+  if (Error error = ForwardingFileSystem::Replace(file, from, to)) return error;
   report_.Line("Wrote " + to);
   return {};
 }

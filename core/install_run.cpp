@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "directory_check.h"
+#include "forwarding_file_system.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "temporary_name.h"
@@ -70,7 +71,27 @@ void RemoveLeftovers(const std::string& directory, std::initializer_list<std::st
 // What the run learned of one file's links: where its bytes go.
 struct FileTarget {
   std::string path;
-  std::string target;  // `path` itself, or where its links lead
+  std::string target;     // `path` itself, or where its links lead
+  bool lookedAt = false;  // false: the look failed, and the writer looks again
+};
+
+// The file system as the run's writers see it: both files' links were
+// looked at just before anything was written (CheckLinks), and what was
+// found then is where their bytes go, without looking again.
+class LookedAtTargets final : public ForwardingFileSystem {
+ public:
+  LookedAtTargets(FileSystem& files, const std::vector<FileTarget>& targets)
+      : ForwardingFileSystem(files), targets_(targets) {}
+
+  Result<LinkTarget> FinalTarget(const std::string& path) override {
+    for (const FileTarget& file : targets_) {
+      if (file.lookedAt && file.path == path) return {{file.target, {}}, {}};
+    }
+    return ForwardingFileSystem::FinalTarget(path);
+  }
+
+ private:
+  const std::vector<FileTarget>& targets_;
 };
 
 // Both files' links, looked at before anything is written: one that must
@@ -81,7 +102,8 @@ InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
                           std::vector<FileTarget>& targets) {
   for (const std::string& path : {PathInclPath(settings), LoaderScriptPath(settings)}) {
     Result<LinkTarget> found = files.FinalTarget(path);
-    if (found.error) {
+    const bool lookedAt = !found.error;
+    if (!lookedAt) {
       found.value.target = path;
       found.value.stop = {};
     }
@@ -93,7 +115,7 @@ InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
       outcome.link = std::move(found.value.stop);
       return outcome;
     }
-    targets.push_back({path, std::move(found.value.target)});
+    targets.push_back({path, std::move(found.value.target), lookedAt});
   }
   return {};
 }
@@ -164,13 +186,14 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     RemoveLeftovers(std::string(DirectoryPart(file.target)), {NamePart(file.target)},
                     services.files);
   }
-  if (Error error = WritePathIncl(settings, services.files, services.encoding)) {
+  LookedAtTargets files(services.files, targets);
+  if (Error error = WritePathIncl(settings, files, services.encoding)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteLoaderScript(settings, services.files, services.encoding)) {
+  if (Error error = WriteLoaderScript(settings, files, services.encoding)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);

@@ -62,7 +62,7 @@ Error LineWriter::Close() {
   if (!file_) return Error::Refusal("Cannot write \"" + path_ + "\": it was never opened.");
   if (Error error = file_->Write(pending_)) return Fail(std::move(error));
   if (Error error = file_->Flush()) return Fail(std::move(error));
-  if (Error error = files_.Replace(temporaryPath_, target_)) return Fail(std::move(error));
+  if (Error error = files_.Replace(*file_, temporaryPath_, target_)) return Fail(std::move(error));
   temporaryPath_.clear();
   (void)file_->Close();
   file_.reset();

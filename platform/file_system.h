@@ -2,6 +2,7 @@
 
 // The file services the core rests on, behind one interface, with the
 // kinds of path and the links it will not follow as values.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ class WritableFile {
   virtual Error Flush() = 0;
   // Gives the file up, and with it the hold on it, also when it fails.
   virtual Error Close() = 0;
+  // The system's own handle of the open file (a HANDLE on Windows), so
+  // that the file system that made it can work on the file it holds
+  // rather than on its name; NoSystemHandle for a file that has none to
+  // show. A file that adds to another passes that one's on.
+  static constexpr std::intptr_t NoSystemHandle = -1;
+  virtual std::intptr_t SystemHandle() const { return NoSystemHandle; }
 };
 
 // What CreateNew gives: the new file, held open; or none, because the name
@@ -82,11 +89,12 @@ class FileSystem {
   // The name is taken, leaving nothing behind, when something of that name
   // exists already (or a sweep took the name away as it was made).
   virtual NewFile CreateNew(const std::string& path) = 0;
-  // Moves `from` (still open) over `to` in one step: `to` has either its old or its new
-  // content, whatever happens. What was set on the old `to` stays (POSIX
-  // mode, owner, group and extended attributes, ACLs among them; Windows
-  // attributes, access control list and alternate data streams).
-  virtual Error Replace(const std::string& from, const std::string& to) = 0;
+  // Moves `file`, made by CreateNew as `from` and still open, over `to` in
+  // one step: `to` has either its old or its new content, whatever
+  // happens. What was set on the old `to` stays (POSIX mode, owner, group
+  // and extended attributes, ACLs among them; Windows attributes, access
+  // control list and alternate data streams).
+  virtual Error Replace(WritableFile& file, const std::string& from, const std::string& to) = 0;
   // The file that writing `path` should replace: `path` itself, or, when it
   // is a symbolic link, the file the link leads to (which need not exist),
   // so that the link stays and the file it shares gets the new bytes. A

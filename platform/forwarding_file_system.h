@@ -12,8 +12,8 @@ class ForwardingFileSystem : public FileSystem {
 
   Error CheckReplaceable(const std::string& path) override { return files_.CheckReplaceable(path); }
   NewFile CreateNew(const std::string& path) override { return files_.CreateNew(path); }
-  Error Replace(const std::string& from, const std::string& to) override {
-    return files_.Replace(from, to);
+  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override {
+    return files_.Replace(file, from, to);
   }
   Result<LinkTarget> FinalTarget(const std::string& path) override {
     return files_.FinalTarget(path);

@@ -110,7 +110,7 @@ class PosixFileSystem final : public FileSystem {
     return made;
   }
 
-  Error Replace(const std::string& from, const std::string& to) override {
+  Error Replace(WritableFile&, const std::string& from, const std::string& to) override {
     return ReplaceKeepingAttributes(from, to);
   }
 

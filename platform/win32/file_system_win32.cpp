@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,9 +46,28 @@ class Win32NewFile final : public WritableFile {
     return {};
   }
 
+  std::intptr_t SystemHandle() const override {
+    return reinterpret_cast<std::intptr_t>(handle_.Get());
+  }
+
  private:
   UniqueFileHandle handle_;
 };
+
+// A new file is written through and may be renamed by its own handle: the
+// move over the target is then made on the very file written, with no
+// second open by name, and goes to the disk before it returns, as
+// MOVEFILE_WRITE_THROUGH would have it. Shared for reading and deletion:
+// the move by name (which needs deletion) still goes through while it is
+// open, a reader of the target just after the move gets in, and a sweep,
+// which asks to share nothing, gets a sharing violation.
+constexpr DWORD NewFileSharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD NewFileFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
+
+HANDLE CreateNewFile(const std::wstring& name, DWORD access) {
+  return CreateFileW(name.c_str(), access, NewFileSharing, nullptr, CREATE_NEW, NewFileFlags,
+                     nullptr);
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -61,14 +81,15 @@ class Win32FileSystem final : public FileSystem {
     return {};
   }
 
-  // Held by its open handle, which shares reading and deletion: the move
-  // (which needs deletion) goes through while it is open, a reader of the
-  // target just after the move gets in, and a sweep, which asks to share
-  // nothing, gets a sharing violation.
+  // Held by its open handle (see CreateNewFile). Where asking also for the
+  // right to delete it is refused, it is made without and moved by its
+  // name, as a plain replace would: asking for more must not fail a run
+  // that the plain way would finish.
   NewFile CreateNew(const std::string& path) override {
-    UniqueFileHandle file(CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring name = Win32Path(path);
+    UniqueFileHandle file(CreateNewFile(name, GENERIC_WRITE | DELETE));
+    if (!file && GetLastError() == ERROR_ACCESS_DENIED)
+      file.Reset(CreateNewFile(name, GENERIC_WRITE));
     NewFile made;
     if (!file) {
       const DWORD error = GetLastError();
@@ -80,8 +101,8 @@ class Win32FileSystem final : public FileSystem {
     return made;
   }
 
-  Error Replace(const std::string& from, const std::string& to) override {
-    return ReplaceKeepingAttributes(from, to);
+  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override {
+    return ReplaceKeepingAttributes(reinterpret_cast<HANDLE>(file.SystemHandle()), from, to);
   }
 
   Result<LinkTarget> FinalTarget(const std::string& path) override {

@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -47,15 +48,16 @@ struct OldFile {
   SecurityList list;
 };
 
-// Reads the access control list of `path` by name, which opens neither its
-// data nor keeps anyone from it. Returns whether it was read; `lists` is
-// cleared where the volume keeps none.
-bool ReadList(const std::wstring& path, SecurityList& list, bool& lists) {
+// Reads an access control list with `read` (GetFileSecurityW by name,
+// which opens neither the file's data nor keeps anyone from it, or
+// GetKernelObjectSecurity on a handle held). Returns whether it was read;
+// `lists` is cleared where the volume keeps none.
+template <typename Reader>
+bool ReadListWith(Reader read, SecurityList& list, bool& lists) {
   list.bytes = std::vector<BYTE>(512);  // enough for most: one call
   for (;;) {
     DWORD needed = 0;
-    if (GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, list.bytes.data(),
-                         static_cast<DWORD>(list.bytes.size()), &needed)) {
+    if (read(list.bytes.data(), static_cast<DWORD>(list.bytes.size()), &needed)) {
       list.length = GetSecurityDescriptorLength(list.bytes.data());
       return true;
     }
@@ -68,6 +70,25 @@ bool ReadList(const std::wstring& path, SecurityList& list, bool& lists) {
       case ListRead::Unreadable: return false;
     }
   }
+}
+
+bool ReadList(const std::wstring& path, SecurityList& list, bool& lists) {
+  return ReadListWith(
+      [&](BYTE* bytes, DWORD size, DWORD* needed) {
+        return GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, bytes, size, needed);
+      },
+      list, lists);
+}
+
+// The temporary file's list through the handle its writer holds (which has
+// the right to read it: writing includes it), else by name.
+bool ReadNewFileList(HANDLE held, const std::wstring& path, SecurityList& list, bool& lists) {
+  if (held == INVALID_HANDLE_VALUE) return ReadList(path, list, lists);
+  return ReadListWith(
+      [&](BYTE* bytes, DWORD size, DWORD* needed) {
+        return GetKernelObjectSecurity(held, DACL_SECURITY_INFORMATION, bytes, size, needed);
+      },
+      list, lists);
 }
 
 OldFile LookAtOldFile(const std::wstring& target) {
@@ -103,11 +124,11 @@ DWORD KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
 // backup privilege may give a file away. A list that cannot be read, or
 // cannot be set, leaves the inherited one, unless that would let someone
 // do more with the file than before: then the replacement is refused.
-DWORD KeepSecurity(OldFile& old, const std::wstring& temporary) {
+DWORD KeepSecurity(OldFile& old, HANDLE held, const std::wstring& temporary) {
   if (!old.volumeHasLists || !old.listRead) return ERROR_SUCCESS;
   bool lists = true;
   SecurityList inherited;
-  const bool inheritedRead = ReadList(temporary, inherited, lists);
+  const bool inheritedRead = ReadNewFileList(held, temporary, inherited, lists);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.bytes.data())) {
     return ERROR_SUCCESS;
@@ -173,26 +194,54 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary) {
 // its old bytes or the new ones at every moment. (ReplaceFileW without a
 // backup name may fail with ERROR_UNABLE_TO_MOVE_REPLACEMENT after the
 // target has gone, and with one it may leave the target under the backup
-// name.) The temporary file is only ever named for its attributes, its
-// list and its streams, never opened for its data: its writer may hold it.
-// The list comes last, so that nothing set before it needs a right it
-// takes away.
-DWORD KeepWhatWasSet(const std::wstring& from, const std::wstring& to) {
+// name.) The temporary file is never opened again for its data: its
+// writer holds it. Its own list is read through the writer's handle; its
+// attributes, the list set on it and its streams go by its name. The list
+// comes last, so that nothing set before it needs a right it takes away
+// (the move by the writer's handle needs none: the handle has it).
+DWORD KeepWhatWasSet(HANDLE held, const std::wstring& from, const std::wstring& to) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
   if (old.attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
   if (const DWORD error = KeepStreams(to, from)) return error;
   if (const DWORD error = KeepTargetAttributes(old.attributes, from)) return error;
-  return KeepSecurity(old, from);
+  return KeepSecurity(old, held, from);
+}
+
+// Renames the file open as `held` to `to`, over what has that name: the
+// very file written moves, whatever its name meanwhile. The name is as
+// the system's other calls take it (SetFileInformationByHandle turns it
+// into the system's own form).
+bool RenameHeld(HANDLE held, const std::wstring& to) {
+  const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(held, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+// The move over the target: by the writer's handle where there is one.
+// Where that fails (a handle without the right to delete, a redirector
+// that takes no rename by handle, or the target in the way), the move by
+// name is made, and its answer is the one that counts, as in a plain
+// replace.
+bool MoveOver(HANDLE held, const std::wstring& from, const std::wstring& to) {
+  if (held != INVALID_HANDLE_VALUE && RenameHeld(held, to)) return true;
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 }  // namespace
 
-Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
+Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
+                               const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  DWORD error = KeepWhatWasSet(from, to);
+  DWORD error = KeepWhatWasSet(held, from, to);
   if (error == WiderAccess) {
     return Error::Refusal(
         "Cannot replace \"" + target +
@@ -202,9 +251,7 @@ Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& 
   }
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   while (error == ERROR_SUCCESS) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return {};
-    }
+    if (MoveOver(held, from, to)) return {};
     error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
     if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) break;

@@ -5,12 +5,17 @@
 // control list (only where it differs, and never wider) and its alternate
 // data streams where the volume has them, waiting a little on a sharing
 // that passes.
+#include <windows.h>
+
 #include <string>
 
 #include "error.h"
 
 namespace halvex {
 
-Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target);
+// `held` is the temporary file's handle as its writer holds it, or
+// INVALID_HANDLE_VALUE: its list is then read, and it is moved, by name.
+Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
+                               const std::string& target);
 
 }  // namespace halvex

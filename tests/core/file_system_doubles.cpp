@@ -45,6 +45,7 @@ class FaultyFile final : public WritableFile {
     if (Error error = file_->Close()) return error;
     return files_.MaybeFail(FaultyFileSystem::Step::Close);
   }
+  std::intptr_t SystemHandle() const override { return file_->SystemHandle(); }
 
  private:
   std::unique_ptr<WritableFile> file_;
@@ -68,7 +69,7 @@ NewFile MemoryFileSystem::CreateNew(const std::string& path) {
   return made;
 }
 
-Error MemoryFileSystem::Replace(const std::string& from, const std::string& to) {
+Error MemoryFileSystem::Replace(WritableFile&, const std::string& from, const std::string& to) {
   files[to] = files.at(from);
   files.erase(from);
   return {};
@@ -95,9 +96,10 @@ NewFile FaultyFileSystem::CreateNew(const std::string& path) {
   return made;
 }
 
-Error FaultyFileSystem::Replace(const std::string& from, const std::string& to) {
+Error FaultyFileSystem::Replace(WritableFile& file, const std::string& from,
+                                const std::string& to) {
   if (Error error = MaybeFail(Step::Replace)) return error;
-  return ForwardingFileSystem::Replace(from, to);
+  return ForwardingFileSystem::Replace(file, from, to);
 }
 
 const char* StepName(FaultyFileSystem::Step step) {

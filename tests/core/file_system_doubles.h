@@ -21,7 +21,7 @@ class MemoryFileSystem final : public FileSystem {
 
   Error CheckReplaceable(const std::string&) override { return {}; }
   NewFile CreateNew(const std::string& path) override;
-  Error Replace(const std::string& from, const std::string& to) override;
+  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override { files.erase(path); }
   // Nobody else writes here: every leftover is a dead one.
   void RemoveLeftover(const std::string& path) override { files.erase(path); }
@@ -46,7 +46,7 @@ class FaultyFileSystem final : public ForwardingFileSystem {
 
   Error CheckReplaceable(const std::string& path) override;
   NewFile CreateNew(const std::string& path) override;
-  Error Replace(const std::string& from, const std::string& to) override;
+  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override;
 
   bool Fired() const { return remaining_ <= 0; }
 

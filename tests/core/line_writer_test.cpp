@@ -152,7 +152,7 @@ TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
 class RefusingReplacement final : public ForwardingFileSystem {
  public:
   RefusingReplacement() : ForwardingFileSystem(SystemFileSystem()) {}
-  Error Replace(const std::string&, const std::string& to) override {
+  Error Replace(WritableFile&, const std::string&, const std::string& to) override {
     return Error::Refusal("Cannot replace \"" + to + "\": refused. The file was left as it was.");
   }
 };

@@ -1,7 +1,9 @@
 // A replaced file changes only its content: what the user set on the old
 // file (POSIX mode, owner and group; Windows attributes) stays, and a file
 // that did not exist gets what any new file gets. On Windows a target that
-// someone holds open for a moment is replaced once they let go.
+// someone holds open for a moment is replaced once they let go; the new
+// file moves by the handle its writer holds, or by its name where it has
+// none to show, with the same result.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,10 +12,13 @@
 #include <cstdlib>
 #include <optional>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "forwarding_file_system.h"
 #include "line_writer.h"
 #include "test_files.h"
 
@@ -310,6 +315,48 @@ TEST(ReplacedFile, FileWithoutAnAccessListGetsNoneFromTheDirectorysDefault) {
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()); }
 
+// The system's file system with files that show no handle of their own,
+// as a file that adds to another and does not pass its handle on: the
+// replacement then reads the new file's list and moves it by name. Both
+// ways must keep the same things.
+class FilesWithoutHandles final : public ForwardingFileSystem {
+ public:
+  FilesWithoutHandles() : ForwardingFileSystem(SystemFileSystem()) {}
+
+  NewFile CreateNew(const std::string& path) override {
+    NewFile made = ForwardingFileSystem::CreateNew(path);
+    if (made.file) made.file = std::make_unique<HandleHidden>(std::move(made.file));
+    return made;
+  }
+
+ private:
+  class HandleHidden final : public WritableFile {
+   public:
+    explicit HandleHidden(std::unique_ptr<WritableFile> file) : file_(std::move(file)) {}
+    Error Write(std::string_view bytes) override { return file_->Write(bytes); }
+    Error Flush() override { return file_->Flush(); }
+    Error Close() override { return file_->Close(); }
+
+   private:
+    std::unique_ptr<WritableFile> file_;
+  };
+};
+
+// Each test below runs with both.
+struct Replacer {
+  const char* name;
+  FileSystem& files;
+};
+
+std::vector<Replacer> BothReplacers() {
+  static FilesWithoutHandles withoutHandles;
+  return {{"by the writer's handle", SystemFileSystem()}, {"by name", withoutHandles}};
+}
+
+Error WriteNewContent(const std::string& path, FileSystem& files) {
+  return WriteTextFile(path, {"new"}, files);
+}
+
 // Wine keeps DOS attributes only where the file system stores extended
 // attributes (user.DOSATTRIB); without them every case below would pass
 // for nothing.
@@ -321,21 +368,22 @@ TEST(ReplacedFile, KeepsTheOldAttributes) {
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
       FILE_ATTRIBUTE_NORMAL,  // not even archive, which a new file gets
   };
-  for (const DWORD set : cases) {
-    SCOPED_TRACE("attributes " + std::to_string(set));
-    ScratchDirectory directory;
-    const std::string path = directory / "Path.incl";
-    WriteFileBytes(path, "old");
-    ASSERT_TRUE(SetFileAttributesW(ToUtf16(path).c_str(), set));
-    // What this file system keeps of them (Wine drops not-content-indexed).
-    const DWORD kept = AttributesOf(path);
-    if ((set & FILE_ATTRIBUTE_HIDDEN) && !(kept & FILE_ATTRIBUTE_HIDDEN)) {
-      GTEST_SKIP() << "this file system keeps no DOS attributes";
+  for (const Replacer& replacer : BothReplacers())
+    for (const DWORD set : cases) {
+      SCOPED_TRACE(std::string(replacer.name) + ", attributes " + std::to_string(set));
+      ScratchDirectory directory;
+      const std::string path = directory / "Path.incl";
+      WriteFileBytes(path, "old");
+      ASSERT_TRUE(SetFileAttributesW(ToUtf16(path).c_str(), set));
+      // What this file system keeps of them (Wine drops not-content-indexed).
+      const DWORD kept = AttributesOf(path);
+      if ((set & FILE_ATTRIBUTE_HIDDEN) && !(kept & FILE_ATTRIBUTE_HIDDEN)) {
+        GTEST_SKIP() << "this file system keeps no DOS attributes";
+      }
+      ASSERT_FALSE(WriteNewContent(path, replacer.files));
+      EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+      EXPECT_EQ(AttributesOf(path), kept);
     }
-    ASSERT_FALSE(WriteNewContent(path));
-    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
-    EXPECT_EQ(AttributesOf(path), kept);
-  }
 }
 
 TEST(ReplacedFile, NewFileGetsTheAttributesOfAnyNewFile) {
@@ -366,51 +414,55 @@ std::string DaclOf(const std::string& path) {
 // The old file's access control list and its alternate data streams stay,
 // where the file system keeps them at all.
 TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
-  ScratchDirectory directory;
-  const std::string path = directory / "Path.incl";
-  WriteFileBytes(path, "old");
-  // Protected, so that nothing of the directory's is inherited: the user's
-  // own choice, which a new file never gets.
-  const wchar_t* const Dacl = L"D:P(A;;FA;;;WD)(A;;FR;;;BU)";
-  PSECURITY_DESCRIPTOR set = nullptr;
-  ASSERT_TRUE(
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(Dacl, SDDL_REVISION_1, &set, nullptr));
-  const bool daclSet = SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
-  LocalFree(set);
-  const std::string dacl = DaclOf(path);
-  const std::string stream = path + ":Zone.Identifier";
-  const HANDLE streamFile = CreateFileW(ToUtf16(stream).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (streamFile != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(streamFile, "ZoneId=3", 8, &written, nullptr);
-    CloseHandle(streamFile);
-  }
-  // Wine has no streams: it makes a file of that name beside the old one.
-  WIN32_FIND_STREAM_DATA found{};
-  const HANDLE streams = FindFirstStreamW(ToUtf16(path).c_str(), FindStreamInfoStandard, &found, 0);
-  bool hasStream = false;
-  if (streams != INVALID_HANDLE_VALUE) {
-    do {
-      hasStream = hasStream || std::wstring(found.cStreamName) == L":Zone.Identifier:$DATA";
-    } while (FindNextStreamW(streams, &found));
-    FindClose(streams);
-  }
-  if (!hasStream) DeleteFileW(ToUtf16(stream).c_str());
-  // Wine 8 keeps no list of its own either: it shows one made from the
-  // Unix mode bits, which the replaced file must show alike.
-  if (!daclSet || dacl != FromUtf16(Dacl)) {
-    std::printf("this file system keeps no access control list of a file's own; it shows %s\n",
-                dacl.c_str());
-  }
+  for (const Replacer& replacer : BothReplacers()) {
+    SCOPED_TRACE(replacer.name);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    WriteFileBytes(path, "old");
+    // Protected, so that nothing of the directory's is inherited: the user's
+    // own choice, which a new file never gets.
+    const wchar_t* const Dacl = L"D:P(A;;FA;;;WD)(A;;FR;;;BU)";
+    PSECURITY_DESCRIPTOR set = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(Dacl, SDDL_REVISION_1, &set, nullptr));
+    const bool daclSet = SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
+    LocalFree(set);
+    const std::string dacl = DaclOf(path);
+    const std::string stream = path + ":Zone.Identifier";
+    const HANDLE streamFile = CreateFileW(ToUtf16(stream).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (streamFile != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      WriteFile(streamFile, "ZoneId=3", 8, &written, nullptr);
+      CloseHandle(streamFile);
+    }
+    // Wine has no streams: it makes a file of that name beside the old one.
+    WIN32_FIND_STREAM_DATA found{};
+    const HANDLE streams =
+        FindFirstStreamW(ToUtf16(path).c_str(), FindStreamInfoStandard, &found, 0);
+    bool hasStream = false;
+    if (streams != INVALID_HANDLE_VALUE) {
+      do {
+        hasStream = hasStream || std::wstring(found.cStreamName) == L":Zone.Identifier:$DATA";
+      } while (FindNextStreamW(streams, &found));
+      FindClose(streams);
+    }
+    if (!hasStream) DeleteFileW(ToUtf16(stream).c_str());
+    // Wine 8 keeps no list of its own either: it shows one made from the
+    // Unix mode bits, which the replaced file must show alike.
+    if (!daclSet || dacl != FromUtf16(Dacl)) {
+      std::printf("this file system keeps no access control list of a file's own; it shows %s\n",
+                  dacl.c_str());
+    }
 
-  ASSERT_FALSE(WriteNewContent(path));
-  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
-  EXPECT_EQ(DaclOf(path), dacl);
-  if (hasStream) {
-    EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
+    ASSERT_FALSE(WriteNewContent(path, replacer.files));
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(DaclOf(path), dacl);
+    if (hasStream) {
+      EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
+    }
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
   }
-  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
 }
 
 // Someone else's handle on the target, as a virus scanner or an indexer
@@ -428,38 +480,44 @@ DWORD WINAPI CloseSoon(void* handle) {
 }
 
 TEST(ReplacedFile, TargetHeldForAMomentIsReplacedOnceLetGo) {
-  ScratchDirectory directory;
-  const std::string path = directory / "Path.incl";
-  WriteFileBytes(path, "old");
-  LineWriter writer;
-  ASSERT_FALSE(writer.Open(path));
-  ASSERT_FALSE(writer.WriteLine("new"));
-  const HANDLE held = HoldOpen(path);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const HANDLE closer = CreateThread(nullptr, 0, CloseSoon, held, 0, nullptr);
-  ASSERT_NE(closer, nullptr);
-  EXPECT_FALSE(writer.Close());
-  WaitForSingleObject(closer, INFINITE);
-  CloseHandle(closer);
-  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
-  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  for (const Replacer& replacer : BothReplacers()) {
+    SCOPED_TRACE(replacer.name);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    WriteFileBytes(path, "old");
+    LineWriter writer(replacer.files);
+    ASSERT_FALSE(writer.Open(path));
+    ASSERT_FALSE(writer.WriteLine("new"));
+    const HANDLE held = HoldOpen(path);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const HANDLE closer = CreateThread(nullptr, 0, CloseSoon, held, 0, nullptr);
+    ASSERT_NE(closer, nullptr);
+    EXPECT_FALSE(writer.Close());
+    WaitForSingleObject(closer, INFINITE);
+    CloseHandle(closer);
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  }
 }
 
 // Held for good, the target counts as refused after the short wait, and
 // keeps its old content.
 TEST(ReplacedFile, TargetHeldThroughoutFailsAndKeepsItsContent) {
-  ScratchDirectory directory;
-  const std::string path = directory / "Path.incl";
-  WriteFileBytes(path, "old");
-  const HANDLE held = HoldOpen(path);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const Error error = WriteNewContent(path);
-  ASSERT_TRUE(error) << "a held target was replaced";
-  EXPECT_TRUE(error.Number() == ERROR_ACCESS_DENIED || error.Number() == ERROR_SHARING_VIOLATION)
-      << error.Message();
-  CloseHandle(held);
-  EXPECT_EQ(ReadFileBytes(path), "old");
-  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  for (const Replacer& replacer : BothReplacers()) {
+    SCOPED_TRACE(replacer.name);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    WriteFileBytes(path, "old");
+    const HANDLE held = HoldOpen(path);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Error error = WriteNewContent(path, replacer.files);
+    ASSERT_TRUE(error) << "a held target was replaced";
+    EXPECT_TRUE(error.Number() == ERROR_ACCESS_DENIED || error.Number() == ERROR_SHARING_VIOLATION)
+        << error.Message();
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  }
 }
 
 #endif

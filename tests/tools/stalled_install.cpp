@@ -35,6 +35,7 @@ class StallingFile final : public halvex::WritableFile {
   halvex::Error Write(std::string_view bytes) override { return file_->Write(bytes); }
   halvex::Error Flush() override;
   halvex::Error Close() override { return file_->Close(); }
+  std::intptr_t SystemHandle() const override { return file_->SystemHandle(); }
 
  private:
   std::unique_ptr<halvex::WritableFile> file_;
