@@ -68,6 +68,8 @@ std::string InFileCodePage(const std::string& line) {
   if (fileCodePage == 0) fileCodePage = ConsoleCodePage();  // chosen for no text
   if (fileCodePage == CP_UTF8) return line;
   const std::wstring wide = ToUtf16(line);
+  // The usual case, a line the code page holds whole: one conversion.
+  if (std::optional<std::string> whole = InCodePageExactly(wide, fileCodePage)) return *whole;
   std::string bytes;
   for (std::size_t i = 0; i < wide.size();) {
     const std::size_t length =

@@ -1,6 +1,7 @@
 #include "form1_procedure_win32.h"
 
 #include <new>
+#include <utility>
 #include <string>
 
 #include "dpi_win32.h"
@@ -149,6 +150,9 @@ void OnSetFocus(const Form1State& state) {
 void OnDpiChanged(HWND form, Form1State& state, UINT dpi, const RECT& suggested) {
   SetWindowPos(form, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The old fonts go only once no control uses them: the wait line has
+  // one of them until it is placed anew.
+  const Form1Fonts oldFonts = std::move(state.fonts);
   LayOutAt(form, state, dpi);
   PlaceWaitNoticeOf(state);
   state.icons = SetIcons(form, dpi);

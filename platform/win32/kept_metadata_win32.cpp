@@ -43,17 +43,17 @@ struct SecurityList {
 // What the replacement learned of the old file before the move.
 struct OldFile {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // none: there is no old file
-  bool volumeHasLists = true;                  // until it says otherwise
-  bool listRead = false;
+  bool listRead = false;                       // false also where the volume keeps no lists
   SecurityList list;
 };
 
 // Reads an access control list with `read` (GetFileSecurityW by name,
 // which opens neither the file's data nor keeps anyone from it, or
-// GetKernelObjectSecurity on a handle held). Returns whether it was read;
-// `lists` is cleared where the volume keeps none.
+// GetKernelObjectSecurity on a handle held). Returns whether it was read:
+// a list that may not be read and a volume that keeps none both leave the
+// new file with what it inherits.
 template <typename Reader>
-bool ReadListWith(Reader read, SecurityList& list, bool& lists) {
+bool ReadListWith(Reader read, SecurityList& list) {
   list.bytes = std::vector<BYTE>(512);  // enough for most: one call
   for (;;) {
     DWORD needed = 0;
@@ -66,36 +66,35 @@ bool ReadListWith(Reader read, SecurityList& list, bool& lists) {
         if (needed <= list.bytes.size()) return false;
         list.bytes = std::vector<BYTE>(needed);
         continue;
-      case ListRead::NoLists: lists = false; return false;
+      case ListRead::NoLists:
       case ListRead::Unreadable: return false;
     }
   }
 }
 
-bool ReadList(const std::wstring& path, SecurityList& list, bool& lists) {
+bool ReadList(const std::wstring& path, SecurityList& list) {
   return ReadListWith(
       [&](BYTE* bytes, DWORD size, DWORD* needed) {
         return GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, bytes, size, needed);
       },
-      list, lists);
+      list);
 }
 
 // The temporary file's list through the handle its writer holds (which has
 // the right to read it: writing includes it), else by name.
-bool ReadNewFileList(HANDLE held, const std::wstring& path, SecurityList& list, bool& lists) {
-  if (held == INVALID_HANDLE_VALUE) return ReadList(path, list, lists);
-  return ReadListWith(
-      [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return GetKernelObjectSecurity(held, DACL_SECURITY_INFORMATION, bytes, size, needed);
-      },
-      list, lists);
+bool ReadNewFileList(HANDLE held, const std::wstring& path, SecurityList& list) {
+  const auto throughHandle = [&](BYTE* bytes, DWORD size, DWORD* needed) {
+    return GetKernelObjectSecurity(held, DACL_SECURITY_INFORMATION, bytes, size, needed);
+  };
+  return (held != INVALID_HANDLE_VALUE && ReadListWith(throughHandle, list)) ||
+         ReadList(path, list);
 }
 
 OldFile LookAtOldFile(const std::wstring& target) {
   OldFile old;
   old.attributes = GetFileAttributesW(target.c_str());
   if (old.attributes != INVALID_FILE_ATTRIBUTES) {
-    old.listRead = ReadList(target, old.list, old.volumeHasLists);
+    old.listRead = ReadList(target, old.list);
   }
   return old;
 }
@@ -125,10 +124,9 @@ DWORD KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
 // cannot be set, leaves the inherited one, unless that would let someone
 // do more with the file than before: then the replacement is refused.
 DWORD KeepSecurity(OldFile& old, HANDLE held, const std::wstring& temporary) {
-  if (!old.volumeHasLists || !old.listRead) return ERROR_SUCCESS;
-  bool lists = true;
+  if (!old.listRead) return ERROR_SUCCESS;
   SecurityList inherited;
-  const bool inheritedRead = ReadNewFileList(held, temporary, inherited, lists);
+  const bool inheritedRead = ReadNewFileList(held, temporary, inherited);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.bytes.data())) {
     return ERROR_SUCCESS;
@@ -241,8 +239,8 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
                                const std::string& target) {
   const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  DWORD error = KeepWhatWasSet(held, from, to);
-  if (error == WiderAccess) {
+  if (const DWORD error = KeepWhatWasSet(held, from, to)) {
+    if (error != WiderAccess) return SystemError("replace " + target, error);
     return Error::Refusal(
         "Cannot replace \"" + target +
         "\": the new file would let more users at it than the old one's permissions do, and "
@@ -250,15 +248,15 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
         "was refused here. The file was left as it was.");
   }
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
-  while (error == ERROR_SUCCESS) {
+  for (;;) {
     if (MoveOver(held, from, to)) return {};
-    error = GetLastError();
+    const DWORD error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
-    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) break;
-    error = ERROR_SUCCESS;
+    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) {
+      return SystemError("replace " + target, error);
+    }
     SleepMilliseconds(RetryPauseMilliseconds);
   }
-  return SystemError("replace " + target, error);
 }
 
 }  // namespace halvex
