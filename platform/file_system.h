@@ -23,8 +23,9 @@ struct UnfollowedLink {
   enum class Reason {
     None,  // nothing in the way: the name may be written
     // It belongs to someone other than the user who runs the installer
-    // (on POSIX also root and the owner of the directory that holds it):
-    // anyone who may write that directory could have put it there.
+    // (on POSIX also root and the owner of the directory that holds it,
+    // on Windows the Administrators group and the system): anyone who may
+    // write that directory could have put it there.
     OtherOwner,
     LeadsToDirectory,
     LeadsToSpecialFile,  // a device, a FIFO, a socket

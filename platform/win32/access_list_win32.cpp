@@ -35,11 +35,18 @@ struct Token {
   }
 };
 
-std::uint32_t Granted(const AccessList& list, const Token& token) {
+// A trustee named in a list with the groups every local user is in; none
+// (nullptr): anyone, as Everyone alone.
+Token TokenOf(const void* trustee) {
+  return trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
+}
+
+// The rights `list`'s first `entries` entries grant `token`.
+std::uint32_t Granted(const AccessList& list, const Token& token, std::size_t entries) {
   if (list.everyoneMayDoAll) return AllFileRights;
   std::uint32_t granted = 0;
   std::uint32_t denied = 0;
-  for (std::size_t i = 0; i < list.count; ++i) {
+  for (std::size_t i = 0; i < entries && i < list.count; ++i) {
     const AccessEntry& entry = list.entries[i];
     if (!token.Holds(entry.trustee)) continue;
     // The first entry to speak of a right decides it.
@@ -50,6 +57,48 @@ std::uint32_t Granted(const AccessList& list, const Token& token) {
     }
   }
   return granted;
+}
+
+std::uint32_t Granted(const AccessList& list, const Token& token) {
+  return Granted(list, token, list.count);
+}
+
+// Whether `entry`, an allow, is one of `list`'s first `entries` allows
+// (its trustee with at least its rights).
+bool AllowedBefore(const AccessEntry& entry, const AccessList& list, std::size_t entries) {
+  for (std::size_t i = 0; i < entries && i < list.count; ++i) {
+    const AccessEntry& earlier = list.entries[i];
+    if (earlier.allows && SameSid(earlier.trustee, entry.trustee) &&
+        (entry.rights & ~earlier.rights) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a deny entry of `old` that denied its trustee something is not
+// denied as surely by `inherited`: by a deny of that trustee that no allow
+// comes before which did not come before it in `old` too. The trustee may
+// be in a group that either list allows, whose members cannot be seen
+// here, so a deny that comes later, or not at all, may let it in.
+bool LosesADeny(const AccessList& inherited, const AccessList& old) {
+  for (std::size_t i = 0; i < old.count; ++i) {
+    const AccessEntry& entry = old.entries[i];
+    if (entry.allows) continue;
+    // Rights already granted to the trustee before it are not denied.
+    const std::uint32_t denied = entry.rights & ~Granted(old, TokenOf(entry.trustee), i);
+    std::uint32_t stillDenied = 0;
+    for (std::size_t j = 0; j < inherited.count; ++j) {
+      const AccessEntry& kept = inherited.entries[j];
+      if (kept.allows) {
+        if (!AllowedBefore(kept, old, i)) break;
+      } else if (SameSid(kept.trustee, entry.trustee)) {
+        stillDenied |= kept.rights;
+      }
+    }
+    if (denied & ~stillDenied) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,10 +113,9 @@ std::uint32_t FileRights(std::uint32_t mask) {
 }
 
 bool GivesMoreAccess(const AccessList& inherited, const AccessList& old) {
-  if (inherited.unknownAllows || old.unknownDenies) return true;
+  if (inherited.unknownAllows || old.unknownDenies || LosesADeny(inherited, old)) return true;
   const auto more = [&](const void* trustee) {
-    const Token token =
-        trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
+    const Token token = TokenOf(trustee);
     return (Granted(inherited, token) & ~Granted(old, token)) != 0;
   };
   if (more(nullptr) || more(Users)) return true;

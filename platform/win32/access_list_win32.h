@@ -41,7 +41,9 @@ std::uint32_t FileRights(std::uint32_t mask);
 // list names (with Everyone, Authenticated Users and Users), the rights
 // each list grants are compared, deny entries taken in their order as
 // Windows does. An entry that cannot be weighed counts as more: an allow
-// in `inherited`, a deny in `old`.
+// in `inherited`, a deny in `old`; and so does a deny in `old` that
+// `inherited` does not make before any allow, since its trustee may be in
+// a group either list allows.
 bool GivesMoreAccess(const AccessList& inherited, const AccessList& old);
 
 // The list of a security descriptor read with DACL_SECURITY_INFORMATION;

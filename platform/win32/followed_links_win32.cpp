@@ -19,9 +19,10 @@ namespace halvex {
 namespace {
 
 // Who owns the file open as `file`: the SID's account name ("" when it
-// has none) and its string form, and whether it is the current token's
-// user. Returns true, or false with the system's last error set.
-bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& isUser) {
+// has none) and its string form, and whether the current token's user may
+// trust it (IsTrustedLinkOwner). Returns true, or false with the system's
+// last error set.
+bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& trusted) {
   PSID sid = nullptr;  // inside the descriptor
   UniqueLocalMemory descriptor;
   const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid,
@@ -37,8 +38,8 @@ bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& isUser) {
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<BYTE> user(size);
   if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return false;
-  isUser = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
-  if (isUser) return true;
+  trusted = IsTrustedLinkOwner(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  if (trusted) return true;
   wchar_t name[256], domain[256];
   DWORD nameLength = 256, domainLength = 256;
   SID_NAME_USE use{};
@@ -93,10 +94,13 @@ Error FollowLinks(const std::string& path, std::string& target, UnfollowedLink& 
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!link ||
-        !GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-        !OwnerOf(link.Get(), owner, seen.ownedByUser)) {
+        !GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
       return LastSystemError("follow " + path);
     }
+    // No link (a cloud placeholder, a deduplicated file): the file itself,
+    // with nothing more to look at that could fail its writing.
+    if (!IsLinkTag(tag.ReparseTag)) return {};
+    if (!OwnerOf(link.Get(), owner, seen.ownerTrusted)) return LastSystemError("follow " + path);
     seen.tag = tag.ReparseTag;
   }
   const UniqueFileHandle file(CreateFileW(name.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,

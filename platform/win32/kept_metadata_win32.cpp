@@ -4,7 +4,6 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "access_list_win32.h"
 #include "handles_win32.h"
+#include "held_file_move_win32.h"
 #include "long_path_win32.h"
 #include "passing_denial_win32.h"
 #include "process_clock.h"
@@ -205,32 +205,6 @@ DWORD KeepWhatWasSet(HANDLE held, const std::wstring& from, const std::wstring& 
   if (const DWORD error = KeepStreams(to, from)) return error;
   if (const DWORD error = KeepTargetAttributes(old.attributes, from)) return error;
   return KeepSecurity(old, held, from);
-}
-
-// Renames the file open as `held` to `to`, over what has that name: the
-// very file written moves, whatever its name meanwhile. The name is as
-// the system's other calls take it (SetFileInformationByHandle turns it
-// into the system's own form).
-bool RenameHeld(HANDLE held, const std::wstring& to) {
-  const std::size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(nameBytes);
-  std::memcpy(rename->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
-  return SetFileInformationByHandle(held, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size())) != FALSE;
-}
-
-// The move over the target: by the writer's handle where there is one.
-// Where that fails (a handle without the right to delete, a redirector
-// that takes no rename by handle, or the target in the way), the move by
-// name is made, and its answer is the one that counts, as in a plain
-// replace.
-bool MoveOver(HANDLE held, const std::wstring& from, const std::wstring& to) {
-  if (held != INVALID_HANDLE_VALUE && RenameHeld(held, to)) return true;
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 }  // namespace

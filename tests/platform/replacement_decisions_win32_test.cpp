@@ -170,6 +170,8 @@ const SID* const Everyone = Sid(L"S-1-1-0");
 const SID* const Users = Sid(L"S-1-5-32-545");
 const SID* const Me = Sid(L"S-1-5-21-1-2-3-1001");
 const SID* const Colleague = Sid(L"S-1-5-21-1-2-3-1002");
+// A group the colleague may be in: who is, no list says.
+const SID* const Staff = Sid(L"S-1-5-21-1-2-3-2001");
 constexpr std::uint32_t Read = FILE_GENERIC_READ;
 constexpr std::uint32_t Write = FILE_GENERIC_WRITE;
 constexpr std::uint32_t All = FILE_ALL_ACCESS;
@@ -218,6 +220,18 @@ TEST(ReplacementDecisions, WhetherTheInheritedListGivesMoreAccess) {
       {"an empty old list", List({Allow(Me, Read)}), List({}), true},
       {"an allow that cannot be weighed", unknownAllow, List({Allow(Me, All)}), true},
       {"a deny in the old list that cannot be weighed", List({Allow(Me, All)}), unknownDeny, true},
+      {"a colleague denied, in a group allowed in both", List({Allow(Staff, Write)}),
+       List({Deny(Colleague, Write), Allow(Staff, Write)}), true},
+      {"that deny kept before the allow", List({Deny(Colleague, Write), Allow(Staff, Write)}),
+       List({Deny(Colleague, Write), Allow(Staff, Write)}), false},
+      {"that deny kept, but after the allow", List({Allow(Staff, Write), Deny(Colleague, Write)}),
+       List({Deny(Colleague, Write), Allow(Staff, Write)}), true},
+      {"that deny kept for less", List({Deny(Colleague, FILE_APPEND_DATA), Allow(Staff, Write)}),
+       List({Deny(Colleague, Write), Allow(Staff, Write)}), true},
+      {"that deny kept after the same allows as before",
+       List({Allow(Me, All), Deny(Colleague, Write), Allow(Staff, Write)}),
+       List({Allow(Me, All), Deny(Colleague, Write), Allow(Staff, Write), Allow(Users, Read)}),
+       false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(GivesMoreAccess(row.inherited, row.old), row.more) << row.what;

@@ -1,0 +1,82 @@
+// The move of a written file over its target: through the handle its
+// writer holds where that handle may delete the file, else by name; and
+// never where someone holds the target against it. (Windows refuses the
+// rename by a handle without the right to delete; Wine does not check it,
+// so that refusal is no row here, only the move by name behind it.)
+#include "held_file_move_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+using testing::WriteFileBytes;
+
+TEST(HeldFileMove, MovesTheHeldFileWhereItsHandleOrItsNameMay) {
+  enum class Through { RenameHeld, MoveOver };
+  const struct {
+    const char* what;
+    DWORD access;     // of the writer's handle
+    bool passHandle;  // MoveOver given the handle, or none
+    bool targetHeld;  // someone holds the target without sharing deletion
+    Through through;
+    bool moved;
+  } rows[] = {
+      {"renamed by a handle that may delete", GENERIC_WRITE | DELETE, true, false,
+       Through::RenameHeld, true},
+      {"not renamed over a held target", GENERIC_WRITE | DELETE, true, true, Through::RenameHeld,
+       false},
+      {"moved by its handle", GENERIC_WRITE | DELETE, true, false, Through::MoveOver, true},
+      {"moved by name where the handle may not", GENERIC_WRITE, true, false, Through::MoveOver,
+       true},
+      {"moved by name where there is no handle", GENERIC_WRITE, false, false, Through::MoveOver,
+       true},
+      {"not moved over a held target either way", GENERIC_WRITE | DELETE, true, true,
+       Through::MoveOver, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory directory;
+    const std::string target = directory / "Path.incl";
+    const std::string temporary = directory / "Path.incl.~0000ABCD.tmp";
+    WriteFileBytes(target, "old");
+    const std::wstring from = ToUtf16(temporary);
+    const std::wstring to = ToUtf16(target);
+    const HANDLE held = CreateFileW(from.c_str(), row.access, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(held, "new", 3, &written, nullptr));
+    const HANDLE holder =
+        row.targetHeld ? CreateFileW(to.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                       : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(holder != INVALID_HANDLE_VALUE, row.targetHeld);
+
+    const bool moved = row.through == Through::RenameHeld
+                           ? RenameHeld(held, to)
+                           : MoveOver(row.passHandle ? held : INVALID_HANDLE_VALUE, from, to);
+    CloseHandle(held);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+
+    EXPECT_EQ(moved, row.moved);
+    EXPECT_EQ(ReadFileBytes(target), row.moved ? "new" : "old");
+    const std::vector<std::string> left =
+        row.moved ? std::vector<std::string>{"Path.incl"}
+                  : std::vector<std::string>{"Path.incl", "Path.incl.~0000ABCD.tmp"};
+    EXPECT_EQ(DirectoryEntries(directory.Path()), left);
+  }
+}
+
+}  // namespace
+}  // namespace halvex
