@@ -44,22 +44,11 @@ UINT ConsoleCodePage() {
   return codePage != 0 ? codePage : GetOEMCP();  // no console: the OEM one
 }
 
-// The program's own punctuation, where a code page lacks it: in ASCII, and
-// the invisible closing marks of the shortener's bidi controls not at all.
-const wchar_t* AsciiStandIn(wchar_t c) {
-  switch (c) {
-    case 0x2026: return L"...";
-    case 0x2013:
-    case 0x2014: return L"-";
-    case 0x2018:
-    case 0x2019: return L"'";
-    case 0x201C:
-    case 0x201D: return L"\"";
-    case 0x202C:
-    case 0x2069: return L"";
-    default: return nullptr;
-  }
-}
+// The program's own punctuation, where a code page lacks it: the
+// shortener's and the wait line's ellipsis, in ASCII. (A text from
+// outside gets "?" for what the code page lacks, never a look-alike that
+// could read as another path.)
+const wchar_t* AsciiStandIn(wchar_t c) { return c == 0x2026 ? L"..." : nullptr; }
 
 // `line` in the chosen code page: each character as the code page has it,
 // else its stand-in, else "?" (a text learned after the choice, such as a
