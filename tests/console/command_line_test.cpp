@@ -29,6 +29,22 @@ std::string Shown(const Arguments& arguments) {
   return shown;
 }
 
+// Whether one of `lines` holds `option` as a word of its own: at the start
+// of the line or after a space or a comma, and followed by a space, a
+// comma or the line's end ("-h" inside "--help" or "--halvex-dir" is not).
+bool NamesAsAWord(const std::vector<std::string>& lines, const std::string& option) {
+  const auto separates = [](char c) { return c == ' ' || c == ','; };
+  for (const std::string& line : lines) {
+    for (std::size_t at = line.find(option); at != std::string::npos;
+         at = line.find(option, at + 1)) {
+      const std::size_t end = at + option.size();
+      if ((at == 0 || separates(line[at - 1])) && (end == line.size() || separates(line[end])))
+        return true;
+    }
+  }
+  return false;
+}
+
 TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
   const ValidCase cases[] = {
       {{}, Request::Install, DefaultScilab, DefaultHalvex, true},
@@ -145,6 +161,7 @@ TEST(HelpText, NamesEveryOptionAndFitsEightyColumns) {
     const std::string& option = c.arguments.front();
     EXPECT_EQ(ParseCommandLine(c.arguments).usageError, "") << option << " is not an option";
     EXPECT_NE(help.find(option), std::string::npos) << option << " is not in the help";
+    EXPECT_TRUE(NamesAsAWord(HelpLines(), option)) << option << " is not a word of the help";
   }
 }
 

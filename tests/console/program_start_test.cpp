@@ -5,7 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "utf16_win32.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
 #include "halvex_install.h"
+#include "test_environment.h"
+#include "test_files.h"
 
 namespace halvex::console {
 namespace {
@@ -31,21 +48,99 @@ TEST(IsChildOfTheShell, OnlyAParentThatOwnsTheShellWindow) {
   }
 }
 
-// The system's answer, put in place.
+// OutputToFile: this process's standard output (the handle on Windows,
+// descriptor 1 on POSIX), where the program writes its lines, sent to the
+// file `path` for the object's life.
+#ifdef _WIN32
+constexpr char LineEnd[] = "\r\n";
+
+class OutputToFile {
+ public:
+  explicit OutputToFile(const std::string& path) : saved_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    file_ = CreateFileW(ToUtf16(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file_, INVALID_HANDLE_VALUE) << path;
+    EXPECT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, file_));
+  }
+  ~OutputToFile() {
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  OutputToFile(const OutputToFile&) = delete;
+  OutputToFile& operator=(const OutputToFile&) = delete;
+
+ private:
+  HANDLE saved_;
+  HANDLE file_;
+};
+#else
+constexpr char LineEnd[] = "\n";
+
+class OutputToFile {
+ public:
+  explicit OutputToFile(const std::string& path) {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_NE(file, -1) << path;
+    EXPECT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+    if (file != -1) close(file);
+  }
+  ~OutputToFile() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  OutputToFile(const OutputToFile&) = delete;
+  OutputToFile& operator=(const OutputToFile&) = delete;
+
+ private:
+  int saved_;
+};
+#endif
+
+// The system's answer, put in place; it notes what had been shown when the
+// program began to wait, if told how to see it.
 class ShellStart final : public ProgramStart {
  public:
   bool ByTheDesktopShell() override { return true; }
-  void WaitForEnter() override { ++waits; }
+  void WaitForEnter() override {
+    ++waits;
+    if (shown) shownAtWait = shown();
+  }
   int waits = 0;
+  std::function<std::string()> shown;
+  std::string shownAtWait;
 };
 
 // Started by the shell without arguments, it shows its help (on this
 // process's output), waits once for Enter and installs nothing, whatever
 // the defaults hold.
 TEST(ShellStart, ShowsTheHelpAndWaitsInsteadOfInstalling) {
+  testing::ScratchDirectory work, output;
+  const testing::CurrentDirectoryOverride inWork(work.Path());
+  const std::string outputFile = output / "output.txt";
   ShellStart start;
-  EXPECT_EQ(RunHalvexInstall({}, start), ExitSuccess);
+  start.shown = [&] { return testing::ReadFileBytes(outputFile); };
+  int status = -1;
+  {
+    const OutputToFile captured(outputFile);
+    status = RunHalvexInstall({}, start);
+  }
+  EXPECT_EQ(status, ExitSuccess);
   EXPECT_EQ(start.waits, 1);
+
+  std::vector<std::string> lines = HelpLines();
+  for (const char* line : {"",
+                           "Nothing was installed: run halvex-install from a Command Prompt or a "
+                           "script.",
+                           "Press Enter to close this window."})
+    lines.push_back(line);
+  std::string expected;
+  for (const std::string& line : lines) expected += line + LineEnd;
+  EXPECT_EQ(testing::ReadFileBytes(outputFile), expected);
+  // All of it was there to read before the wait began.
+  EXPECT_EQ(start.shownAtWait, expected);
+  EXPECT_EQ(testing::DirectoryEntries(work.Path()), std::vector<std::string>{});
 }
 
 // With arguments it does what they say, however it was started.

@@ -131,6 +131,8 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(ReadFileBytes(victimFile),
                 testing::ExpectedPathIncl("C:/s", toolbox, toolbox, "C:\\s"));
+      EXPECT_EQ(ReadFileBytes(toolbox + "/halvex.sce"), testing::ExpectedLoaderScript(toolbox));
+      EXPECT_EQ(DirectoryEntries(toolbox), testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
       continue;
     }
     EXPECT_EQ(message, Refusal(c.chain ? hop : link, c.owner));

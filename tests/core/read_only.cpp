@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -17,11 +19,32 @@ namespace halvex::testing {
 
 namespace {
 
-std::optional<std::uint32_t> ErrorOf(const std::function<Error()>& action) {
+// The marker that starts the report of a failure without a number.
+constexpr char Refusal[] = "refusal: ";
+
+// The action's outcome as text, which a child process can hand back: "none",
+// the failure's number, or for a failure without one the marker and its
+// sentence. The test fails in the process that reads it (a failed
+// expectation in a child would end with the child, unseen).
+std::string ReportOf(const std::function<Error()>& action) {
   const Error error = action();
-  if (!error) return std::nullopt;
-  EXPECT_TRUE(error.HasNumber()) << error.Message();
-  return error.Number();
+  if (!error) return "none";
+  if (!error.HasNumber()) return Refusal + error.Message();
+  return std::to_string(error.Number());
+}
+
+std::optional<std::uint32_t> FromReport(const std::string& report) {
+  if (report == "none") return std::nullopt;
+  if (report.rfind(Refusal, 0) == 0) {
+    ADD_FAILURE() << "the action failed without a system error number: "
+                  << report.substr(sizeof Refusal - 1);
+    return 0;  // a refusal's number
+  }
+  return static_cast<std::uint32_t>(std::stoul(report));
+}
+
+std::optional<std::uint32_t> ErrorOf(const std::function<Error()>& action) {
+  return FromReport(ReportOf(action));
 }
 
 }  // namespace
@@ -47,13 +70,10 @@ std::optional<std::uint32_t> RunUnprivileged(const std::string& directory,
 
   EXPECT_EQ(chmod(directory.c_str(), 0777), 0);
   constexpr unsigned nobody = 65534;
-  const std::string report = InChildAs(nobody, nobody, [&] {
-    const std::optional<std::uint32_t> error = ErrorOf(action);
-    return error ? std::to_string(*error) : std::string("none");
-  });
+  const std::string report = InChildAs(nobody, nobody, [&] { return ReportOf(action); });
   EXPECT_FALSE(report.empty()) << "the unprivileged child reported nothing";
-  if (report.empty() || report == "none") return std::nullopt;
-  return static_cast<std::uint32_t>(std::stoul(report));
+  if (report.empty()) return std::nullopt;
+  return FromReport(report);
 }
 
 std::string InChildAs(unsigned uid, unsigned gid, const std::function<std::string()>& action) {
