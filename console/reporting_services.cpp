@@ -2,10 +2,10 @@
 
 namespace halvex::console {
 
-Error ReportingFileSystem::Replace(WritableFile& file, const std::string& from,
-                                   const std::string& to) {
-  if (Error error = ForwardingFileSystem::Replace(file, from, to)) return error;
-  report_.Line("Wrote " + to);
+Error ReportingFileSystem::Replace(WritableFile& file, HeldDirectory& directory,
+                                   const std::string& from, const std::string& to) {
+  if (Error error = ForwardingFileSystem::Replace(file, directory, from, to)) return error;
+  report_.Line("Wrote " + directory.PathOf(to));
   return {};
 }
 

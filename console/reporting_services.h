@@ -20,7 +20,8 @@ class ReportingFileSystem final : public ForwardingFileSystem {
   ReportingFileSystem(FileSystem& files, OutputReport& report)
       : ForwardingFileSystem(files), report_(report) {}
 
-  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override;
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override;
 
  private:
   OutputReport& report_;

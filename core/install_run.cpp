@@ -1,11 +1,11 @@
 #include "install_run.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "directory_check.h"
-#include "forwarding_file_system.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "temporary_name.h"
@@ -57,57 +57,67 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
 // whose link leads here may be writing one now). Best effort: one that
 // cannot be removed stays and fails nothing, and so does a directory that
 // cannot be listed.
-void RemoveLeftovers(const std::string& directory, std::initializer_list<std::string_view> names,
+void RemoveLeftovers(HeldDirectory& directory, std::initializer_list<std::string_view> names,
                      FileSystem& files) {
   const Result<std::vector<std::string>> entries = files.ListDirectory(directory);
   if (entries.error) return;
   for (const std::string& entry : entries.value) {
     for (const std::string_view name : names) {
-      if (IsTemporaryNameOf(entry, name)) files.RemoveLeftover(FilePathIn(directory, entry));
+      if (IsTemporaryNameOf(entry, name)) files.RemoveLeftover(directory, entry);
     }
   }
 }
 
-// What the run learned of one file's links: where its bytes go.
+// What the run learned of one file's links: where its bytes go, found
+// once, and handed to its writer as found.
 struct FileTarget {
-  std::string path;
-  std::string target;     // `path` itself, or where its links lead
-  bool lookedAt = false;  // false: the look failed, and the writer looks again
+  std::string path;     // as the run names it
+  Result<FileWay> way;  // an error: the look failed, and the writer fails with it in its step
 };
 
-// The file system as the run's writers see it: both files' links were
-// looked at just before anything was written (CheckLinks), and what was
-// found then is where their bytes go, without looking again.
-class LookedAtTargets final : public ForwardingFileSystem {
- public:
-  LookedAtTargets(FileSystem& files, const std::vector<FileTarget>& targets)
-      : ForwardingFileSystem(files), targets_(targets) {}
-
-  Result<LinkTarget> FinalTarget(const std::string& path) override {
-    for (const FileTarget& file : targets_) {
-      if (file.lookedAt && file.path == path) return {{file.target, {}}, {}};
+// The toolbox directory, resolved and held for the whole run: a link on
+// its way that must not be followed refuses the run; one that cannot be
+// opened fails it as writing the make include file there would.
+InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
+                           std::shared_ptr<HeldDirectory>& toolbox) {
+  Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
+  if (opened.error) {
+    InstallOutcome outcome{
+        InstallStep::PathIncl,
+        std::move(opened.error).Doing("Cannot write \"" + PathInclPath(settings) + "\""),
+        FailureCause::FileNotWritten};
+    switch (files.KindOf(ToolboxDirectoryOf(settings))) {
+      case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
+      case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
+      case PathKind::Directory: break;
     }
-    return ForwardingFileSystem::FinalTarget(path);
+    if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
+      outcome.cause = FailureCause::TypingSlip;
+    }
+    return outcome;
   }
-
- private:
-  const std::vector<FileTarget>& targets_;
-};
+  if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
+    InstallOutcome outcome{
+        InstallStep::CheckLinks,
+        Error::Refusal("A link on the way to \"" + settings.HalvexDir + "\" is not followed."),
+        FailureCause::LinkRefused};
+    outcome.link = std::move(opened.value.stop);
+    return outcome;
+  }
+  toolbox = std::move(opened.value.directory);
+  return {};
+}
 
 // Both files' links, looked at before anything is written: one that must
 // not be followed refuses the run here, so that the first file is not
-// written either. A file that cannot be looked at is left to its writer,
-// which fails in its own step.
-InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
+// written either. A file that cannot be looked at fails in its own step,
+// with what this look met.
+InstallOutcome CheckLinks(const std::shared_ptr<HeldDirectory>& toolbox, FileSystem& files,
                           std::vector<FileTarget>& targets) {
-  for (const std::string& path : {PathInclPath(settings), LoaderScriptPath(settings)}) {
-    Result<LinkTarget> found = files.FinalTarget(path);
-    const bool lookedAt = !found.error;
-    if (!lookedAt) {
-      found.value.target = path;
-      found.value.stop = {};
-    }
-    if (found.value.stop.reason != UnfollowedLink::Reason::None) {
+  for (const char* name : {PathInclName, LoaderScriptName}) {
+    const std::string path = toolbox->PathOf(name);
+    Result<FileWay> found = files.FinalTarget(toolbox, name);
+    if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
       InstallOutcome outcome{
           InstallStep::CheckLinks,
           Error::Refusal("A link on the way to \"" + path + "\" is not followed."),
@@ -115,7 +125,7 @@ InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
       outcome.link = std::move(found.value.stop);
       return outcome;
     }
-    targets.push_back({path, std::move(found.value.target), lookedAt});
+    targets.push_back({path, std::move(found)});
   }
   return {};
 }
@@ -123,8 +133,18 @@ InstallOutcome CheckLinks(const InstallSettings& settings, FileSystem& files,
 // A file that could not be written, with where a link led its bytes.
 InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
   InstallOutcome outcome{step, std::move(error), FailureCause::FileNotWritten};
-  if (file.target != file.path) outcome.writtenTo = file.target;
+  if (!file.way.error && file.way.value.Path() != file.path) {
+    outcome.writtenTo = file.way.value.Path();
+  }
   return outcome;
+}
+
+// One file, written where its look found it goes.
+Error WriteFile(const FileTarget& file,
+                Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
+                const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
+  if (file.way.error) return Error(file.way.error).Doing("Cannot write \"" + file.path + "\"");
+  return write(settings, file.way.value, files, encoding);
 }
 
 }  // namespace
@@ -177,23 +197,27 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     return abandoned;
   }
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
+  std::shared_ptr<HeldDirectory> toolbox;
+  if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
   std::vector<FileTarget> targets;
-  if (InstallOutcome refusal = CheckLinks(settings, services.files, targets)) return refusal;
-  RemoveLeftovers(settings.HalvexDir, {PathInclName, LoaderScriptName}, services.files);
+  if (InstallOutcome refusal = CheckLinks(toolbox, services.files, targets)) {
+    return refusal;
+  }
+  RemoveLeftovers(*toolbox, {PathInclName, LoaderScriptName}, services.files);
   // A link's file has its leftovers beside it, wherever that is.
   for (const FileTarget& file : targets) {
-    if (file.target == file.path) continue;
-    RemoveLeftovers(std::string(DirectoryPart(file.target)), {NamePart(file.target)},
-                    services.files);
+    if (file.way.error || file.way.value.Path() == file.path) continue;
+    RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
-  LookedAtTargets files(services.files, targets);
-  if (Error error = WritePathIncl(settings, files, services.encoding)) {
+  if (Error error = WriteFile(targets[0], WritePathIncl, settings, services.files,
+                              services.encoding)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteLoaderScript(settings, files, services.encoding)) {
+  if (Error error = WriteFile(targets[1], WriteLoaderScript, settings, services.files,
+                              services.encoding)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);

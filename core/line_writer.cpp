@@ -20,30 +20,38 @@ LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding)
 LineWriter::~LineWriter() { Discard(); }
 
 Error LineWriter::Open(std::string path) {
-  path_ = std::move(path);
   // A link stays a link: the file it leads to is the one replaced, by a
   // temporary file beside it (a move cannot cross file systems).
-  Result<std::string> target = ResolveWriteTarget(path_, files_);
+  Result<FileWay> target = ResolveWriteTarget(path, files_);
   if (target.error) {
+    path_ = std::move(path);
     // A refused link: its sentence says it all.
     if (!target.error.HasNumber()) return std::move(target.error);
     return Fail(std::move(target.error));
   }
-  target_ = std::move(target.value);
-  if (Error error = files_.CheckReplaceable(target_)) return Fail(std::move(error));
+  return Open(std::move(path), std::move(target.value));
+}
+
+Error LineWriter::Open(std::string path, FileWay way) {
+  path_ = std::move(path);
+  target_ = std::move(way);
+  HeldDirectory& directory = *target_.directory;
+  if (Error error = files_.CheckReplaceable(directory, target_.name)) {
+    return Fail(std::move(error));
+  }
   // A name that is taken all the same is skipped, never reused; the last
   // one's error is the platform's for a name that exists.
   Error taken;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string candidate = TemporaryName(target_, NewTemporaryTag());
-    NewFile made = files_.CreateNew(candidate);
+    std::string candidate = TemporaryName(target_.name, NewTemporaryTag());
+    NewFile made = files_.CreateNew(directory, candidate);
     if (made.nameTaken) {
       taken = std::move(made.error);
       continue;
     }
     if (made.error) return Fail(std::move(made.error));
     file_ = std::move(made.file);
-    temporaryPath_ = std::move(candidate);
+    temporaryName_ = std::move(candidate);
     return {};
   }
   return Fail(std::move(taken));
@@ -62,8 +70,10 @@ Error LineWriter::Close() {
   if (!file_) return Error::Refusal("Cannot write \"" + path_ + "\": it was never opened.");
   if (Error error = file_->Write(pending_)) return Fail(std::move(error));
   if (Error error = file_->Flush()) return Fail(std::move(error));
-  if (Error error = files_.Replace(*file_, temporaryPath_, target_)) return Fail(std::move(error));
-  temporaryPath_.clear();
+  if (Error error = files_.Replace(*file_, *target_.directory, temporaryName_, target_.name)) {
+    return Fail(std::move(error));
+  }
+  temporaryName_.clear();
   (void)file_->Close();
   file_.reset();
   return {};
@@ -80,21 +90,36 @@ Error LineWriter::Fail(Error error) {
 // writer's file; closed after (already failing: the first failure is the
 // one to report).
 void LineWriter::Discard() {
-  if (!temporaryPath_.empty()) {
-    files_.Remove(temporaryPath_);
-    temporaryPath_.clear();
+  if (!temporaryName_.empty()) {
+    files_.Remove(*target_.directory, temporaryName_);
+    temporaryName_.clear();
   }
   file_.reset();
 }
+
+namespace {
+
+Error WriteLines(LineWriter& writer, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (Error error = writer.WriteLine(line)) return error;
+  }
+  return writer.Close();
+}
+
+}  // namespace
 
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
                     FileSystem& files, FileEncoding& encoding) {
   LineWriter writer(files, encoding);
   if (Error error = writer.Open(path)) return error;
-  for (const std::string& line : lines) {
-    if (Error error = writer.WriteLine(line)) return error;
-  }
-  return writer.Close();
+  return WriteLines(writer, lines);
+}
+
+Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
+                    FileSystem& files, FileEncoding& encoding) {
+  LineWriter writer(files, encoding);
+  if (Error error = writer.Open(path, std::move(way))) return error;
+  return WriteLines(writer, lines);
 }
 
 }  // namespace halvex

@@ -35,8 +35,13 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   // Fails at once when the target exists and may not be replaced, or when
-  // its directory is missing or not writable.
+  // its directory is missing or not writable. `path` is looked at here
+  // (ResolveWriteTarget).
   Error Open(std::string path);
+  // The same for the file `way` leads to, as the caller found it for
+  // `path` (which names it in failures): nothing is looked up again, and
+  // everything is done in the directory `way` holds.
+  Error Open(std::string path, FileWay way);
   Error WriteLine(std::string_view text);
   // Puts everything written in place of the target.
   Error Close();
@@ -47,9 +52,9 @@ class LineWriter {
 
   FileSystem& files_;
   FileEncoding& encoding_;
-  std::string path_;    // as the caller named it, for messages
-  std::string target_;  // the file replaced: path_, or where its link leads
-  std::string temporaryPath_;
+  std::string path_;  // as the caller named it, for messages
+  FileWay target_;    // the file replaced: path_, or where its link leads
+  std::string temporaryName_;  // in the target's held directory
   // Closed by its owner if never closed on purpose; that close can only
   // fail a write that is being given up already.
   std::unique_ptr<WritableFile> file_;
@@ -58,6 +63,9 @@ class LineWriter {
 
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
+                    FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
+// The same, written where `way` leads, as the caller found it for `path`.
+Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
                     FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
 
 }  // namespace halvex

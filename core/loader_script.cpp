@@ -1,5 +1,6 @@
 #include "loader_script.h"
 
+#include <utility>
 #include <vector>
 
 #include "forward_slashes.h"
@@ -71,6 +72,11 @@ std::string LoaderScriptPath(const InstallSettings& settings) {
 Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files,
                         FileEncoding& encoding) {
   return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding);
+}
+
+Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
+                    FileEncoding& encoding) {
+  return WriteTextFile(LoaderScriptPath(settings), std::move(way), LoaderScriptLines(settings), files, encoding);
 }
 
 }  // namespace halvex

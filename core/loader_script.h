@@ -16,5 +16,9 @@ std::string LoaderScriptPath(const InstallSettings& settings);
 
 Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
                         FileEncoding& encoding = SystemFileEncoding());
+// The same, written where `way` leads, as the run found it for the file's
+// path: nothing is looked up again.
+Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
+                    FileEncoding& encoding);
 
 }  // namespace halvex

@@ -1,5 +1,6 @@
 #include "path_incl.h"
 
+#include <utility>
 #include <vector>
 
 #include "forward_slashes.h"
@@ -47,6 +48,11 @@ std::string PathInclPath(const InstallSettings& settings) {
 
 Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
   return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding);
+}
+
+Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
+                    FileEncoding& encoding) {
+  return WriteTextFile(PathInclPath(settings), std::move(way), PathInclLines(settings), files, encoding);
 }
 
 }  // namespace halvex

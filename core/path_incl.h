@@ -17,5 +17,9 @@ std::string PathInclPath(const InstallSettings& settings);
 
 Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
                     FileEncoding& encoding = SystemFileEncoding());
+// The same, written where `way` leads, as the run found it for the file's
+// path: nothing is looked up again.
+Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
+                    FileEncoding& encoding);
 
 }  // namespace halvex

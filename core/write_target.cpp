@@ -43,15 +43,24 @@ std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
   return {};
 }
 
-Result<std::string> ResolveWriteTarget(const std::string& path, FileSystem& files) {
-  Result<std::string> resolved;
-  Result<LinkTarget> found = files.FinalTarget(path);
-  if (found.error) {
-    resolved.error = std::move(found.error);
-  } else if (found.value.stop.reason != UnfollowedLink::Reason::None) {
-    resolved.error = Error::Refusal(UnfollowedLinkSentence(found.value.stop));
-  } else {
-    resolved.value = std::move(found.value.target);
+Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files) {
+  Result<FileWay> resolved;
+  // A name alone lies in the current directory, which FilePathIn cannot
+  // spell (an empty directory is the root there).
+  const bool alone = NamePart(path).size() == path.size();
+  Result<DirectoryWay> directory =
+      files.OpenDirectory(alone ? std::string(".") : std::string(DirectoryPart(path)));
+  if (directory.error) {
+    resolved.error = std::move(directory.error);
+    return resolved;
+  }
+  if (directory.value.stop.reason != UnfollowedLink::Reason::None) {
+    resolved.error = Error::Refusal(UnfollowedLinkSentence(directory.value.stop));
+    return resolved;
+  }
+  resolved = files.FinalTarget(directory.value.directory, std::string(NamePart(path)));
+  if (!resolved.error && resolved.value.stop.reason != UnfollowedLink::Reason::None) {
+    resolved.error = Error::Refusal(UnfollowedLinkSentence(resolved.value.stop));
   }
   return resolved;
 }

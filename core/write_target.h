@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,11 +8,14 @@
 
 namespace halvex {
 
-// Where writing `path` goes: `path` itself, or the file its symbolic links
-// lead to (FileSystem::FinalTarget). A link that must not be followed is
-// refused with a sentence that names it, says whose it is or where it
-// leads, and what to do; the platform's failures come through unchanged.
-Result<std::string> ResolveWriteTarget(const std::string& path, FileSystem& files);
+// Where writing `path` goes, looked at once: its directory opened and held
+// (FileSystem::OpenDirectory), and `path` itself in it or the file its
+// symbolic links lead to (FileSystem::FinalTarget), for a writer of that
+// one file. A link that must not be followed, on the way to the directory
+// or in the file's chain, is refused with a sentence that names it, says
+// whose it is or where it leads, and what to do; the platform's failures
+// come through unchanged.
+Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files);
 
 // That refusal's sentences, for a link that was not followed.
 std::string UnfollowedLinkSentence(const UnfollowedLink& link);

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
+#include "path_text.h"
 
 namespace halvex {
 
@@ -23,27 +25,65 @@ struct UnfollowedLink {
   enum class Reason {
     None,  // nothing in the way: the name may be written
     // It belongs to someone other than the user who runs the installer
-    // (on POSIX also root and the owner of the directory that holds it,
-    // on Windows the Administrators group and the system): anyone who may
-    // write that directory could have put it there.
+    // and root (on Windows the Administrators group and the system, and
+    // those only where nobody else may change the link): anyone else who
+    // may write a directory on the way could have put it there or aimed
+    // it anew, the owner of the directory that holds it among them.
     OtherOwner,
     LeadsToDirectory,
     LeadsToSpecialFile,  // a device, a FIFO, a socket
   };
   Reason reason = Reason::None;
-  // The link refused: for OtherOwner the link of a chain that belongs to
-  // another, else the name that was asked for.
+  // The link refused: for OtherOwner the link of the way (of the
+  // directory's path or of a chain) that belongs to another, else the
+  // name that was asked for.
   std::string link;
   std::string leadsTo;    // where the chain ends (for the kinds of file)
   std::string ownerName;  // the link's owner's account name, "" when it has none
   std::string ownerId;    // the owner as the system numbers it: a uid, a SID
 };
 
-// Where writing a name goes (FileSystem::FinalTarget): the file to write,
-// or the link in the way, when `stop` says there is one.
-struct LinkTarget {
-  std::string target;
+// A directory resolved once, one component at a time, and held open for
+// as long as this object lives: what is done by a name in it is done in
+// this very directory, whatever becomes of the path that led here (a
+// directory swapped for a link meanwhile redirects nothing). Made by a
+// FileSystem, and used only with the FileSystem that made it.
+class HeldDirectory {
+ public:
+  virtual ~HeldDirectory() = default;
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+  // The directory's path as the way to it was spelled, for messages: the
+  // files in it are named FilePathIn(Path(), name).
+  const std::string& Path() const { return path_; }
+  std::string PathOf(std::string_view name) const { return FilePathIn(path_, name); }
+
+ protected:
+  explicit HeldDirectory(std::string path) : path_(std::move(path)) {}
+
+ private:
+  std::string path_;
+};
+
+// A held directory, or the link on its way that was not followed, when
+// `stop` says there is one.
+struct DirectoryWay {
+  std::shared_ptr<HeldDirectory> directory;
   UnfollowedLink stop;
+};
+
+// Where writing a name goes (FileSystem::FinalTarget): the held directory
+// of the file to write and that file's name in it, or the link in the
+// way, when `stop` says there is one (and `directory` is then not to be
+// written in).
+struct FileWay {
+  std::shared_ptr<HeldDirectory> directory;
+  std::string name;
+  UnfollowedLink stop;
+
+  // The file's path, for messages.
+  std::string Path() const { return directory ? directory->PathOf(name) : name; }
 };
 
 // A file open for writing, held as its writer's own until it is closed,
@@ -81,39 +121,58 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Fails with the platform's access error when `path` exists but may not
+  // The directory in which FilePathIn(`path`, name) names the files ("" is
+  // the root), resolved one component at a time without letting the
+  // system follow any link: each link on the way is judged as FinalTarget
+  // judges a file's (it must be the user's or root's) and followed by
+  // hand, and the directory reached is held.
+  virtual Result<DirectoryWay> OpenDirectory(const std::string& path) = 0;
+  // The file that writing `name` in `directory` should replace: that name
+  // itself, or, when it is a symbolic link, the file the link leads to
+  // (which need not exist), in the held directory that holds it, so that
+  // the link stays and the file it shares gets the new bytes. Every link
+  // of the chain, and every link on the way to the directory of each of
+  // its hops, is followed only where the user or root made it, and only
+  // to a regular file or to nothing; otherwise `stop` says which link and
+  // why. A chain that does not end (a loop) is an error.
+  virtual Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
+                                      const std::string& name) = 0;
+
+  // What follows works by a name in a held directory, never following a
+  // link at that name.
+
+  // Fails with the platform's access error when `name` exists but may not
   // be replaced: a read-only file or a directory. A missing file is fine.
-  virtual Error CheckReplaceable(const std::string& path) = 0;
-  // Creates `path` new and empty for writing, and holds it as the writer's
+  // Nothing but a regular file is opened for the question (a link, FIFO or
+  // device put at the name meanwhile fails it unopened).
+  virtual Error CheckReplaceable(HeldDirectory& directory, const std::string& name) = 0;
+  // Creates `name` new and empty for writing, and holds it as the writer's
   // own until it is closed: the system's sweep (RemoveLeftover) of another
   // run leaves it alone all that while, also after Replace has moved it.
   // The name is taken, leaving nothing behind, when something of that name
   // exists already (or a sweep took the name away as it was made).
-  virtual NewFile CreateNew(const std::string& path) = 0;
+  virtual NewFile CreateNew(HeldDirectory& directory, const std::string& name) = 0;
   // Moves `file`, made by CreateNew as `from` and still open, over `to` in
-  // one step: `to` has either its old or its new content, whatever
-  // happens. What was set on the old `to` stays (POSIX mode, owner, group
-  // and extended attributes, ACLs among them; Windows attributes, access
-  // control list and alternate data streams).
-  virtual Error Replace(WritableFile& file, const std::string& from, const std::string& to) = 0;
-  // The file that writing `path` should replace: `path` itself, or, when it
-  // is a symbolic link, the file the link leads to (which need not exist),
-  // so that the link stays and the file it shares gets the new bytes. A
-  // link is followed only where the user could have made it, and only to a
-  // regular file or to nothing; otherwise `stop` says which link and why,
-  // and `target` is not to be written.
-  virtual Result<LinkTarget> FinalTarget(const std::string& path) { return {{path, {}}, {}}; }
+  // the same directory in one step: `to` has either its old or its new
+  // content, whatever happens. What was set on the old `to` stays (POSIX
+  // mode, owner, group and extended attributes, ACLs among them; Windows
+  // attributes, access control list and alternate data streams).
+  virtual Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                        const std::string& to) = 0;
   // Best effort, for clean-up after a failure: the writer's own file.
-  virtual void Remove(const std::string& path) = 0;
-  // Best effort: removes the temporary file at `path` that a killed writer
+  virtual void Remove(HeldDirectory& directory, const std::string& name) = 0;
+  // Best effort: removes the temporary file `name` that a killed writer
   // left, unless a live writer still holds it (see CreateNew) or it is no
   // plain file. Never fails, never waits.
-  virtual void RemoveLeftover(const std::string& path) = 0;
-
-  virtual PathKind KindOf(const std::string& path) = 0;
+  virtual void RemoveLeftover(HeldDirectory& directory, const std::string& name) = 0;
   // The names of what `directory` holds, without "." and "..", in no
   // particular order.
-  virtual Result<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
+  virtual Result<std::vector<std::string>> ListDirectory(HeldDirectory& directory) = 0;
+
+  // What is at `path`, looked up by name: for what a run only reports on
+  // (why the directory could not be used, whether the build's directory
+  // holds its makefile), never for where it writes.
+  virtual PathKind KindOf(const std::string& path) = 0;
 };
 
 // The platform's real file system.

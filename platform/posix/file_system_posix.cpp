@@ -19,19 +19,21 @@
 #include <vector>
 
 #include "descriptor_posix.h"
-#include "directory_listing.h"
+#include "directory_listing_posix.h"
 #include "followed_links_posix.h"
+#include "held_directory_posix.h"
 #include "kept_metadata_posix.h"
 
 namespace halvex {
 
 namespace {
 
-// Whether `path` still names the file open as `fd`.
-bool StillNamed(const std::string& path, int fd) {
+// Whether `name` in `directory` still names the file open as `fd`.
+bool StillNamed(int directory, const std::string& name, int fd) {
   struct stat opened {
   }, named{};
-  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+  return fstat(fd, &opened) == 0 &&
+         fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -71,15 +73,44 @@ class PosixNewFile final : public WritableFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  Error CheckReplaceable(const std::string& path) override {
+  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
+    Result<DirectoryWay> opened;
+    if (!OpenDirectoryWay(path, opened.value)) opened.error = LastSystemError("open " + path);
+    return opened;
+  }
+
+  Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
+                              const std::string& name) override {
+    Result<FileWay> found;
+    if (!FollowLinks(directory, name, found.value)) {
+      found.error = LastSystemError("follow " + directory->PathOf(name));
+    }
+    return found;
+  }
+
+  // Looked at without following the name, and opened only where it is a
+  // regular file, with O_NOFOLLOW, and then checked to be the file looked
+  // at: a link, FIFO or device put at the name meanwhile is never opened.
+  Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {
+    const int at = DescriptorOf(directory);
+    const std::string path = directory.PathOf(name);
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return {};  // missing: creating it decides
+    if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return {};  // missing: creating it decides
+    }
     if (S_ISDIR(info.st_mode)) return SystemError("replace " + path, EISDIR);
+    if (S_ISLNK(info.st_mode)) return SystemError("replace " + path, ELOOP);
+    // What opening a FIFO without a reader says; a device is not opened.
+    if (!S_ISREG(info.st_mode)) return SystemError("replace " + path, ENXIO);
     // A rename would replace a file the user may not write; opening it
     // asks the same question the kernel would ask of a writer (and, unlike
     // access(), also refuses root an immutable file).
-    const UniqueDescriptor fd(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const UniqueDescriptor fd(
+        openat(at, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) return LastSystemError("replace " + path);
+    struct stat opened {};
+    if (fstat(fd.Get(), &opened) != 0) return LastSystemError("replace " + path);
+    if (!S_ISREG(opened.st_mode)) return SystemError("replace " + path, ENXIO);
     return {};
   }
 
@@ -87,9 +118,11 @@ class PosixFileSystem final : public FileSystem {
   // the kernel drops when the writer closes it or is killed. A sweep may
   // open and lock it between the two steps; it is then gone or going, and
   // the name counts as taken.
-  NewFile CreateNew(const std::string& path) override {
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    const int at = DescriptorOf(directory);
+    const std::string path = directory.PathOf(name);
     NewFile made;
-    UniqueDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueDescriptor fd(openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd) {
       made.nameTaken = errno == EEXIST;
       made.error = LastSystemError("create " + path);
@@ -101,7 +134,7 @@ class PosixFileSystem final : public FileSystem {
                                   : LastSystemError("create " + path);
       return made;
     }
-    if (!StillNamed(path, fd.Get())) {
+    if (!StillNamed(at, name, fd.Get())) {
       made.nameTaken = true;
       made.error = SystemError("create " + path, EEXIST);
       return made;
@@ -110,43 +143,41 @@ class PosixFileSystem final : public FileSystem {
     return made;
   }
 
-  Error Replace(WritableFile&, const std::string& from, const std::string& to) override {
-    return ReplaceKeepingAttributes(from, to);
+  Error Replace(WritableFile&, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override {
+    return ReplaceKeepingAttributes(DescriptorOf(directory), from, to, directory.PathOf(to));
   }
 
-  Result<LinkTarget> FinalTarget(const std::string& path) override {
-    Result<LinkTarget> found;
-    if (!FollowLinks(path, found.value.target, found.value.stop)) {
-      found.error = LastSystemError("follow " + path);
-    }
-    return found;
+  void Remove(HeldDirectory& directory, const std::string& name) override {
+    unlinkat(DescriptorOf(directory), name.c_str(), 0);
   }
-
-  void Remove(const std::string& path) override { unlink(path.c_str()); }
 
   // Only a plain file that nobody holds: locked first, and removed only
   // while the name is still the file locked. (A writer's name is never
   // made again while its file has it, so it cannot change in between.)
-  void RemoveLeftover(const std::string& path) override {
+  void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
+    const int at = DescriptorOf(directory);
     struct stat seen {};
-    if (lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return;  // never opened
-    UniqueDescriptor fd(open(path.c_str(), O_RDONLY | LeftoverFlags));
-    if (!fd && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | LeftoverFlags));
+    if (fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) {
+      return;  // never opened
+    }
+    UniqueDescriptor fd(openat(at, name.c_str(), O_RDONLY | LeftoverFlags));
+    if (!fd && errno == EACCES) fd.Reset(openat(at, name.c_str(), O_WRONLY | LeftoverFlags));
     struct stat info {};
     if (fd && fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-        flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(path, fd.Get())) {
-      unlink(path.c_str());
+        flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(at, name, fd.Get())) {
+      unlinkat(at, name.c_str(), 0);
     }
+  }
+
+  Result<std::vector<std::string>> ListDirectory(HeldDirectory& directory) override {
+    return ListDirectoryNames(DescriptorOf(directory), directory.Path());
   }
 
   PathKind KindOf(const std::string& path) override {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
     return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::File;
-  }
-
-  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return ListDirectoryNames(directory);
   }
 };
 

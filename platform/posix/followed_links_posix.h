@@ -1,16 +1,20 @@
 #pragma once
 
-// Following the symbolic links on the way to a file that is to be
-// replaced, as far as the user could have made them.
+// Resolving the way to a directory and to a file that is to be replaced,
+// one name at a time, following symbolic links by hand and only as far as
+// the user or root made them.
+#include <memory>
 #include <string>
 
 #include "file_system.h"
 
 namespace halvex {
 
-// Where a chain of symbolic links at `path` ends (a name that is no link,
-// which need not exist), or, in `stop`, a link of it that is not to be
-// followed. Returns true, or false with errno set.
-bool FollowLinks(const std::string& path, std::string& target, UnfollowedLink& stop);
+// FileSystem::OpenDirectory and FinalTarget of the system's file system.
+// Each returns true, or false with errno set (ELOOP for a chain of more
+// links than the kernel follows).
+bool OpenDirectoryWay(const std::string& path, DirectoryWay& way);
+bool FollowLinks(const std::shared_ptr<HeldDirectory>& directory, const std::string& name,
+                 FileWay& way);
 
 }  // namespace halvex

@@ -19,6 +19,18 @@ namespace halvex {
 
 namespace {
 
+// The name `name` in the directory open as `directory`, as a path the
+// calls that take only a path (the extended attributes' l*xattr) read the
+// same file through: the held directory by the kernel's own link to the
+// descriptor, and `name` in it not followed. Where /proc is not there,
+// `shown`, the file's path, which is all there is.
+std::string NameInHeldDirectory(int directory, const std::string& name, const std::string& shown) {
+  const std::string held = "/proc/self/fd/" + std::to_string(directory);
+  struct stat info {};
+  if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held + "/" + name;
+  return shown;
+}
+
 // The last step of writing a file, the written temporary file taking the
 // target's place, keeps what was set on the old one.
 
@@ -108,14 +120,19 @@ bool KeepExtendedAttributes(const std::string&, int) { return true; }
 #endif
 
 // Returns true, or false with errno set.
-bool KeepTargetAttributes(const std::string& target, const std::string& temporary) {
+bool KeepTargetAttributes(int directory, const std::string& targetName,
+                          const std::string& temporary, const std::string& shownTarget) {
   struct stat old {};
   // No file there (or something the move will say why it cannot replace,
   // or a link put there meanwhile, which the move replaces): nothing of a
   // file's to keep.
-  if (lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+  if (fstatat(directory, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(old.st_mode)) {
+    return true;
+  }
+  const std::string target = NameInHeldDirectory(directory, targetName, shownTarget);
   const UniqueDescriptor file(
-      open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+      openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
   if (!file) return false;
   const int fd = file.Get();
   // Owner first, since a change of owner may clear mode bits. Only root
@@ -133,9 +150,11 @@ bool KeepTargetAttributes(const std::string& target, const std::string& temporar
 }  // namespace
 
 // POSIX rename has no passing sharing errors: it either works or fails.
-Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target) {
-  if (!KeepTargetAttributes(target, temporary) || rename(temporary.c_str(), target.c_str()) != 0) {
-    return LastSystemError("replace " + target);
+Error ReplaceKeepingAttributes(int directory, const std::string& temporary,
+                               const std::string& target, const std::string& shownTarget) {
+  if (!KeepTargetAttributes(directory, target, temporary, shownTarget) ||
+      renameat(directory, temporary.c_str(), directory, target.c_str()) != 0) {
+    return LastSystemError("replace " + shownTarget);
   }
   return {};
 }

@@ -9,6 +9,9 @@
 
 namespace halvex {
 
-Error ReplaceKeepingAttributes(const std::string& temporary, const std::string& target);
+// `temporary` and `target` are names in the directory open as `directory`;
+// `shownTarget` names the target in a failure.
+Error ReplaceKeepingAttributes(int directory, const std::string& temporary,
+                               const std::string& target, const std::string& shownTarget);
 
 }  // namespace halvex

@@ -61,7 +61,12 @@ NewFile NameTaken(const std::string& path) {
   return made;
 }
 
-NewFile MemoryFileSystem::CreateNew(const std::string& path) {
+Result<DirectoryWay> MemoryFileSystem::OpenDirectory(const std::string& path) {
+  return {{std::make_shared<NamedDirectory>(path), {}}, {}};
+}
+
+NewFile MemoryFileSystem::CreateNew(HeldDirectory& directory, const std::string& name) {
+  const std::string path = directory.PathOf(name);
   if (files.count(path) != 0) return NameTaken(path);
   files[path];
   NewFile made;
@@ -69,9 +74,10 @@ NewFile MemoryFileSystem::CreateNew(const std::string& path) {
   return made;
 }
 
-Error MemoryFileSystem::Replace(WritableFile&, const std::string& from, const std::string& to) {
-  files[to] = files.at(from);
-  files.erase(from);
+Error MemoryFileSystem::Replace(WritableFile&, HeldDirectory& directory, const std::string& from,
+                                const std::string& to) {
+  files[directory.PathOf(to)] = files.at(directory.PathOf(from));
+  files.erase(directory.PathOf(from));
   return {};
 }
 
@@ -80,26 +86,26 @@ Error FaultyFileSystem::MaybeFail(Step step) {
   return {};
 }
 
-Error FaultyFileSystem::CheckReplaceable(const std::string& path) {
+Error FaultyFileSystem::CheckReplaceable(HeldDirectory& directory, const std::string& name) {
   if (Error error = MaybeFail(Step::CheckReplaceable)) return error;
-  return ForwardingFileSystem::CheckReplaceable(path);
+  return ForwardingFileSystem::CheckReplaceable(directory, name);
 }
 
-NewFile FaultyFileSystem::CreateNew(const std::string& path) {
+NewFile FaultyFileSystem::CreateNew(HeldDirectory& directory, const std::string& name) {
   if (Error error = MaybeFail(Step::CreateNew)) {
     NewFile failed;
     failed.error = std::move(error);
     return failed;
   }
-  NewFile made = ForwardingFileSystem::CreateNew(path);
+  NewFile made = ForwardingFileSystem::CreateNew(directory, name);
   if (made.file) made.file = std::make_unique<FaultyFile>(std::move(made.file), *this);
   return made;
 }
 
-Error FaultyFileSystem::Replace(WritableFile& file, const std::string& from,
-                                const std::string& to) {
+Error FaultyFileSystem::Replace(WritableFile& file, HeldDirectory& directory,
+                                const std::string& from, const std::string& to) {
   if (Error error = MaybeFail(Step::Replace)) return error;
-  return ForwardingFileSystem::Replace(file, from, to);
+  return ForwardingFileSystem::Replace(file, directory, from, to);
 }
 
 const char* StepName(FaultyFileSystem::Step step) {

@@ -3,8 +3,10 @@
 // Stand-ins for the platform's file system, for tests of the writers.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -19,17 +21,28 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
 
-  Error CheckReplaceable(const std::string&) override { return {}; }
-  NewFile CreateNew(const std::string& path) override;
-  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override;
-  void Remove(const std::string& path) override { files.erase(path); }
+  Result<DirectoryWay> OpenDirectory(const std::string& path) override;
+  // No links here: every name is the file itself.
+  Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
+                              const std::string& name) override {
+    return {{directory, name, {}}, {}};
+  }
+  Error CheckReplaceable(HeldDirectory&, const std::string&) override { return {}; }
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override;
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override;
+  void Remove(HeldDirectory& directory, const std::string& name) override {
+    files.erase(directory.PathOf(name));
+  }
   // Nobody else writes here: every leftover is a dead one.
-  void RemoveLeftover(const std::string& path) override { files.erase(path); }
+  void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
+    files.erase(directory.PathOf(name));
+  }
+  // Lists nothing: the files have no directories here.
+  Result<std::vector<std::string>> ListDirectory(HeldDirectory&) override { return {}; }
   PathKind KindOf(const std::string& path) override {
     return files.count(path) ? PathKind::File : PathKind::Missing;
   }
-  // Lists nothing: the files have no directories here.
-  Result<std::vector<std::string>> ListDirectory(const std::string&) override { return {}; }
 };
 
 // The real file system, but one chosen step fails, the given time it is
@@ -44,9 +57,10 @@ class FaultyFileSystem final : public ForwardingFileSystem {
         errorNumber_(errorNumber),
         remaining_(occurrence) {}
 
-  Error CheckReplaceable(const std::string& path) override;
-  NewFile CreateNew(const std::string& path) override;
-  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override;
+  Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override;
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override;
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override;
 
   bool Fired() const { return remaining_ <= 0; }
 
@@ -60,6 +74,12 @@ class FaultyFileSystem final : public ForwardingFileSystem {
 };
 
 const char* StepName(FaultyFileSystem::Step step);
+
+// A directory of a file system that holds nothing open: its path alone.
+class NamedDirectory final : public HeldDirectory {
+ public:
+  explicit NamedDirectory(std::string path) : HeldDirectory(std::move(path)) {}
+};
 
 // What CreateNew gives for a name that is taken: nothing, and the
 // platform's error for a name that exists.

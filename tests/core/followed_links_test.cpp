@@ -1,8 +1,9 @@
-// Symbolic links among the installed files, on POSIX, as a second user
-// meets them: a link is followed only where the user could have made it
-// (it is theirs, root's or the directory owner's, as the kernel's rule for
-// shared directories has it), and only to a file or to nothing. Any other
-// is left as it is, and the run refuses before it writes either file.
+// Symbolic links among the installed files and on the way to them, on
+// POSIX, as a second user meets them: a link is followed only where the
+// user or root made it (not the directory owner, whom the kernel's rule
+// for shared directories trusts), and a link at a file's name only to a
+// file or to nothing. Any other is left as it is, and the run refuses
+// before it writes either file.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -61,35 +62,61 @@ std::string AccountName(unsigned uid) {
   return entry ? entry->pw_name : "(none)";
 }
 
+// What a link on the way leads through, besides the link at the file's
+// name: nothing, a second link to the victim's file, or a link to the
+// victim's directory, through which the first link's name goes.
+enum class Hop { None, FileLink, DirectoryLink };
+
 // The victim's files lie in a directory of their own; the toolbox
 // directory is shared, as a group's (setgid, group-writable) or as a
-// sticky one that all may write.
+// sticky one that all may write, or is the planter's own. The run is the
+// victim's, or root's.
 TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "links of other owners can only be made as root";
+  constexpr int NoLink = -1;
   const struct {
     const char* what;
     mode_t directoryMode;
     unsigned directoryOwner;
     const char* linked;  // the file that is a link to the victim's
     unsigned linkOwner;
-    bool chain;  // the link leads through a second one, which is the planter's
+    Hop hop;           // on the way from that link to the victim's file
+    unsigned hopOwner;
+    int toolboxLinkOwner;  // the run reaches the toolbox through a link of this owner's
+    unsigned runner;
     bool followed;
     std::string owner;  // as the refusal names the planter
   } cases[] = {
-      {"planted in a group-writable directory", 02775, DirectoryOwner, "Path.incl", Planter, false,
-       false, "user ID 4343"},
-      {"planted in a sticky directory", 01777, 0, "Path.incl", Planter, false, false,
-       "user ID 4343"},
-      {"planted as the loader script", 01777, 0, "halvex.sce", Planter, false, false,
-       "user ID 4343"},
-      {"planted by a user with a name", 02775, DirectoryOwner, "Path.incl", Daemon, false, false,
-       AccountName(Daemon)},
-      {"the user's own link, leading through a planted one", 01777, 0, "Path.incl", Nobody, true,
-       false, "user ID 4343"},
-      {"the user's own link", 01777, 0, "Path.incl", Nobody, false, true, ""},
-      {"the directory owner's link", 02775, DirectoryOwner, "Path.incl", DirectoryOwner, false,
-       true, ""},
-      {"root's link", 02775, DirectoryOwner, "Path.incl", 0, false, true, ""},
+      {"planted in a group-writable directory", 02775, DirectoryOwner, "Path.incl", Planter,
+       Hop::None, 0, NoLink, Nobody, false, "user ID 4343"},
+      {"planted in a sticky directory", 01777, 0, "Path.incl", Planter, Hop::None, 0, NoLink,
+       Nobody, false, "user ID 4343"},
+      {"planted as the loader script", 01777, 0, "halvex.sce", Planter, Hop::None, 0, NoLink,
+       Nobody, false, "user ID 4343"},
+      {"planted by a user with a name", 02775, DirectoryOwner, "Path.incl", Daemon, Hop::None, 0,
+       NoLink, Nobody, false, AccountName(Daemon)},
+      {"the user's own link, leading through a planted one", 01777, 0, "Path.incl", Nobody,
+       Hop::FileLink, Planter, NoLink, Nobody, false, "user ID 4343"},
+      {"the user's own link, through a planted link to a directory", 01777, 0, "Path.incl",
+       Nobody, Hop::DirectoryLink, Planter, NoLink, Nobody, false, "user ID 4343"},
+      {"the user's own link, through their own link to a directory", 01777, 0, "Path.incl",
+       Nobody, Hop::DirectoryLink, Nobody, NoLink, Nobody, true, ""},
+      {"the user's own link, through root's link to a directory", 01777, 0, "Path.incl", Nobody,
+       Hop::DirectoryLink, 0, NoLink, Nobody, true, ""},
+      {"the toolbox directory reached through a planted link", 02775, DirectoryOwner,
+       "Path.incl", Nobody, Hop::None, 0, Planter, Nobody, false, "user ID 4343"},
+      {"the toolbox directory reached through the user's own link", 02775, DirectoryOwner,
+       "Path.incl", Nobody, Hop::None, 0, Nobody, Nobody, true, ""},
+      {"the user's own link", 01777, 0, "Path.incl", Nobody, Hop::None, 0, NoLink, Nobody, true,
+       ""},
+      // Anyone who owns the directory could aim a link in it at a file of
+      // the user's: theirs is another user's link like any other.
+      {"the directory owner's link", 02775, DirectoryOwner, "Path.incl", DirectoryOwner,
+       Hop::None, 0, NoLink, Nobody, false, "user ID 4242"},
+      {"a user's link in their own directory, met by root", 0755, Nobody, "Path.incl", Nobody,
+       Hop::None, 0, NoLink, 0, false, AccountName(Nobody)},
+      {"root's link", 02775, DirectoryOwner, "Path.incl", 0, Hop::None, 0, NoLink, Nobody, true,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,16 +138,30 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
       WriteFileBytes(plainFile, "old\r\n");
       ASSERT_EQ(chown(plainFile.c_str(), Nobody, Nobody), 0);
     }
-    const std::string hop = shared + "/hop";
-    if (c.chain) MakeLink(victimFile, hop, Planter);
+    // The hop, and the way the link at the file's name takes through it.
+    std::string hop, linkedTo = victimFile;
+    if (c.hop == Hop::FileLink) {
+      hop = shared + "/hop";
+      MakeLink(victimFile, hop, c.hopOwner);
+      linkedTo = hop;
+    } else if (c.hop == Hop::DirectoryLink) {
+      hop = shared + "/conf";
+      MakeLink(victim, hop, c.hopOwner);
+      linkedTo = hop + "/.profile";
+    }
     const std::string link = toolbox + "/" + c.linked;
-    MakeLink(c.chain ? hop : victimFile, link, c.linkOwner);
+    MakeLink(linkedTo, link, c.linkOwner);
+    std::string given = toolbox;
+    if (c.toolboxLinkOwner != NoLink) {
+      given = shared + "/toolbox";
+      MakeLink(toolbox, given, static_cast<unsigned>(c.toolboxLinkOwner));
+    }
     const std::string linkTo = LinkOf(link);
     const Names before = DirectoryEntries(toolbox);
 
-    const std::string message = testing::InChildAs(Nobody, Nobody, [&] {
+    const std::string message = testing::InChildAs(c.runner, c.runner, [&] {
       NoLauncher noBuild;
-      const InstallSettings settings{"C:\\s", toolbox};
+      const InstallSettings settings{"C:\\s", given};
       const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
       return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
     });
@@ -130,14 +171,21 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
     if (c.followed) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(ReadFileBytes(victimFile),
-                testing::ExpectedPathIncl("C:/s", toolbox, toolbox, "C:\\s"));
-      EXPECT_EQ(ReadFileBytes(toolbox + "/halvex.sce"), testing::ExpectedLoaderScript(toolbox));
+                testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
+      EXPECT_EQ(ReadFileBytes(toolbox + "/halvex.sce"), testing::ExpectedLoaderScript(given));
       EXPECT_EQ(DirectoryEntries(toolbox), testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
+      EXPECT_EQ(DirectoryEntries(victim), Names{".profile"});
       continue;
     }
-    EXPECT_EQ(message, Refusal(c.chain ? hop : link, c.owner));
+    const std::string refused = c.toolboxLinkOwner != NoLink && c.toolboxLinkOwner != int(Nobody)
+                                    ? given
+                                : c.hop != Hop::None && c.hopOwner != Nobody && c.hopOwner != 0
+                                    ? hop
+                                    : link;
+    EXPECT_EQ(message, Refusal(refused, c.owner));
     EXPECT_EQ(ReadFileBytes(victimFile), "the victim's own\n");
     EXPECT_EQ(DirectoryEntries(toolbox), testing::WithLockFileLeft(before));
+    EXPECT_EQ(DirectoryEntries(victim), Names{".profile"});
     if (std::string(c.linked) != "Path.incl") {
       EXPECT_EQ(ReadFileBytes(plainFile), "old\r\n");
     }

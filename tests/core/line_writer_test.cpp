@@ -120,6 +120,13 @@ TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
   }
 }
 
+// Another run's sweep of one name in `directory`.
+void SweepAt(const ScratchDirectory& directory, const std::string& name) {
+  const Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(directory.Path());
+  ASSERT_FALSE(held.error) << held.error.Message();
+  SystemFileSystem().RemoveLeftover(*held.value.directory, name);
+}
+
 // A writer holds its temporary file from the moment it makes it until its
 // move is done: another run's sweep meanwhile leaves it alone, and the
 // write goes through. A leftover that nobody holds goes.
@@ -129,15 +136,16 @@ TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
   WriteFileBytes(path, OldBytes);
   const std::string leftover = directory / "out.txt.~0123ABCD.tmp";
   WriteFileBytes(leftover, "half");
-  SystemFileSystem().RemoveLeftover(leftover);
+  SweepAt(directory, "out.txt.~0123ABCD.tmp");
   EXPECT_FALSE(PathExists(leftover));
 
   LineWriter writer;
   ASSERT_FALSE(writer.Open(path));
   std::vector<std::string> names = DirectoryEntries(directory.Path());
   ASSERT_EQ(names.size(), 2u);
-  const std::string live = directory / (names[0] == "out.txt" ? names[1] : names[0]);
-  SystemFileSystem().RemoveLeftover(live);
+  const std::string liveName = names[0] == "out.txt" ? names[1] : names[0];
+  const std::string live = directory / liveName;
+  SweepAt(directory, liveName);
   EXPECT_TRUE(PathExists(live));
   ASSERT_FALSE(writer.WriteLine("new"));
   ASSERT_FALSE(writer.Close());
@@ -152,8 +160,10 @@ TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
 class RefusingReplacement final : public ForwardingFileSystem {
  public:
   RefusingReplacement() : ForwardingFileSystem(SystemFileSystem()) {}
-  Error Replace(WritableFile&, const std::string&, const std::string& to) override {
-    return Error::Refusal("Cannot replace \"" + to + "\": refused. The file was left as it was.");
+  Error Replace(WritableFile&, HeldDirectory& directory, const std::string&,
+                const std::string& to) override {
+    return Error::Refusal("Cannot replace \"" + directory.PathOf(to) +
+                          "\": refused. The file was left as it was.");
   }
 };
 
@@ -181,13 +191,13 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   class FirstNameTaken final : public ForwardingFileSystem {
    public:
     FirstNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
-    NewFile CreateNew(const std::string& p) override {
+    NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
       if (taken.empty()) {
-        taken = p;
-        testing::WriteFileBytes(p, "someone else's");
-        return testing::NameTaken(p);
+        taken = directory.PathOf(name);
+        testing::WriteFileBytes(taken, "someone else's");
+        return testing::NameTaken(taken);
       }
-      return ForwardingFileSystem::CreateNew(p);
+      return ForwardingFileSystem::CreateNew(directory, name);
     }
     std::string taken;
   } files;

@@ -323,8 +323,8 @@ class FilesWithoutHandles final : public ForwardingFileSystem {
  public:
   FilesWithoutHandles() : ForwardingFileSystem(SystemFileSystem()) {}
 
-  NewFile CreateNew(const std::string& path) override {
-    NewFile made = ForwardingFileSystem::CreateNew(path);
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    NewFile made = ForwardingFileSystem::CreateNew(directory, name);
     if (made.file) made.file = std::make_unique<HandleHidden>(std::move(made.file));
     return made;
   }

@@ -12,6 +12,7 @@
 #include "forwarding_file_system.h"
 #include "platform.h"
 #include "line_writer.h"
+#include "test_files.h"
 
 namespace halvex {
 namespace {
@@ -53,17 +54,19 @@ class EveryNameTaken final : public ForwardingFileSystem {
 
   std::vector<std::string> tried;
 
-  Error CheckReplaceable(const std::string&) override { return {}; }
-  NewFile CreateNew(const std::string& path) override {
-    tried.push_back(path);
-    return testing::NameTaken(path);
+  Error CheckReplaceable(HeldDirectory&, const std::string&) override { return {}; }
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    tried.push_back(directory.PathOf(name));
+    return testing::NameTaken(tried.back());
   }
 };
 
 // Each name the writer tries beside its target is one the clean-up knows
 // as its own, and none is tried twice.
 TEST(TemporaryName, EveryNameTheWriterTriesIsRecognisedAndNewEachTime) {
-  const std::string directory = std::string("dir") + PathSeparator;
+  // A directory that is there: the writer holds it open before any name.
+  const testing::ScratchDirectory scratch;
+  const std::string directory = scratch.Path() + PathSeparator;
   EveryNameTaken files;
   for (int writer = 0; writer < 3; ++writer) {
     LineWriter lineWriter(files);

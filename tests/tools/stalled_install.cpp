@@ -51,8 +51,8 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
         pause_(pause),
         go_(std::move(go)) {}
 
-  halvex::NewFile CreateNew(const std::string& path) override {
-    halvex::NewFile made = ForwardingFileSystem::CreateNew(path);
+  halvex::NewFile CreateNew(halvex::HeldDirectory& directory, const std::string& name) override {
+    halvex::NewFile made = ForwardingFileSystem::CreateNew(directory, name);
     if (made.file) made.file = std::make_unique<StallingFile>(std::move(made.file), *this);
     return made;
   }
