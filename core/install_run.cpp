@@ -209,15 +209,15 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     if (file.way.error || file.way.value.Path() == file.path) continue;
     RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
-  if (Error error = WriteFile(targets[0], WritePathIncl, settings, services.files,
-                              services.encoding)) {
+  if (Error error =
+          WriteFile(targets[0], WritePathIncl, settings, services.files, services.encoding)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteFile(targets[1], WriteLoaderScript, settings, services.files,
-                              services.encoding)) {
+  if (Error error =
+          WriteFile(targets[1], WriteLoaderScript, settings, services.files, services.encoding)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);

@@ -52,8 +52,8 @@ class LineWriter {
 
   FileSystem& files_;
   FileEncoding& encoding_;
-  std::string path_;  // as the caller named it, for messages
-  FileWay target_;    // the file replaced: path_, or where its link leads
+  std::string path_;           // as the caller named it, for messages
+  FileWay target_;             // the file replaced: path_, or where its link leads
   std::string temporaryName_;  // in the target's held directory
   // Closed by its owner if never closed on purpose; that close can only
   // fail a write that is being given up already.

@@ -75,8 +75,9 @@ Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files,
 }
 
 Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                    FileEncoding& encoding) {
-  return WriteTextFile(LoaderScriptPath(settings), std::move(way), LoaderScriptLines(settings), files, encoding);
+                        FileEncoding& encoding) {
+  return WriteTextFile(LoaderScriptPath(settings), std::move(way), LoaderScriptLines(settings),
+                       files, encoding);
 }
 
 }  // namespace halvex

@@ -19,6 +19,6 @@ Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = Sys
 // The same, written where `way` leads, as the run found it for the file's
 // path: nothing is looked up again.
 Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                    FileEncoding& encoding);
+                        FileEncoding& encoding);
 
 }  // namespace halvex

@@ -52,7 +52,8 @@ Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEnco
 
 Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
                     FileEncoding& encoding) {
-  return WriteTextFile(PathInclPath(settings), std::move(way), PathInclLines(settings), files, encoding);
+  return WriteTextFile(PathInclPath(settings), std::move(way), PathInclLines(settings), files,
+                       encoding);
 }
 
 }  // namespace halvex

@@ -235,9 +235,11 @@ bool FollowLinks(const std::shared_ptr<HeldDirectory>& directory, const std::str
     std::string leaf = slash == std::string::npos ? to : to.substr(slash + 1);
     if (leaf.empty() || leaf == "." || leaf == "..") leaf.clear();  // a directory, by its spelling
     if (slash != std::string::npos || leaf.empty()) {
-      const std::string directoryPart = leaf.empty() ? to : (slash == 0 ? std::string("/") : to.substr(0, slash));
+      const std::string directoryPart =
+          leaf.empty() ? to : (slash == 0 ? std::string("/") : to.substr(0, slash));
       UniqueDescriptor at;
-      if (!Walk(DescriptorOf(*way.directory), holder, directoryPart, links, at, way.stop)) return false;
+      if (!Walk(DescriptorOf(*way.directory), holder, directoryPart, links, at, way.stop))
+        return false;
       if (way.stop.reason != UnfollowedLink::Reason::None) return true;
       if (leaf.empty()) {
         way.stop.reason = UnfollowedLink::Reason::LeadsToDirectory;

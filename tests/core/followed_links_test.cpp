@@ -11,10 +11,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_files.h"
+#include "expected_messages.h"
 #include "failure_message.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
@@ -80,7 +83,7 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
     unsigned directoryOwner;
     const char* linked;  // the file that is a link to the victim's
     unsigned linkOwner;
-    Hop hop;           // on the way from that link to the victim's file
+    Hop hop;  // on the way from that link to the victim's file
     unsigned hopOwner;
     int toolboxLinkOwner;  // the run reaches the toolbox through a link of this owner's
     unsigned runner;
@@ -97,22 +100,22 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
        NoLink, Nobody, false, AccountName(Daemon)},
       {"the user's own link, leading through a planted one", 01777, 0, "Path.incl", Nobody,
        Hop::FileLink, Planter, NoLink, Nobody, false, "user ID 4343"},
-      {"the user's own link, through a planted link to a directory", 01777, 0, "Path.incl",
-       Nobody, Hop::DirectoryLink, Planter, NoLink, Nobody, false, "user ID 4343"},
-      {"the user's own link, through their own link to a directory", 01777, 0, "Path.incl",
-       Nobody, Hop::DirectoryLink, Nobody, NoLink, Nobody, true, ""},
+      {"the user's own link, through a planted link to a directory", 01777, 0, "Path.incl", Nobody,
+       Hop::DirectoryLink, Planter, NoLink, Nobody, false, "user ID 4343"},
+      {"the user's own link, through their own link to a directory", 01777, 0, "Path.incl", Nobody,
+       Hop::DirectoryLink, Nobody, NoLink, Nobody, true, ""},
       {"the user's own link, through root's link to a directory", 01777, 0, "Path.incl", Nobody,
        Hop::DirectoryLink, 0, NoLink, Nobody, true, ""},
-      {"the toolbox directory reached through a planted link", 02775, DirectoryOwner,
-       "Path.incl", Nobody, Hop::None, 0, Planter, Nobody, false, "user ID 4343"},
+      {"the toolbox directory reached through a planted link", 02775, DirectoryOwner, "Path.incl",
+       Nobody, Hop::None, 0, Planter, Nobody, false, "user ID 4343"},
       {"the toolbox directory reached through the user's own link", 02775, DirectoryOwner,
        "Path.incl", Nobody, Hop::None, 0, Nobody, Nobody, true, ""},
       {"the user's own link", 01777, 0, "Path.incl", Nobody, Hop::None, 0, NoLink, Nobody, true,
        ""},
       // Anyone who owns the directory could aim a link in it at a file of
       // the user's: theirs is another user's link like any other.
-      {"the directory owner's link", 02775, DirectoryOwner, "Path.incl", DirectoryOwner,
-       Hop::None, 0, NoLink, Nobody, false, "user ID 4242"},
+      {"the directory owner's link", 02775, DirectoryOwner, "Path.incl", DirectoryOwner, Hop::None,
+       0, NoLink, Nobody, false, "user ID 4242"},
       {"a user's link in their own directory, met by root", 0755, Nobody, "Path.incl", Nobody,
        Hop::None, 0, NoLink, 0, false, AccountName(Nobody)},
       {"root's link", 02775, DirectoryOwner, "Path.incl", 0, Hop::None, 0, NoLink, Nobody, true,
@@ -177,11 +180,10 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
       EXPECT_EQ(DirectoryEntries(victim), Names{".profile"});
       continue;
     }
-    const std::string refused = c.toolboxLinkOwner != NoLink && c.toolboxLinkOwner != int(Nobody)
-                                    ? given
-                                : c.hop != Hop::None && c.hopOwner != Nobody && c.hopOwner != 0
-                                    ? hop
-                                    : link;
+    const std::string refused =
+        c.toolboxLinkOwner != NoLink && c.toolboxLinkOwner != int(Nobody) ? given
+        : c.hop != Hop::None && c.hopOwner != Nobody && c.hopOwner != 0   ? hop
+                                                                          : link;
     EXPECT_EQ(message, Refusal(refused, c.owner));
     EXPECT_EQ(ReadFileBytes(victimFile), "the victim's own\n");
     EXPECT_EQ(DirectoryEntries(toolbox), testing::WithLockFileLeft(before));
@@ -244,6 +246,40 @@ TEST(FollowedLinks, LinkToAnythingButAFileIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), testing::WithLockFileLeft({"halvex.sce"}));
   }
   EXPECT_EQ(DirectoryEntries(directory), Names{});
+}
+
+// A chain of links that never ends is an error naming the file, and every
+// link of it stays as it was: it is never taken for a name that leads
+// nowhere, which the new file would then replace.
+TEST(FollowedLinks, LinkLoopAtAFileIsAnErrorAndStaysALoop) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, and where it leads
+  } cases[] = {
+      {"a link to itself", {{"Path.incl", "Path.incl"}}},
+      {"two links to each other", {{"Path.incl", "other"}, {"other", "Path.incl"}}},
+      {"a link through a link to its own directory",
+       {{"Path.incl", "here/Path.incl"}, {"here", "."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory toolbox;
+    Names names;
+    for (const auto& [name, to] : c.links) {
+      ASSERT_EQ(symlink(to.c_str(), (toolbox / name).c_str()), 0);
+      names.push_back(name);
+    }
+    NoLauncher noBuild;
+    const InstallSettings settings{"C:\\s", toolbox.Path()};
+    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)),
+              "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +
+                  "\". " +
+                  testing::PlatformLine("Cannot write \"" + (toolbox / "Path.incl") + "\"", ELOOP) +
+                  " Nothing was written.");
+    for (const auto& [name, to] : c.links) EXPECT_EQ(LinkOf(toolbox / name), to) << name;
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()), testing::WithLockFileLeft(names));
+  }
 }
 
 TEST(FollowedLinks, LinkThatLeadsNowhereGetsTheNewFileWhereItLeads) {

@@ -22,9 +22,7 @@ class NamesTaken final : public halvex::ForwardingFileSystem {
 
   std::string first;
 
-  halvex::Error CheckReplaceable(halvex::HeldDirectory&, const std::string&) override {
-    return {};
-  }
+  halvex::Error CheckReplaceable(halvex::HeldDirectory&, const std::string&) override { return {}; }
   halvex::NewFile CreateNew(halvex::HeldDirectory& directory, const std::string& name) override {
     const std::string path = directory.PathOf(name);
     if (first.empty()) first = path;

@@ -1,0 +1,167 @@
+// What another user (or a program of the user's) changes on the disk
+// between a run's look at its files and their writing, on POSIX: the run
+// writes in the directories it looked at, held open since, or fails; it
+// never writes where a swapped-in directory or link leads, and never
+// opens a FIFO or device put at a file's name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "descriptor_posix.h"
+#include "expected_files.h"
+#include "expected_messages.h"
+#include "failure_message.h"
+#include "forwarding_file_system.h"
+#include "install_run.h"
+#include "launcher_doubles.h"
+#include "test_files.h"
+
+namespace halvex {
+namespace {
+
+using testing::DirectoryEntries;
+using testing::ReadFileBytes;
+using testing::ScratchDirectory;
+using testing::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+// The system's file system, and something done to the disk at the moment
+// the run first asks whether a file may be replaced: after it has looked
+// at both files' links and swept their directories, before it has made
+// anything there.
+class ChangedAfterTheLook final : public ForwardingFileSystem {
+ public:
+  explicit ChangedAfterTheLook(std::function<void()> change)
+      : ForwardingFileSystem(SystemFileSystem()), change_(std::move(change)) {}
+
+  Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {
+    if (change_) std::exchange(change_, nullptr)();
+    return ForwardingFileSystem::CheckReplaceable(directory, name);
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+void Rename(const std::string& from, const std::string& to) {
+  ASSERT_EQ(rename(from.c_str(), to.c_str()), 0) << from << " -> " << to << ": " << errno;
+}
+
+void Link(const std::string& to, const std::string& link) {
+  ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0) << link << ": " << errno;
+}
+
+// A directory on the way swapped for another, or for a link to another,
+// once the run has looked: the files land in the directory looked at,
+// under its new name, and the one swapped in stays empty.
+TEST(SwappedAfterTheLook, DirectorySwappedInGetsNothingAndTheOneLookedAtGetsTheFiles) {
+  const struct {
+    const char* what;
+    const char* given;          // the toolbox directory, in the work directory
+    const char* pathInclLands;  // where the files must be, in the work directory
+    const char* scriptLands;
+    std::function<void(const std::string& work)> prepare;
+    std::function<void(const std::string& work)> swap;
+  } cases[] = {
+      {"the toolbox directory, for a link to another", "toolbox", "looked-at/Path.incl",
+       "looked-at/halvex.sce", [](const std::string&) {},
+       [](const std::string& work) {
+         Rename(work + "/toolbox", work + "/looked-at");
+         Link(work + "/swapped-in", work + "/toolbox");
+       }},
+      {"a directory on its way, for a new one", "mid/toolbox", "looked-at/toolbox/Path.incl",
+       "looked-at/toolbox/halvex.sce",
+       [](const std::string& work) { testing::MakeDirectory(work + "/mid"); },
+       [](const std::string& work) {
+         Rename(work + "/mid", work + "/looked-at");
+         testing::MakeDirectory(work + "/mid");
+         Link(work + "/swapped-in", work + "/mid/toolbox");
+       }},
+      {"the directory Path.incl's link leads into, for a link to another", "toolbox",
+       "looked-at/Path.incl", "toolbox/halvex.sce",
+       [](const std::string& work) {
+         testing::MakeDirectory(work + "/toolbox");
+         testing::MakeDirectory(work + "/linked");
+         WriteFileBytes(work + "/linked/Path.incl", "old\r\n");
+         Link(work + "/linked/Path.incl", work + "/toolbox/Path.incl");
+       },
+       [](const std::string& work) {
+         Rename(work + "/linked", work + "/looked-at");
+         Link(work + "/swapped-in", work + "/linked");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory work;
+    const std::string given = work / c.given;
+    testing::MakeDirectory(work / "swapped-in");
+    c.prepare(work.Path());
+    if (!testing::PathExists(given)) testing::MakeDirectory(given);
+    ChangedAfterTheLook files([&] { c.swap(work.Path()); });
+    NoLauncher noBuild;
+    const InstallSettings settings{"C:\\s", given};
+    const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
+    EXPECT_FALSE(outcome) << JoinedLine(FailureMessage(outcome, settings));
+    EXPECT_EQ(ReadFileBytes(work / c.pathInclLands),
+              testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
+    EXPECT_EQ(ReadFileBytes(work / c.scriptLands), testing::ExpectedLoaderScript(given));
+    EXPECT_EQ(DirectoryEntries(work / "swapped-in"), Names{});
+  }
+}
+
+// A FIFO, or a link to one, put at Path.incl's name once the run has
+// looked and found a plain file there: the run fails naming it, and
+// nobody ever opened the FIFO (its reader would see the writer's close).
+TEST(SwappedAfterTheLook, FifoOrLinkPutAtTheNameIsNeverOpened) {
+  const struct {
+    const char* what;
+    bool link;  // a link to the FIFO, else the FIFO itself
+    std::uint32_t error;
+  } cases[] = {
+      {"a link to a FIFO", true, ELOOP},
+      {"a FIFO", false, ENXIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory toolbox, nodes;
+    const std::string pathIncl = toolbox / "Path.incl";
+    WriteFileBytes(pathIncl, "old\r\n");
+    const std::string fifo = c.link ? nodes / "fifo" : pathIncl;
+    UniqueDescriptor reader;
+    ChangedAfterTheLook files([&] {
+      ASSERT_EQ(unlink(pathIncl.c_str()), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+      if (c.link) Link(fifo, pathIncl);
+      // With a reader there, a writer's open would not fail: it would go
+      // through, and its close would hang the reader up.
+      reader.Reset(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    });
+    NoLauncher noBuild;
+    const InstallSettings settings{"C:\\s", toolbox.Path()};
+    const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)),
+              "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +
+                  "\". " + testing::PlatformLine("Cannot write \"" + pathIncl + "\"", c.error) +
+                  " Nothing was written.");
+    pollfd seen{reader.Get(), POLLIN, 0};
+    ASSERT_GE(poll(&seen, 1, 0), 0);
+    EXPECT_EQ(seen.revents & POLLHUP, 0) << "the FIFO was opened for writing";
+    struct stat info {};
+    ASSERT_EQ(lstat(pathIncl.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.link ? S_IFLNK : S_IFIFO);
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()), testing::WithLockFileLeft({"Path.incl"}));
+  }
+}
+
+}  // namespace
+}  // namespace halvex
