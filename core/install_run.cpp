@@ -71,15 +71,16 @@ void RemoveLeftovers(HeldDirectory& directory, std::initializer_list<std::string
 // What the run learned of one file's links: where its bytes go, found
 // once, and handed to its writer as found.
 struct FileTarget {
-  std::string path;     // as the run names it
-  Result<FileWay> way;  // an error: the look failed, and the writer fails with it in its step
+  std::string path;       // as the run names it
+  Result<FileWay> way;    // an error: the look failed, and the writer fails with it in its step
+  std::string writtenTo;  // where a link led the file's bytes, or ""
 };
 
 // The toolbox directory, resolved and held for the whole run: a link on
 // its way that must not be followed refuses the run; one that cannot be
 // opened fails it as writing the make include file there would.
 InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
-                           std::shared_ptr<HeldDirectory>& toolbox) {
+                           std::unique_ptr<HeldDirectory>& toolbox) {
   Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
   if (opened.error) {
     InstallOutcome outcome{
@@ -112,10 +113,10 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
 // not be followed refuses the run here, so that the first file is not
 // written either. A file that cannot be looked at fails in its own step,
 // with what this look met.
-InstallOutcome CheckLinks(const std::shared_ptr<HeldDirectory>& toolbox, FileSystem& files,
+InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
                           std::vector<FileTarget>& targets) {
   for (const char* name : {PathInclName, LoaderScriptName}) {
-    const std::string path = toolbox->PathOf(name);
+    const std::string path = toolbox.PathOf(name);
     Result<FileWay> found = files.FinalTarget(toolbox, name);
     if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
       InstallOutcome outcome{
@@ -125,7 +126,9 @@ InstallOutcome CheckLinks(const std::shared_ptr<HeldDirectory>& toolbox, FileSys
       outcome.link = std::move(found.value.stop);
       return outcome;
     }
-    targets.push_back({path, std::move(found)});
+    std::string writtenTo;
+    if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();
+    targets.push_back({path, std::move(found), std::move(writtenTo)});
   }
   return {};
 }
@@ -133,18 +136,16 @@ InstallOutcome CheckLinks(const std::shared_ptr<HeldDirectory>& toolbox, FileSys
 // A file that could not be written, with where a link led its bytes.
 InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
   InstallOutcome outcome{step, std::move(error), FailureCause::FileNotWritten};
-  if (!file.way.error && file.way.value.Path() != file.path) {
-    outcome.writtenTo = file.way.value.Path();
-  }
+  outcome.writtenTo = file.writtenTo;
   return outcome;
 }
 
 // One file, written where its look found it goes.
-Error WriteFile(const FileTarget& file,
+Error WriteFile(FileTarget& file,
                 Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
                 const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
   if (file.way.error) return Error(file.way.error).Doing("Cannot write \"" + file.path + "\"");
-  return write(settings, file.way.value, files, encoding);
+  return write(settings, std::move(file.way.value), files, encoding);
 }
 
 }  // namespace
@@ -197,16 +198,16 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     return abandoned;
   }
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
-  std::shared_ptr<HeldDirectory> toolbox;
+  std::unique_ptr<HeldDirectory> toolbox;
   if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
   std::vector<FileTarget> targets;
-  if (InstallOutcome refusal = CheckLinks(toolbox, services.files, targets)) {
+  if (InstallOutcome refusal = CheckLinks(*toolbox, services.files, targets)) {
     return refusal;
   }
   RemoveLeftovers(*toolbox, {PathInclName, LoaderScriptName}, services.files);
   // A link's file has its leftovers beside it, wherever that is.
   for (const FileTarget& file : targets) {
-    if (file.way.error || file.way.value.Path() == file.path) continue;
+    if (file.way.error || file.writtenTo.empty()) continue;
     RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
   if (Error error =

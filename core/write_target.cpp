@@ -58,10 +58,13 @@ Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files) {
     resolved.error = Error::Refusal(UnfollowedLinkSentence(directory.value.stop));
     return resolved;
   }
-  resolved = files.FinalTarget(directory.value.directory, std::string(NamePart(path)));
+  std::unique_ptr<HeldDirectory> held = std::move(directory.value.directory);
+  resolved = files.FinalTarget(*held, std::string(NamePart(path)));
   if (!resolved.error && resolved.value.stop.reason != UnfollowedLink::Reason::None) {
     resolved.error = Error::Refusal(UnfollowedLinkSentence(resolved.value.stop));
   }
+  // The file lies in the directory opened here: the way holds it now.
+  if (!resolved.value.own) resolved.value.own = std::move(held);
   return resolved;
 }
 

@@ -69,16 +69,20 @@ class HeldDirectory {
 // A held directory, or the link on its way that was not followed, when
 // `stop` says there is one.
 struct DirectoryWay {
-  std::shared_ptr<HeldDirectory> directory;
+  std::unique_ptr<HeldDirectory> directory;
   UnfollowedLink stop;
 };
 
 // Where writing a name goes (FileSystem::FinalTarget): the held directory
 // of the file to write and that file's name in it, or the link in the
 // way, when `stop` says there is one (and `directory` is then not to be
-// written in).
+// written in). The directory is the one the name was asked in, which its
+// owner keeps, or one that a link led to, which the way holds itself.
+// (Owned, not shared: a shared count's atomics would bring a threads
+// library's start-up into the programs.)
 struct FileWay {
-  std::shared_ptr<HeldDirectory> directory;
+  HeldDirectory* directory = nullptr;  // the one asked in, or `own`
+  std::unique_ptr<HeldDirectory> own;  // held for as long as the way is
   std::string name;
   UnfollowedLink stop;
 
@@ -135,8 +139,7 @@ class FileSystem {
   // its hops, is followed only where the user or root made it, and only
   // to a regular file or to nothing; otherwise `stop` says which link and
   // why. A chain that does not end (a loop) is an error.
-  virtual Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
-                                      const std::string& name) = 0;
+  virtual Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) = 0;
 
   // What follows works by a name in a held directory, never following a
   // link at that name.

@@ -18,8 +18,7 @@ class ForwardingFileSystem : public FileSystem {
   Result<DirectoryWay> OpenDirectory(const std::string& path) override {
     return files_.OpenDirectory(path);
   }
-  Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
-                              const std::string& name) override {
+  Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
     return files_.FinalTarget(directory, name);
   }
   Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {

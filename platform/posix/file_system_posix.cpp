@@ -79,11 +79,10 @@ class PosixFileSystem final : public FileSystem {
     return opened;
   }
 
-  Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
-                              const std::string& name) override {
+  Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
     Result<FileWay> found;
     if (!FollowLinks(directory, name, found.value)) {
-      found.error = LastSystemError("follow " + directory->PathOf(name));
+      found.error = LastSystemError("follow " + directory.PathOf(name));
     }
     return found;
   }

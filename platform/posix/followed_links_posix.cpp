@@ -197,14 +197,15 @@ bool OpenDirectoryWay(const std::string& path, DirectoryWay& way) {
     if (!Walk(AT_FDCWD, ".", spelled, links, at, way.stop)) return false;
     if (way.stop.reason != UnfollowedLink::Reason::None) return true;
   }
-  way.directory = std::make_shared<PosixHeldDirectory>(path, std::move(at));
+  way.directory = std::make_unique<PosixHeldDirectory>(path, std::move(at));
   return true;
 }
 
-bool FollowLinks(const std::shared_ptr<HeldDirectory>& directory, const std::string& name,
-                 FileWay& way) {
-  way = {directory, name, {}};
-  const std::string asked = directory->PathOf(name);
+bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way) {
+  way = {};
+  way.directory = &directory;
+  way.name = name;
+  const std::string asked = directory.PathOf(name);
   std::string target = asked;  // spelled as the links lead, for messages
   for (int links = 0;;) {
     struct stat info {};
@@ -247,7 +248,8 @@ bool FollowLinks(const std::shared_ptr<HeldDirectory>& directory, const std::str
         way.stop.leadsTo = target;
         return true;
       }
-      way.directory = std::make_shared<PosixHeldDirectory>(DirectoryOf(target), std::move(at));
+      way.own = std::make_unique<PosixHeldDirectory>(DirectoryOf(target), std::move(at));
+      way.directory = way.own.get();
     }
     way.name = std::move(leaf);
   }

@@ -14,7 +14,6 @@ namespace halvex {
 // Each returns true, or false with errno set (ELOOP for a chain of more
 // links than the kernel follows).
 bool OpenDirectoryWay(const std::string& path, DirectoryWay& way);
-bool FollowLinks(const std::shared_ptr<HeldDirectory>& directory, const std::string& name,
-                 FileWay& way);
+bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way);
 
 }  // namespace halvex

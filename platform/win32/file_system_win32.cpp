@@ -69,9 +69,25 @@ HANDLE CreateNewFile(const std::wstring& name, DWORD access) {
                      nullptr);
 }
 
+// Every name is worked on in a directory held by the handles of its whole
+// way (Win32HeldDirectory): none of them can be renamed or deleted while
+// the run holds it, so the directory's path names that same directory.
 class Win32FileSystem final : public FileSystem {
  public:
-  Error CheckReplaceable(const std::string& path) override {
+  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
+    Result<DirectoryWay> opened;
+    opened.error = OpenDirectoryWay(path, opened.value);
+    return opened;
+  }
+
+  Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
+    Result<FileWay> found;
+    found.error = FollowLinks(directory, name, found.value);
+    return found;
+  }
+
+  Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {
+    const std::string path = directory.PathOf(name);
     const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};  // missing: creating it decides
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
@@ -85,7 +101,8 @@ class Win32FileSystem final : public FileSystem {
   // right to delete it is refused, it is made without and moved by its
   // name, as a plain replace would: asking for more must not fail a run
   // that the plain way would finish.
-  NewFile CreateNew(const std::string& path) override {
+  NewFile CreateNew(HeldDirectory& directory, const std::string& fileName) override {
+    const std::string path = directory.PathOf(fileName);
     const std::wstring name = Win32Path(path);
     UniqueFileHandle file(CreateNewFile(name, GENERIC_WRITE | DELETE));
     if (!file && GetLastError() == ERROR_ACCESS_DENIED)
@@ -101,26 +118,24 @@ class Win32FileSystem final : public FileSystem {
     return made;
   }
 
-  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override {
-    return ReplaceKeepingAttributes(reinterpret_cast<HANDLE>(file.SystemHandle()), from, to);
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override {
+    return ReplaceKeepingAttributes(reinterpret_cast<HANDLE>(file.SystemHandle()),
+                                    directory.PathOf(from), directory.PathOf(to));
   }
 
-  Result<LinkTarget> FinalTarget(const std::string& path) override {
-    Result<LinkTarget> found;
-    found.error = FollowLinks(path, found.value.target, found.value.stop);
-    return found;
+  void Remove(HeldDirectory& directory, const std::string& name) override {
+    DeleteFileW(Win32Path(directory.PathOf(name)).c_str());
   }
-
-  void Remove(const std::string& path) override { DeleteFileW(Win32Path(path).c_str()); }
 
   // Opened for deletion alone, sharing nothing, so that a live writer's
   // handle refuses it; then deleted through that handle, so that exactly
   // the file looked at goes, and only a plain file (never a link or a
   // directory of that name).
-  void RemoveLeftover(const std::string& path) override {
-    const UniqueFileHandle file(CreateFileW(Win32Path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                            0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                            nullptr));
+  void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
+    const UniqueFileHandle file(CreateFileW(Win32Path(directory.PathOf(name)).c_str(),
+                                            DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
     if (!file || !GetFileInformationByHandle(file.Get(), &information) ||
         (information.dwFileAttributes &
@@ -138,8 +153,8 @@ class Win32FileSystem final : public FileSystem {
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::File;
   }
 
-  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return ListDirectoryNames(directory);
+  Result<std::vector<std::string>> ListDirectory(HeldDirectory& directory) override {
+    return ListDirectoryNames(directory.Path());
   }
 };
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <winioctl.h>
 
 #include <cstring>
 #include <string>
@@ -12,21 +13,66 @@
 #include "handles_win32.h"
 #include "link_rule_win32.h"
 #include "long_path_win32.h"
+#include "path_text.h"
 #include "utf16_win32.h"
 
 namespace halvex {
 
 namespace {
 
-// Who owns the file open as `file`: the SID's account name ("" when it
-// has none) and its string form, and whether the current token's user may
-// trust it (IsTrustedLinkOwner). Returns true, or false with the system's
-// last error set.
-bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& trusted) {
+// As many links as the system follows in one name before it gives up.
+constexpr int MostLinks = 63;
+
+// A component held: readable by others and open to their writes into it,
+// never to its deletion or renaming. (A rename in a directory opens it
+// for writing its entries, so FILE_SHARE_WRITE stays.)
+constexpr DWORD HeldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// A link held while it is followed: nobody may open it to write its
+// target meanwhile, nor delete or rename it.
+constexpr DWORD LinkSharing = FILE_SHARE_READ;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD AsItIs = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+// `name` as CreateFileW takes it: the extended-length form where it is too
+// long for the plain one.
+std::wstring OpenableName(const std::wstring& name) {
+  if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return name;
+  if (name.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + name.substr(2);
+  return L"\\\\?\\" + name;
+}
+
+// How much of a full path is its root, which is never opened: "C:\",
+// "\\server\share\", and their extended-length forms.
+std::size_t RootLength(const std::wstring& full) {
+  std::size_t start = 0;
+  bool unc = false;
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    start = 8;
+    unc = true;
+  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+    start = 4;
+  } else if (full.rfind(L"\\\\", 0) == 0) {
+    start = 2;
+    unc = true;
+  }
+  if (!unc) return full.size() >= start + 3 && full[start + 1] == L':' ? start + 3 : full.size();
+  const std::size_t server = full.find(L'\\', start);
+  if (server == std::wstring::npos) return full.size();
+  const std::size_t share = full.find(L'\\', server + 1);
+  return share == std::wstring::npos ? full.size() : share + 1;
+}
+
+// Who owns the link open as `link`, and whether the token's user may
+// follow it (MayFollowLinkOf, with the link's own list); the owner's
+// account name ("" when it has none) and SID in `owner` where not.
+// Returns true, or false with the system's last error set.
+bool JudgeOwner(HANDLE link, UnfollowedLink& owner, bool& trusted) {
   PSID sid = nullptr;  // inside the descriptor
+  PACL list = nullptr;
   UniqueLocalMemory descriptor;
-  const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid,
-                                      nullptr, nullptr, nullptr, descriptor.Put());
+  const DWORD error =
+      GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                      &sid, nullptr, &list, nullptr, descriptor.Put());
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return false;
@@ -38,7 +84,36 @@ bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& trusted) {
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<BYTE> user(size);
   if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return false;
-  trusted = IsTrustedLinkOwner(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  const PSID userSid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  const LinkOwner whose = EqualSid(sid, userSid)             ? LinkOwner::TheUser
+                          : IsTrustedLinkOwner(sid, userSid) ? LinkOwner::Privileged
+                                                             : LinkOwner::Other;
+  std::vector<LinkListEntry> entries;
+  if (list != nullptr) {
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+      void* ace = nullptr;
+      if (!GetAce(list, i, &ace)) return false;
+      const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
+      LinkListEntry entry;
+      entry.allows = header->AceType != ACCESS_DENIED_ACE_TYPE &&
+                     header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE &&
+                     header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
+      entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+      // Every kind of entry starts with its mask; the plain kinds have the
+      // trustee right after it. Another kind's trustee is not read: it
+      // counts as anyone's.
+      entry.rights = static_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
+      if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+        const PSID trustee =
+            const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+        entry.trusteeTrusted = IsTrustedLinkOwner(trustee, userSid) ||
+                               IsWellKnownSid(trustee, WinCreatorOwnerRightsSid);
+      }
+      entries.push_back(entry);
+    }
+  }
+  trusted =
+      MayFollowLinkOf(whose, OthersMayChangeLink(list != nullptr, entries.data(), entries.size()));
   if (trusted) return true;
   wchar_t name[256], domain[256];
   DWORD nameLength = 256, domainLength = 256;
@@ -50,6 +125,76 @@ bool OwnerOf(HANDLE file, UnfollowedLink& owner, bool& trusted) {
   if (ConvertSidToStringSidW(sid, reinterpret_cast<wchar_t**>(text.Put()))) {
     owner.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
   }
+  return true;
+}
+
+// The reparse point's tag, for a handle opened on the point itself.
+bool TagOf(HANDLE file, FILE_ATTRIBUTE_TAG_INFO& tag) {
+  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) != 0;
+}
+
+// The reparse data of a symbolic link or a junction, as the system keeps
+// it (the header alone is the same for both; a link has its flags first).
+struct LinkReparseData {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset;
+  WORD substituteLength;
+  WORD printOffset;
+  WORD printLength;
+};
+
+// Where the link open as `link` (at `at`) leads, as a path: a relative
+// link from the directory that holds it, an absolute one in the form a
+// user types. Returns true, or false with the system's last error set.
+bool LinkTargetOf(HANDLE link, DWORD tag, const std::wstring& at, std::wstring& to) {
+  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                       static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    return false;
+  }
+  LinkReparseData data{};
+  std::memcpy(&data, buffer.data(), sizeof data);
+  std::size_t names = sizeof data;
+  bool relative = false;
+  if (tag == IO_REPARSE_TAG_SYMLINK) {
+    DWORD flags = 0;
+    std::memcpy(&flags, buffer.data() + names, sizeof flags);
+    names += sizeof flags;
+    relative = (flags & SYMLINK_FLAG_RELATIVE) != 0;
+  }
+  if (names + data.substituteOffset + data.substituteLength > got) {
+    SetLastError(ERROR_INVALID_REPARSE_DATA);
+    return false;
+  }
+  std::wstring substitute(data.substituteLength / sizeof(wchar_t), L'\0');
+  std::memcpy(&substitute[0], buffer.data() + names + data.substituteOffset, data.substituteLength);
+  if (relative) {
+    const std::size_t separator = at.find_last_of(L'\\');
+    to = (separator == std::wstring::npos ? std::wstring() : at.substr(0, separator + 1)) +
+         substitute;
+  } else if (substitute.rfind(L"\\??\\UNC\\", 0) == 0) {
+    to = L"\\\\" + substitute.substr(8);
+  } else if (substitute.rfind(L"\\??\\", 0) == 0) {
+    to = substitute.substr(4);
+    // A volume by its GUID, and any other name of the object manager's.
+    if (to.size() < 2 || to[1] != L':') to = L"\\\\?\\" + to;
+  } else {
+    to = substitute;
+  }
+  return true;
+}
+
+// The full path of what `path` names, as the system resolves "." and "..".
+bool FullPathOf(const std::wstring& path, std::wstring& full) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  full.assign(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
   return true;
 }
 
@@ -72,71 +217,181 @@ bool FinalPathOf(HANDLE file, std::string& path) {
   return true;
 }
 
+// The directory whose files FilePathIn(`path`, name) names, opened one
+// component at a time from its root as it is (each reparse point itself),
+// each held (see Win32HeldDirectory) in `held`. A link or junction on the
+// way is judged (JudgeReparsePoint), and a trusted one held and its target
+// opened and held too. Fails with the system's error; a link refused sets
+// `stop`.
+Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held,
+                     UnfollowedLink& stop, int& links) {
+  std::wstring full;
+  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return LastSystemError("open " + path);
+  std::size_t end = RootLength(full);
+  while (end < full.size()) {
+    std::size_t next = full.find(L'\\', end);
+    if (next == std::wstring::npos) next = full.size();
+    if (next == end) {
+      ++end;
+      continue;
+    }
+    const std::wstring component = full.substr(0, next);
+    end = next + 1;
+    const std::wstring name = OpenableName(component);
+    UniqueFileHandle handle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
+                                        OPEN_EXISTING, AsItIs, nullptr));
+    if (!handle) return LastSystemError("open " + path);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!TagOf(handle.Get(), tag)) return LastSystemError("open " + path);
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
+      if (++links > MostLinks) return SystemError("open " + path, ERROR_CANT_RESOLVE_FILENAME);
+      // Looked at through a handle of its own that nobody may change it
+      // through meanwhile; held until the run ends.
+      UniqueFileHandle link(CreateFileW(name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
+      if (!link) return LastSystemError("open " + path);
+      SeenReparsePoint seen;
+      seen.tag = tag.ReparseTag;
+      seen.onTheWay = true;
+      UnfollowedLink owner;
+      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return LastSystemError("open " + path);
+      if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
+        stop = std::move(owner);
+        stop.reason = UnfollowedLink::Reason::OtherOwner;
+        stop.link = FromUtf16(PlainFormOf(component));
+        return {};
+      }
+      held.push_back(std::move(link));
+      held.push_back(std::move(handle));
+      // Its target, opened through the link held.
+      handle.Reset(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (!handle) return LastSystemError("open " + path);
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (!GetFileInformationByHandle(handle.Get(), &information)) {
+        return LastSystemError("open " + path);
+      }
+      tag.FileAttributes = information.dwFileAttributes;
+    }
+    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return SystemError("open " + path, ERROR_DIRECTORY);
+    }
+    held.push_back(std::move(handle));
+  }
+  return {};
+}
+
+// The directory of a hop of a chain, opened as OpenDirectoryWay does.
+Error OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+                       UnfollowedLink& stop, int& links) {
+  std::vector<UniqueFileHandle> held;
+  if (Error error = OpenComponents(path, held, stop, links)) return error;
+  if (stop.reason == UnfollowedLink::Reason::None) {
+    directory = std::make_unique<Win32HeldDirectory>(path, std::move(held));
+  }
+  return {};
+}
+
+// The directory part of a path and its last name, split at the last
+// separator, as the core splits them.
+std::string DirectoryOfPath(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+}
+std::string NameOfPath(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace
 
-// A symbolic link is a reparse point; the system follows it when the file
-// is opened, and says where it ended. What the link is and what it leads
-// to are looked at first, and JudgeReparsePoint decides.
-Error FollowLinks(const std::string& path, std::string& target, UnfollowedLink& stop) {
-  target = path;
-  stop = {};
-  const std::wstring name = Win32Path(path);
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {};
-  }
-  constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  SeenReparsePoint seen;
-  UnfollowedLink owner;
-  {
-    const UniqueFileHandle link(CreateFileW(
-        name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!link ||
-        !GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
-      return LastSystemError("follow " + path);
+Error OpenDirectoryWay(const std::string& path, DirectoryWay& way) {
+  way = {};
+  int links = 0;
+  return OpenHopDirectory(path, way.directory, way.stop, links);
+}
+
+// A symbolic link is a reparse point. Each link of a chain is opened as it
+// is and held (see LinkSharing) until the end of the chain is open, judged
+// (JudgeReparsePoint), and followed by hand to the name it holds, whose
+// directory is opened as OpenDirectoryWay opens one.
+Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way) {
+  way = {};
+  way.directory = &directory;
+  way.name = name;
+  const std::string asked = directory.PathOf(name);
+  std::string current = asked;
+  std::vector<UniqueFileHandle> chain;
+  std::unique_ptr<HeldDirectory> holder;
+  DWORD firstTag = 0;
+  for (int links = 0;;) {
+    const std::wstring wide = Win32Path(current);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      break;
     }
+    UniqueFileHandle link(CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!link || !TagOf(link.Get(), tag)) return LastSystemError("follow " + asked);
     // No link (a cloud placeholder, a deduplicated file): the file itself,
     // with nothing more to look at that could fail its writing.
-    if (!IsLinkTag(tag.ReparseTag)) return {};
-    if (!OwnerOf(link.Get(), owner, seen.ownerTrusted)) return LastSystemError("follow " + path);
+    if (!IsLinkTag(tag.ReparseTag)) break;
+    if (++links > MostLinks) return SystemError("follow " + asked, ERROR_CANT_RESOLVE_FILENAME);
+    SeenReparsePoint seen;
     seen.tag = tag.ReparseTag;
+    UnfollowedLink owner;
+    if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) {
+      return LastSystemError("follow " + asked);
+    }
+    if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
+      way.stop = std::move(owner);
+      way.stop.reason = UnfollowedLink::Reason::OtherOwner;
+      way.stop.link = current;
+      return {};
+    }
+    if (firstTag == 0) firstTag = tag.ReparseTag;
+    std::wstring to;
+    if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) {
+      return LastSystemError("follow " + asked);
+    }
+    chain.push_back(std::move(link));
+    current = FromUtf16(to);
+    if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, way.stop, links)) {
+      return Error(error).Doing("follow " + asked);
+    }
+    if (way.stop.reason != UnfollowedLink::Reason::None) return {};
   }
-  const UniqueFileHandle file(CreateFileW(name.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (chain.empty()) return {};
+  // What the chain ends at, opened while every link of it is held.
+  const UniqueFileHandle file(CreateFileW(Win32Path(current).c_str(), 0, ShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  SeenReparsePoint seen;
+  seen.tag = firstTag;
+  seen.ownerTrusted = true;
   if (file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.Get(), &information)) {
-      return LastSystemError("follow " + path);
+      return LastSystemError("follow " + asked);
     }
     seen.leadsToSomething = true;
     seen.attributes = information.dwFileAttributes;
     seen.fileType = GetFileType(file.Get());
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    return LastSystemError("follow " + path);
+    return LastSystemError("follow " + asked);
   }
   const LinkVerdict verdict = JudgeReparsePoint(seen);
-  switch (verdict) {
-    case LinkVerdict::NotALink: return {};
-    case LinkVerdict::OtherOwner:
-      stop = std::move(owner);
-      stop.reason = UnfollowedLink::Reason::OtherOwner;
-      stop.link = path;
-      return {};
-    case LinkVerdict::LeadsToDirectory:
-    case LinkVerdict::LeadsToSpecialFile:
-      stop.reason = verdict == LinkVerdict::LeadsToDirectory
-                        ? UnfollowedLink::Reason::LeadsToDirectory
-                        : UnfollowedLink::Reason::LeadsToSpecialFile;
-      stop.link = path;
-      if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = path;
-      return {};
-    case LinkVerdict::Follow: break;
+  if (verdict == LinkVerdict::LeadsToDirectory || verdict == LinkVerdict::LeadsToSpecialFile) {
+    way.stop.reason = verdict == LinkVerdict::LeadsToDirectory
+                          ? UnfollowedLink::Reason::LeadsToDirectory
+                          : UnfollowedLink::Reason::LeadsToSpecialFile;
+    way.stop.link = asked;
+    if (!FinalPathOf(file.Get(), way.stop.leadsTo)) way.stop.leadsTo = current;
+    return {};
   }
-  // A link that leads nowhere: the move replaces the link itself.
-  if (!file) return {};
-  if (!FinalPathOf(file.Get(), target)) return LastSystemError("follow " + path);
+  way.own = std::move(holder);
+  way.directory = way.own.get();
+  way.name = NameOfPath(current);
   return {};
 }
 

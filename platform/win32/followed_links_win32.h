@@ -1,14 +1,34 @@
 #pragma once
 
-// Following the symbolic links (reparse points) on the way to a file that
-// is to be replaced, as far as the user could have made them.
+// Resolving the way to a directory and to a file that is to be replaced,
+// one component and one link at a time, holding what was opened, and
+// following links only as far as the user could have made them.
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_system.h"
+#include "handles_win32.h"
 
 namespace halvex {
 
-// FileSystem::FinalTarget of the system's file system.
-Error FollowLinks(const std::string& path, std::string& target, UnfollowedLink& stop);
+// A directory held by the handles of every component of its path (and of
+// every link on the way and its target), none of them shared for
+// deletion: while they are open no component can be renamed, moved or
+// deleted, so that a name under the directory's path is a name in this
+// very directory.
+class Win32HeldDirectory final : public HeldDirectory {
+ public:
+  Win32HeldDirectory(std::string path, std::vector<UniqueFileHandle> held)
+      : HeldDirectory(std::move(path)), held_(std::move(held)) {}
+
+ private:
+  std::vector<UniqueFileHandle> held_;
+};
+
+// FileSystem::OpenDirectory and FinalTarget of the system's file system.
+Error OpenDirectoryWay(const std::string& path, DirectoryWay& way);
+Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way);
 
 }  // namespace halvex

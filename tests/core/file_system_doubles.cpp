@@ -62,7 +62,9 @@ NewFile NameTaken(const std::string& path) {
 }
 
 Result<DirectoryWay> MemoryFileSystem::OpenDirectory(const std::string& path) {
-  return {{std::make_shared<NamedDirectory>(path), {}}, {}};
+  Result<DirectoryWay> opened;
+  opened.value.directory = std::make_unique<NamedDirectory>(path);
+  return opened;
 }
 
 NewFile MemoryFileSystem::CreateNew(HeldDirectory& directory, const std::string& name) {

@@ -23,9 +23,11 @@ class MemoryFileSystem final : public FileSystem {
 
   Result<DirectoryWay> OpenDirectory(const std::string& path) override;
   // No links here: every name is the file itself.
-  Result<FileWay> FinalTarget(const std::shared_ptr<HeldDirectory>& directory,
-                              const std::string& name) override {
-    return {{directory, name, {}}, {}};
+  Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
+    Result<FileWay> way;
+    way.value.directory = &directory;
+    way.value.name = name;
+    return way;
   }
   Error CheckReplaceable(HeldDirectory&, const std::string&) override { return {}; }
   NewFile CreateNew(HeldDirectory& directory, const std::string& name) override;

@@ -9,6 +9,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <vector>
 
 namespace halvex {
 namespace {
@@ -56,6 +57,23 @@ TEST(JudgeReparsePoint, FollowsOnlyTheUsersOwnLinksAndOnlyToAFileOrToNothing) {
       {"a compressed system file",
        {0x80000017 /* IO_REPARSE_TAG_WOF */, false, true, 0, FILE_TYPE_DISK},
        LinkVerdict::NotALink},
+      // A component of the toolbox directory's path: any user can make a
+      // junction, and one on the way is judged as a link at the name is.
+      {"the user's junction in the path",
+       {IO_REPARSE_TAG_MOUNT_POINT, true, true, FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, true},
+       LinkVerdict::Follow},
+      {"another's junction in the path",
+       {IO_REPARSE_TAG_MOUNT_POINT, false, true, FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, true},
+       LinkVerdict::OtherOwner},
+      {"another's link to a directory in the path",
+       {Symlink, false, true, FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, true},
+       LinkVerdict::OtherOwner},
+      {"the user's link to a directory in the path",
+       {Symlink, true, true, FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, true},
+       LinkVerdict::Follow},
+      {"a cloud placeholder in the path",
+       {IO_REPARSE_TAG_CLOUD, false, true, FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_DISK, true},
+       LinkVerdict::NotALink},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JudgeReparsePoint(c.seen), c.verdict) << c.what;
@@ -100,6 +118,106 @@ TEST(IsTrustedLinkOwner, TheUserTheAdministratorsAndTheSystem) {
     const Sid owner(row.owner);
     ASSERT_NE(owner.Get(), nullptr) << row.what;
     EXPECT_EQ(IsTrustedLinkOwner(owner.Get(), user.Get()), row.trusted) << row.what;
+  }
+}
+
+// Whether a link is followed, by its owner and its own list: the user's
+// always; the administrators' or the system's only where nobody else may
+// retarget it (FILE_WRITE_DATA or FILE_WRITE_ATTRIBUTES), move or delete
+// it (DELETE), or give themselves those rights (WRITE_DAC, WRITE_OWNER);
+// anyone else's never.
+TEST(MayFollowLinkOf, TheUsersOwnAndPrivilegedOnesThatNobodyElseMayChange) {
+  constexpr bool Trusted = true, Other = false;
+  constexpr ACCESS_MASK Read = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+  struct Row {
+    const char* what;
+    LinkOwner owner;
+    bool hasList;
+    std::vector<LinkListEntry> entries;
+    bool followed;
+  };
+  const Row rows[] = {
+      {"the user's, with a list that lets Users write it",
+       LinkOwner::TheUser,
+       true,
+       {{true, false, Other, FILE_GENERIC_WRITE}},
+       true},
+      {"the user's, without a list", LinkOwner::TheUser, false, {}, true},
+      {"the administrators', only they and the system may change it",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Trusted, FILE_ALL_ACCESS}, {true, false, Other, Read}},
+       true},
+      {"the administrators', Users may write it",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Trusted, FILE_ALL_ACCESS}, {true, false, Other, FILE_GENERIC_WRITE}},
+       false},
+      {"the administrators', Authenticated Users may modify it (DELETE)",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, Read | DELETE}},
+       false},
+      {"the system's, another may set its attributes (a retarget)",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, FILE_WRITE_ATTRIBUTES}},
+       false},
+      {"the system's, another may write its data (a retarget)",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, FILE_WRITE_DATA}},
+       false},
+      {"the system's, another may change its list",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, WRITE_DAC}},
+       false},
+      {"the system's, another may take it over",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, WRITE_OWNER}},
+       false},
+      {"the system's, another has GENERIC_ALL",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, GENERIC_ALL}},
+       false},
+      {"the system's, another may only append to it",
+       LinkOwner::Privileged,
+       true,
+       {{true, false, Other, Read | FILE_APPEND_DATA}},
+       true},
+      {"the administrators', without a list (everyone may do everything)",
+       LinkOwner::Privileged,
+       false,
+       {},
+       false},
+      {"the administrators', an empty list", LinkOwner::Privileged, true, {}, true},
+      {"the administrators', another's rights only for what is made inside",
+       LinkOwner::Privileged,
+       true,
+       {{true, true, Other, FILE_ALL_ACCESS}},
+       true},
+      {"the administrators', a deny before another's write does not count",
+       LinkOwner::Privileged,
+       true,
+       {{false, false, Other, FILE_ALL_ACCESS}, {true, false, Other, FILE_GENERIC_WRITE}},
+       false},
+      {"the administrators', another denied all and granted nothing",
+       LinkOwner::Privileged,
+       true,
+       {{false, false, Other, FILE_ALL_ACCESS}},
+       true},
+      {"another user's, nobody else may change it",
+       LinkOwner::Other,
+       true,
+       {{true, false, Trusted, FILE_ALL_ACCESS}},
+       false},
+  };
+  for (const Row& row : rows) {
+    const bool othersMay = OthersMayChangeLink(row.hasList, row.entries.data(), row.entries.size());
+    EXPECT_EQ(MayFollowLinkOf(row.owner, othersMay), row.followed) << row.what;
   }
 }
 
