@@ -240,7 +240,12 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
     const std::wstring name = OpenableName(component);
     UniqueFileHandle handle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
                                         OPEN_EXISTING, AsItIs, nullptr));
-    if (!handle) return LastSystemError("open " + path);
+    if (!handle) {
+      // What making a file under a missing directory says.
+      const DWORD error = GetLastError();
+      return SystemError("open " + path,
+                         error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    }
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!TagOf(handle.Get(), tag)) return LastSystemError("open " + path);
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
@@ -273,8 +278,9 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       }
       tag.FileAttributes = information.dwFileAttributes;
     }
+    // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return SystemError("open " + path, ERROR_DIRECTORY);
+      return SystemError("open " + path, ERROR_PATH_NOT_FOUND);
     }
     held.push_back(std::move(handle));
   }
