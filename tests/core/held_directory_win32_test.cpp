@@ -1,0 +1,55 @@
+// The directories a run holds on Windows: while it holds the toolbox
+// directory, no component of its path can be renamed away (and another
+// put in its place), so that what the run does by a name under that path
+// happens in the directory it looked at; once it lets go, they can.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform.h"
+#include "test_files.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+namespace {
+
+// Wine keeps share modes in its server but renames a directory through
+// the Unix call whatever handles are open on it.
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+bool Renamed(const std::string& from, const std::string& to) {
+  return MoveFileExW(ToUtf16(from).c_str(), ToUtf16(to).c_str(), 0) != 0;
+}
+
+TEST(HeldDirectory, NoComponentOfItsPathCanBeRenamedWhileHeld) {
+  if (UnderWine())
+    GTEST_SKIP() << "Wine renames a directory that is held without FILE_SHARE_DELETE";
+  const struct {
+    const char* what;
+    const char* renamed;  // in the work directory
+  } cases[] = {
+      {"the directory itself", "outer\\toolbox"},
+      {"the directory that holds it", "outer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDirectory work;
+    testing::MakeDirectory(work / "outer");
+    testing::MakeDirectory(work / "outer\\toolbox");
+    const std::string renamed = work / c.renamed;
+    {
+      Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
+      ASSERT_FALSE(held.error) << held.error.Message();
+      ASSERT_TRUE(held.value.directory);
+      EXPECT_FALSE(Renamed(renamed, renamed + ".away"));
+      EXPECT_TRUE(testing::PathExists(work / "outer\\toolbox"));
+    }
+    EXPECT_TRUE(Renamed(renamed, renamed + ".away"));
+  }
+}
+
+}  // namespace
+}  // namespace halvex
