@@ -70,6 +70,10 @@ std::string AccountName(unsigned uid) {
 // victim's directory, through which the first link's name goes.
 enum class Hop { None, FileLink, DirectoryLink };
 
+// Which link the run refuses, naming it: none (the link is followed), the
+// one at the file's name, the hop, or the one the toolbox is reached by.
+enum class Refused { Nothing, TheLink, Hop, ToolboxLink };
+
 // The victim's files lie in a directory of their own; the toolbox
 // directory is shared, as a group's (setgid, group-writable) or as a
 // sticky one that all may write, or is the planter's own. The run is the
@@ -87,39 +91,39 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
     unsigned hopOwner;
     int toolboxLinkOwner;  // the run reaches the toolbox through a link of this owner's
     unsigned runner;
-    bool followed;
+    Refused refused;
     std::string owner;  // as the refusal names the planter
   } cases[] = {
       {"planted in a group-writable directory", 02775, DirectoryOwner, "Path.incl", Planter,
-       Hop::None, 0, NoLink, Nobody, false, "user ID 4343"},
+       Hop::None, 0, NoLink, Nobody, Refused::TheLink, "user ID 4343"},
       {"planted in a sticky directory", 01777, 0, "Path.incl", Planter, Hop::None, 0, NoLink,
-       Nobody, false, "user ID 4343"},
+       Nobody, Refused::TheLink, "user ID 4343"},
       {"planted as the loader script", 01777, 0, "halvex.sce", Planter, Hop::None, 0, NoLink,
-       Nobody, false, "user ID 4343"},
+       Nobody, Refused::TheLink, "user ID 4343"},
       {"planted by a user with a name", 02775, DirectoryOwner, "Path.incl", Daemon, Hop::None, 0,
-       NoLink, Nobody, false, AccountName(Daemon)},
+       NoLink, Nobody, Refused::TheLink, AccountName(Daemon)},
       {"the user's own link, leading through a planted one", 01777, 0, "Path.incl", Nobody,
-       Hop::FileLink, Planter, NoLink, Nobody, false, "user ID 4343"},
+       Hop::FileLink, Planter, NoLink, Nobody, Refused::Hop, "user ID 4343"},
       {"the user's own link, through a planted link to a directory", 01777, 0, "Path.incl", Nobody,
-       Hop::DirectoryLink, Planter, NoLink, Nobody, false, "user ID 4343"},
+       Hop::DirectoryLink, Planter, NoLink, Nobody, Refused::Hop, "user ID 4343"},
       {"the user's own link, through their own link to a directory", 01777, 0, "Path.incl", Nobody,
-       Hop::DirectoryLink, Nobody, NoLink, Nobody, true, ""},
+       Hop::DirectoryLink, Nobody, NoLink, Nobody, Refused::Nothing, ""},
       {"the user's own link, through root's link to a directory", 01777, 0, "Path.incl", Nobody,
-       Hop::DirectoryLink, 0, NoLink, Nobody, true, ""},
+       Hop::DirectoryLink, 0, NoLink, Nobody, Refused::Nothing, ""},
       {"the toolbox directory reached through a planted link", 02775, DirectoryOwner, "Path.incl",
-       Nobody, Hop::None, 0, Planter, Nobody, false, "user ID 4343"},
+       Nobody, Hop::None, 0, Planter, Nobody, Refused::ToolboxLink, "user ID 4343"},
       {"the toolbox directory reached through the user's own link", 02775, DirectoryOwner,
-       "Path.incl", Nobody, Hop::None, 0, Nobody, Nobody, true, ""},
-      {"the user's own link", 01777, 0, "Path.incl", Nobody, Hop::None, 0, NoLink, Nobody, true,
-       ""},
+       "Path.incl", Nobody, Hop::None, 0, Nobody, Nobody, Refused::Nothing, ""},
+      {"the user's own link", 01777, 0, "Path.incl", Nobody, Hop::None, 0, NoLink, Nobody,
+       Refused::Nothing, ""},
       // Anyone who owns the directory could aim a link in it at a file of
       // the user's: theirs is another user's link like any other.
       {"the directory owner's link", 02775, DirectoryOwner, "Path.incl", DirectoryOwner, Hop::None,
-       0, NoLink, Nobody, false, "user ID 4242"},
+       0, NoLink, Nobody, Refused::TheLink, "user ID 4242"},
       {"a user's link in their own directory, met by root", 0755, Nobody, "Path.incl", Nobody,
-       Hop::None, 0, NoLink, 0, false, AccountName(Nobody)},
-      {"root's link", 02775, DirectoryOwner, "Path.incl", 0, Hop::None, 0, NoLink, Nobody, true,
-       ""},
+       Hop::None, 0, NoLink, 0, Refused::TheLink, AccountName(Nobody)},
+      {"root's link", 02775, DirectoryOwner, "Path.incl", 0, Hop::None, 0, NoLink, Nobody,
+       Refused::Nothing, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +175,7 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
 
     EXPECT_EQ(LinkOf(link), linkTo);
     EXPECT_EQ(OwnerOf(link), c.linkOwner);
-    if (c.followed) {
+    if (c.refused == Refused::Nothing) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(ReadFileBytes(victimFile),
                 testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
