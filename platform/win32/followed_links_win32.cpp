@@ -362,6 +362,10 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
       return LastSystemError("follow " + asked);
     }
     chain.push_back(std::move(link));
+    // Named in full, as the system resolves "." and "..", as the "Wrote"
+    // line and the messages show it.
+    std::wstring full;
+    if (FullPathOf(to, full)) to = PlainFormOf(full);
     current = FromUtf16(to);
     if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, way.stop, links)) {
       return Error(error).Doing("follow " + asked);
