@@ -3,10 +3,11 @@
 namespace halvex {
 
 FileCalls& SystemFileCalls() {
-  static FileCalls calls{::CreateFileW,           ::SetFileInformationByHandle,
-                         ::GetFileInformationByHandle,
-                         ::GetKernelObjectSecurity, ::SetKernelObjectSecurity,
-                         ::MoveFileExW,           ::DeleteFileW};
+  static FileCalls calls{
+      ::CreateFileW,      ::SetFileInformationByHandle, ::GetFileInformationByHandle,
+      ::GetFileSecurityW, ::GetKernelObjectSecurity,    ::SetKernelObjectSecurity,
+      ::MoveFileExW,      ::DeleteFileW,
+  };
   return calls;
 }
 

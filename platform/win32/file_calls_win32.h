@@ -13,6 +13,7 @@ struct FileCalls {
   decltype(&::CreateFileW) createFile;
   decltype(&::SetFileInformationByHandle) setFileInformation;
   decltype(&::GetFileInformationByHandle) getFileInformation;
+  decltype(&::GetFileSecurityW) getNamedSecurity;
   decltype(&::GetKernelObjectSecurity) getSecurity;
   decltype(&::SetKernelObjectSecurity) setSecurity;
   decltype(&::MoveFileExW) moveFile;

@@ -78,7 +78,8 @@ bool ReadListWith(Reader read, SecurityList& list) {
 bool ReadList(const std::wstring& path, SecurityList& list) {
   return ReadListWith(
       [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, bytes, size, needed);
+        return SystemFileCalls().getNamedSecurity(path.c_str(), DACL_SECURITY_INFORMATION, bytes,
+                                                  size, needed);
       },
       list);
 }

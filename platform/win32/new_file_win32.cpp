@@ -147,8 +147,9 @@ NewFile CreateHeldNewFile(const std::string& path) {
                                                        nullptr, CREATE_NEW, NewFileFlags,
                                                        nullptr));
     if (file) {
-      made.file = std::make_unique<Win32NewFile>(std::move(file), ask.access, path);
-      return made;
+      NewFile held;
+      held.file = std::make_unique<Win32NewFile>(std::move(file), ask.access, path);
+      return held;
     }
     const DWORD error = GetLastError();
     made.error = SystemError("create " + path, error);

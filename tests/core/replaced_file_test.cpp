@@ -27,6 +27,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include "file_calls_win32.h"
 #include "utf16_win32.h"
 #else
 #include <fcntl.h>
@@ -317,8 +318,7 @@ DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(ToUtf16(
 
 // The system's file system with files that show no handle of their own,
 // as a file that adds to another and does not pass its handle on: the
-// replacement then reads the new file's list and moves it by name. Both
-// ways must keep the same things.
+// replacement then finds the handle its writer holds by the file's name.
 class FilesWithoutHandles final : public ForwardingFileSystem {
  public:
   FilesWithoutHandles() : ForwardingFileSystem(SystemFileSystem()) {}
@@ -342,7 +342,147 @@ class FilesWithoutHandles final : public ForwardingFileSystem {
   };
 };
 
-// Each test below runs with both.
+// What the system's calls were asked, as the stand-ins below see them.
+struct SeenCall {
+  std::string call;
+  std::wstring name;  // the path named, or "" for a call on a handle
+  DWORD access = 0;
+  DWORD sharing = 0;
+  DWORD flags = 0;  // of CreateFileW; the information class of SetFileInformationByHandle
+  std::vector<BYTE> list;  // the security descriptor set
+};
+
+// What only a real Windows refuses, refused here: the right to delete a
+// temporary file (an inherited OWNER RIGHTS entry), the rename by a handle
+// (which Windows refuses a handle without that right; Wine does not), the
+// right to change a temporary file's list (a share with Change). And the
+// old file's list as read by name, where a test gives one Wine cannot
+// keep (a deny entry).
+struct StandInRules {
+  bool refuseDeleteOfTemporary = false;
+  bool refuseWriteDacOfTemporary = false;
+  bool refuseRenameByHandle = false;
+  std::vector<BYTE> oldList;  // empty: the file's own
+};
+
+StandInRules standInRules;
+std::vector<SeenCall> seenCalls;
+FileCalls realCalls = SystemFileCalls();
+
+bool IsTemporaryName(const wchar_t* name) {
+  const std::wstring text(name);
+  return text.size() > 4 && text.compare(text.size() - 4, 4, L".tmp") == 0;
+}
+
+HANDLE WINAPI CreateFileStandIn(LPCWSTR name, DWORD access, DWORD sharing,
+                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                HANDLE model) {
+  seenCalls.push_back({"CreateFileW", name, access, sharing, flags, {}});
+  if (IsTemporaryName(name) && disposition == CREATE_NEW &&
+      (((access & DELETE) && standInRules.refuseDeleteOfTemporary) ||
+       ((access & WRITE_DAC) && standInRules.refuseWriteDacOfTemporary))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return realCalls.createFile(name, access, sharing, security, disposition, flags, model);
+}
+
+BOOL WINAPI SetFileInformationStandIn(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID data,
+                                      DWORD size) {
+  seenCalls.push_back({"SetFileInformationByHandle", L"", 0, 0, static_cast<DWORD>(kind), {}});
+  if (kind == FileRenameInfo && standInRules.refuseRenameByHandle) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return realCalls.setFileInformation(file, kind, data, size);
+}
+
+BOOL WINAPI GetNamedSecurityStandIn(LPCWSTR name, SECURITY_INFORMATION what,
+                                    PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed) {
+  seenCalls.push_back({"GetFileSecurityW", name, 0, 0, 0, {}});
+  const std::vector<BYTE>& list = standInRules.oldList;
+  if (list.empty() || IsTemporaryName(name)) {
+    return realCalls.getNamedSecurity(name, what, descriptor, size, needed);
+  }
+  *needed = static_cast<DWORD>(list.size());
+  if (size < list.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(descriptor, list.data(), list.size());
+  return TRUE;
+}
+
+BOOL WINAPI SetSecurityStandIn(HANDLE file, SECURITY_INFORMATION what,
+                               PSECURITY_DESCRIPTOR descriptor) {
+  const auto* bytes = static_cast<const BYTE*>(descriptor);
+  seenCalls.push_back({"SetKernelObjectSecurity", L"", 0, 0, 0,
+                       {bytes, bytes + GetSecurityDescriptorLength(descriptor)}});
+  return realCalls.setSecurity(file, what, descriptor);
+}
+
+BOOL WINAPI MoveFileStandIn(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  seenCalls.push_back({"MoveFileExW", from, 0, 0, flags, {}});
+  return realCalls.moveFile(from, to, flags);
+}
+
+BOOL WINAPI DeleteFileStandIn(LPCWSTR name) {
+  seenCalls.push_back({"DeleteFileW", name, 0, 0, 0, {}});
+  return realCalls.deleteFile(name);
+}
+
+// The stand-ins in the system's place for as long as it lives, with
+// `rules`; what they saw is in seenCalls.
+class CallsStoodIn {
+ public:
+  explicit CallsStoodIn(StandInRules rules) {
+    standInRules = std::move(rules);
+    seenCalls.clear();
+    FileCalls& calls = SystemFileCalls();
+    calls.createFile = CreateFileStandIn;
+    calls.setFileInformation = SetFileInformationStandIn;
+    calls.getNamedSecurity = GetNamedSecurityStandIn;
+    calls.setSecurity = SetSecurityStandIn;
+    calls.moveFile = MoveFileStandIn;
+    calls.deleteFile = DeleteFileStandIn;
+  }
+  ~CallsStoodIn() {
+    SystemFileCalls() = realCalls;
+    standInRules = {};
+  }
+  CallsStoodIn(const CallsStoodIn&) = delete;
+  CallsStoodIn& operator=(const CallsStoodIn&) = delete;
+};
+
+// The system's file system where the temporary file's handle may not
+// delete it, as under an inherited OWNER RIGHTS entry: the file is made
+// without that right, shared for deletion, and moved by its name.
+class FilesMovedByName final : public ForwardingFileSystem {
+ public:
+  FilesMovedByName() : ForwardingFileSystem(SystemFileSystem()) {}
+  NewFile CreateNew(const std::string& path) override {
+    const CallsStoodIn standIn(Rules());
+    return ForwardingFileSystem::CreateNew(path);
+  }
+  Error Replace(WritableFile& file, const std::string& from, const std::string& to) override {
+    const CallsStoodIn standIn(Rules());
+    return ForwardingFileSystem::Replace(file, from, to);
+  }
+  void Remove(const std::string& path) override {
+    const CallsStoodIn standIn(Rules());
+    ForwardingFileSystem::Remove(path);
+  }
+
+ private:
+  static StandInRules Rules() {
+    StandInRules rules;
+    rules.refuseDeleteOfTemporary = true;
+    rules.refuseRenameByHandle = true;
+    return rules;
+  }
+};
+
+// Each test below runs with all three.
 struct Replacer {
   const char* name;
   FileSystem& files;
@@ -350,7 +490,10 @@ struct Replacer {
 
 std::vector<Replacer> BothReplacers() {
   static FilesWithoutHandles withoutHandles;
-  return {{"by the writer's handle", SystemFileSystem()}, {"by name", withoutHandles}};
+  static FilesMovedByName movedByName;
+  return {{"by the writer's handle", SystemFileSystem()},
+          {"by the handle found by name", withoutHandles},
+          {"by name, where the handle may not delete", movedByName}};
 }
 
 Error WriteNewContent(const std::string& path, FileSystem& files) {
@@ -380,7 +523,8 @@ TEST(ReplacedFile, KeepsTheOldAttributes) {
       if ((set & FILE_ATTRIBUTE_HIDDEN) && !(kept & FILE_ATTRIBUTE_HIDDEN)) {
         GTEST_SKIP() << "this file system keeps no DOS attributes";
       }
-      ASSERT_FALSE(WriteNewContent(path, replacer.files));
+      const Error error = WriteNewContent(path, replacer.files);
+      ASSERT_FALSE(error) << error.Message();
       EXPECT_EQ(ReadFileBytes(path), "new\r\n");
       EXPECT_EQ(AttributesOf(path), kept);
     }
