@@ -609,6 +609,182 @@ TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
   }
 }
 
+// An old file with something of its own to keep: hidden, with a list
+// of its own (which Wine keeps as mode bits).
+void MakeOldFile(const std::string& path) {
+  WriteFileBytes(path, "old");
+  SetFileAttributesW(ToUtf16(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  PSECURITY_DESCRIPTOR set = nullptr;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)",
+                                                           SDDL_REVISION_1, &set, nullptr)) {
+    SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
+    LocalFree(set);
+  }
+}
+
+// Once the temporary file is open, it is worked on through its handle:
+// no call names it again but the move by name where the handle may not
+// move it. It is made as the name itself (never through a link at it),
+// written through, and shared for deletion only where its handle may not
+// delete it; where a right asked for is refused, it is made without.
+TEST(ReplacedFile, TemporaryFileIsMadeHeldAndNeverNamedOnceOpen) {
+  const struct {
+    const char* what;
+    StandInRules rules;
+    bool mayDelete;  // the handle the file was made with
+    bool byName;     // moved by its name
+  } rows[] = {
+      {"every right granted", {}, true, false},
+      {"the right to delete it refused", {true, false, false, {}}, false, false},
+      {"that, and the rename by a handle without it refused", {true, false, true, {}}, false,
+       true},
+      {"the right to change its list refused", {false, true, false, {}}, true, false},
+      {"both rights refused", {true, true, true, {}}, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    MakeOldFile(path);
+    std::vector<SeenCall> calls;
+    {
+      const CallsStoodIn standIn(row.rules);
+      const Error error = WriteNewContent(path, SystemFileSystem());
+      calls = seenCalls;
+      ASSERT_FALSE(error) << error.Message();
+    }
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+
+    // What named the temporary file, in order.
+    std::vector<const SeenCall*> named;
+    for (const SeenCall& call : calls) {
+      if (IsTemporaryName(call.name.c_str())) named.push_back(&call);
+    }
+    std::size_t creates = 0;
+    while (creates < named.size() && named[creates]->call == "CreateFileW") ++creates;
+    ASSERT_GT(creates, 0u);
+    for (std::size_t i = 0; i < creates; ++i) {
+      const SeenCall& create = *named[i];
+      EXPECT_EQ(create.flags & (FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT),
+                DWORD{FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT})
+          << "ask " << i;
+      EXPECT_EQ((create.sharing & FILE_SHARE_DELETE) != 0, (create.access & DELETE) == 0)
+          << "ask " << i;
+      EXPECT_EQ(create.sharing & FILE_SHARE_WRITE, 0u) << "ask " << i;
+    }
+    EXPECT_EQ((named[creates - 1]->access & DELETE) != 0, row.mayDelete);
+    std::vector<std::string> after;
+    for (std::size_t i = creates; i < named.size(); ++i) after.push_back(named[i]->call);
+    EXPECT_EQ(after, row.byName ? std::vector<std::string>{"MoveFileExW"}
+                                : std::vector<std::string>{});
+  }
+}
+
+// A sweep opens a leftover sharing nothing, so that any live writer's
+// handle refuses it, also one that shares deletion (made without the right
+// to delete): that file stays, and its writer's move goes through.
+TEST(ReplacedFile, SweepSharesNothingAndLeavesALiveWritersFile) {
+  ScratchDirectory directory;
+  const std::string path = directory / "Path.incl";
+  WriteFileBytes(path, "old");
+  const std::string leftover = directory / "Path.incl.~0123ABCD.tmp";
+  WriteFileBytes(leftover, "half");
+  {
+    const CallsStoodIn standIn({});
+    SystemFileSystem().RemoveLeftover(leftover);
+    ASSERT_EQ(seenCalls.size(), 1u);
+    EXPECT_EQ(seenCalls[0].call, "CreateFileW");
+    EXPECT_EQ(seenCalls[0].sharing, 0u);
+    EXPECT_NE(seenCalls[0].access & DELETE, 0u);
+  }
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+
+  FilesMovedByName movedByName;
+  LineWriter writer(movedByName);
+  ASSERT_FALSE(writer.Open(path));
+  ASSERT_FALSE(writer.WriteLine("new"));
+  std::vector<std::string> names = testing::DirectoryEntries(directory.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string live = directory / (names[0] == "Path.incl" ? names[1] : names[0]);
+  SystemFileSystem().RemoveLeftover(live);
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), names);
+  ASSERT_FALSE(writer.Close());
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+}
+
+std::vector<BYTE> DescriptorOf(const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR made = nullptr;
+  EXPECT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &made, nullptr));
+  const auto* bytes = static_cast<const BYTE*>(made);
+  std::vector<BYTE> descriptor(bytes, bytes + GetSecurityDescriptorLength(made));
+  LocalFree(made);
+  return descriptor;
+}
+
+std::string SddlOf(const std::vector<BYTE>& descriptor) {
+  wchar_t* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          const_cast<BYTE*>(descriptor.data()), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+          &text, nullptr)) {
+    return "(unreadable)";
+  }
+  const std::string sddl = FromUtf16(text);
+  LocalFree(text);
+  return sddl;
+}
+
+// An old list that denies someone the right to delete the file (a
+// colleague here; Wine keeps no such entry, so the old list is the
+// stand-in's): where the writer's handle may delete, the list is set
+// whole before the move by the handle, which needs no right the list
+// takes away. Where it may not, the file is moved by name, which needs
+// that right: the deny of it is left out until the file is in place, and
+// then set through the handle, so that the move and a clean-up never
+// meet it.
+TEST(ReplacedFile, OldListsDenyOfDeletionWaitsForTheMoveByName) {
+  const std::vector<BYTE> old = DescriptorOf(L"D:P(D;;SDWD;;;S-1-5-21-1-2-3-1002)(A;;FA;;;WD)");
+  const std::string whole = SddlOf(old);
+  const std::string withoutDeletion = SddlOf(DescriptorOf(L"D:P(D;;WD;;;S-1-5-21-1-2-3-1002)(A;;FA;;;WD)"));
+  const struct {
+    const char* what;
+    bool refuseDelete;
+    std::vector<std::string> steps;
+  } rows[] = {
+      {"the handle may delete", false, {"list " + whole, "rename by handle"}},
+      {"the handle may not", true,
+       {"list " + withoutDeletion, "rename by handle", "move by name", "list " + whole}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    WriteFileBytes(path, "old");
+    StandInRules rules;
+    rules.refuseDeleteOfTemporary = row.refuseDelete;
+    rules.refuseRenameByHandle = row.refuseDelete;
+    rules.oldList = old;
+    std::vector<std::string> steps;
+    {
+      const CallsStoodIn standIn(rules);
+      const Error error = WriteNewContent(path, SystemFileSystem());
+      for (const SeenCall& call : seenCalls) {
+        if (call.call == "SetKernelObjectSecurity") steps.push_back("list " + SddlOf(call.list));
+        if (call.call == "SetFileInformationByHandle" && call.flags == FileRenameInfo) {
+          steps.push_back("rename by handle");
+        }
+        if (call.call == "MoveFileExW") steps.push_back("move by name");
+      }
+      ASSERT_FALSE(error) << error.Message();
+    }
+    EXPECT_EQ(steps, row.steps);
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  }
+}
+
 // Someone else's handle on the target, as a virus scanner or an indexer
 // keeps one for a moment: with read and write sharing but no delete
 // sharing, which is what stops a move over it.
