@@ -214,13 +214,13 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
 // temporary file held as `file`; one that cannot be read or made is left
 // out. The stream is opened by the temporary file's name, and written only
 // once it shows to be a stream of the held file.
-DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HANDLE file,
+DWORD CopyStream(const std::wstring& target, const std::string& temporary, HANDLE file,
                  const std::wstring& stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   const UniqueFileHandle to(
-      from ? SystemFileCalls().createFile((temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr,
+      from ? SystemFileCalls().createFile((Win32Path(temporary) + stream).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                           nullptr)
@@ -250,7 +250,7 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
 // temporary file, which has none of its own. A volume without streams
 // (FAT32, exFAT, many network drives) has none to keep: the search says so
 // with error 87, and Wine's with error 38.
-DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HANDLE file) {
+DWORD KeepStreams(const std::wstring& target, const std::string& temporary, HANDLE file) {
   WIN32_FIND_STREAM_DATA stream{};
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
@@ -277,7 +277,7 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HAN
 // and checked to be the held file's). The list comes last, so that nothing
 // set before it needs a right it takes away (the move by the writer's
 // handle needs none: the handle has it).
-DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from,
+DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::string& from,
                      const std::wstring& to, ListAfterMove& after) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
@@ -317,9 +317,8 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
 
 Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
                                const std::string& target) {
-  const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(from)
+  const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(Win32Path(temporary))
                                                              : UniqueFileHandle());
   if (held == INVALID_HANDLE_VALUE && !byName) return LastSystemError("replace " + target);
   const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
@@ -333,7 +332,7 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
                                                      : HeldMove::HandleThenName;
   ListAfterMove after;
   if (const DWORD error =
-          KeepWhatWasSet(file, move == HeldMove::HandleOnly, from, to, after)) {
+          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
     if (error != WiderAccess) return SystemError("replace " + target, error);
     return Error::Refusal(
         "Cannot replace \"" + target +
@@ -341,6 +340,8 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
         "giving it those permissions needs the right to change the file's permissions, which "
         "was refused here. The file was left as it was.");
   }
+  // The temporary file's name, only for the ways that need it.
+  const std::wstring from = move == HeldMove::HandleOnly ? std::wstring() : Win32Path(temporary);
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
     if (MoveOver(move, held, from, to)) break;
