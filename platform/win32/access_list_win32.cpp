@@ -1,6 +1,7 @@
 #include "access_list_win32.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace halvex {
 
@@ -22,8 +23,7 @@ bool SameSid(const void* a, const void* b) {
 }
 
 // The trustees a user holds, as far as the comparison goes: one named in a
-// list (or none), with the groups every local user is in (or Everyone
-// alone).
+// list (or none), with the groups it may be in.
 struct Token {
   const void* sids[4];
   int count;
@@ -35,10 +35,16 @@ struct Token {
   }
 };
 
-// A trustee named in a list with the groups every local user is in; none
-// (nullptr): anyone, as Everyone alone.
-Token TokenOf(const void* trustee) {
+// The most a trustee named in a list may hold: it with the groups every
+// local user is in; none (nullptr): anyone, as Everyone alone.
+Token WidestTokenOf(const void* trustee) {
   return trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
+}
+
+// The least: it and Everyone, which every token holds (an anonymous or a
+// guest logon is in neither Users nor Authenticated Users).
+Token LeastTokenOf(const void* trustee) {
+  return trustee ? Token{{trustee, Everyone}, 2} : Token{{Everyone}, 1};
 }
 
 // The rights `list`'s first `entries` entries grant `token`.
@@ -80,13 +86,14 @@ bool AllowedBefore(const AccessEntry& entry, const AccessList& list, std::size_t
 // denied as surely by `inherited`: by a deny of that trustee that no allow
 // comes before which did not come before it in `old` too. The trustee may
 // be in a group that either list allows, whose members cannot be seen
-// here, so a deny that comes later, or not at all, may let it in.
-bool LosesADeny(const AccessList& inherited, const AccessList& old) {
+// here, so a deny that comes later, or not at all, may let it in. What
+// only `runner` was denied does not count.
+bool LosesADeny(const AccessList& inherited, const AccessList& old, const SID* runner) {
   for (std::size_t i = 0; i < old.count; ++i) {
     const AccessEntry& entry = old.entries[i];
-    if (entry.allows) continue;
+    if (entry.allows || (runner && SameSid(entry.trustee, runner))) continue;
     // Rights already granted to the trustee before it are not denied.
-    const std::uint32_t denied = entry.rights & ~Granted(old, TokenOf(entry.trustee), i);
+    const std::uint32_t denied = entry.rights & ~Granted(old, WidestTokenOf(entry.trustee), i);
     std::uint32_t stillDenied = 0;
     for (std::size_t j = 0; j < inherited.count; ++j) {
       const AccessEntry& kept = inherited.entries[j];
@@ -112,13 +119,18 @@ std::uint32_t FileRights(std::uint32_t mask) {
   return rights;
 }
 
-bool GivesMoreAccess(const AccessList& inherited, const AccessList& old) {
-  if (inherited.unknownAllows || old.unknownDenies || LosesADeny(inherited, old)) return true;
+bool GivesMoreAccess(const AccessList& inherited, const AccessList& old, const SID* runner) {
+  if (inherited.unknownAllows || old.unknownDenies || LosesADeny(inherited, old, runner)) return true;
   const auto more = [&](const void* trustee) {
-    const Token token = TokenOf(trustee);
-    return (Granted(inherited, token) & ~Granted(old, token)) != 0;
+    if (trustee && runner && SameSid(trustee, runner)) return false;
+    // In the groups every local user is in, or in Everyone alone: neither
+    // may gain.
+    for (const Token& token : {WidestTokenOf(trustee), LeastTokenOf(trustee)}) {
+      if (Granted(inherited, token) & ~Granted(old, token)) return true;
+    }
+    return false;
   };
-  if (more(nullptr) || more(Users)) return true;
+  if (more(nullptr) || more(Users) || more(AuthenticatedUsers)) return true;
   for (std::size_t i = 0; i < inherited.count; ++i) {
     if (more(inherited.entries[i].trustee)) return true;
   }

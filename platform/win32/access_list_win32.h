@@ -36,15 +36,21 @@ struct AccessList {
 // and only the rights a file has.
 std::uint32_t FileRights(std::uint32_t mask);
 
-// Whether someone may do more with a file under `inherited` than under
-// `old`: for everyone, for any local user, and for each trustee either
-// list names (with Everyone, Authenticated Users and Users), the rights
-// each list grants are compared, deny entries taken in their order as
-// Windows does. An entry that cannot be weighed counts as more: an allow
-// in `inherited`, a deny in `old`; and so does a deny in `old` that
-// `inherited` does not make before any allow, since its trustee may be in
-// a group either list allows.
-bool GivesMoreAccess(const AccessList& inherited, const AccessList& old);
+// Whether someone other than `runner` (the user who runs the installer,
+// whom the inherited list of a file it makes may name as its creator, or
+// nullptr) may do more with a file under `inherited` than under `old`:
+// for everyone, and for each trustee either list names, the rights each
+// list grants are compared, deny entries taken in their order as Windows
+// does. A trustee may be in the groups every local user is in (Everyone,
+// Authenticated Users, Users) or only in Everyone (ANONYMOUS LOGON, a
+// guest): both lists are weighed for each trustee with all of them and
+// again with the trustee and Everyone alone, so that what a trustee
+// outside Users had no share of before counts when it gains it. An entry that cannot be
+// weighed counts as more: an allow in `inherited`, a deny in `old`; and so
+// does a deny in `old` that `inherited` does not make before any allow,
+// since its trustee may be in a group either list allows.
+bool GivesMoreAccess(const AccessList& inherited, const AccessList& old,
+                     const SID* runner = nullptr);
 
 // The list of a security descriptor read with DACL_SECURITY_INFORMATION;
 // its entries point into `descriptor`. False if it cannot be read.

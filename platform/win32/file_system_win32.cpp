@@ -9,65 +9,16 @@
 #include <vector>
 
 #include "directory_listing.h"
+#include "file_calls_win32.h"
 #include "followed_links_win32.h"
 #include "handles_win32.h"
 #include "kept_metadata_win32.h"
 #include "long_path_win32.h"
+#include "new_file_win32.h"
 
 namespace halvex {
 
 namespace {
-
-// A file made by CreateNew, held by its open handle.
-class Win32NewFile final : public WritableFile {
- public:
-  explicit Win32NewFile(UniqueFileHandle handle) : handle_(std::move(handle)) {}
-
-  Error Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      const DWORD chunk =
-          bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
-      if (!WriteFile(handle_.Get(), bytes.data(), chunk, &written, nullptr)) {
-        return LastSystemError("write");
-      }
-      bytes.remove_prefix(written);
-    }
-    return {};
-  }
-
-  Error Flush() override {
-    if (!FlushFileBuffers(handle_.Get())) return LastSystemError("flush");
-    return {};
-  }
-
-  Error Close() override {
-    if (!CloseHandle(handle_.Release())) return LastSystemError("close");
-    return {};
-  }
-
-  std::intptr_t SystemHandle() const override {
-    return reinterpret_cast<std::intptr_t>(handle_.Get());
-  }
-
- private:
-  UniqueFileHandle handle_;
-};
-
-// A new file is written through and may be renamed by its own handle: the
-// move over the target is then made on the very file written, with no
-// second open by name, and goes to the disk before it returns, as
-// MOVEFILE_WRITE_THROUGH would have it. Shared for reading and deletion:
-// the move by name (which needs deletion) still goes through while it is
-// open, a reader of the target just after the move gets in, and a sweep,
-// which asks to share nothing, gets a sharing violation.
-constexpr DWORD NewFileSharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
-constexpr DWORD NewFileFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
-
-HANDLE CreateNewFile(const std::wstring& name, DWORD access) {
-  return CreateFileW(name.c_str(), access, NewFileSharing, nullptr, CREATE_NEW, NewFileFlags,
-                     nullptr);
-}
 
 // Every name is worked on in a directory held by the handles of its whole
 // way (Win32HeldDirectory): none of them can be renamed or deleted while
@@ -97,35 +48,25 @@ class Win32FileSystem final : public FileSystem {
     return {};
   }
 
-  // Held by its open handle (see CreateNewFile). Where asking also for the
-  // right to delete it is refused, it is made without and moved by its
-  // name, as a plain replace would: asking for more must not fail a run
-  // that the plain way would finish.
-  NewFile CreateNew(HeldDirectory& directory, const std::string& fileName) override {
-    const std::string path = directory.PathOf(fileName);
-    const std::wstring name = Win32Path(path);
-    UniqueFileHandle file(CreateNewFile(name, GENERIC_WRITE | DELETE));
-    if (!file && GetLastError() == ERROR_ACCESS_DENIED)
-      file.Reset(CreateNewFile(name, GENERIC_WRITE));
-    NewFile made;
-    if (!file) {
-      const DWORD error = GetLastError();
-      made.nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-      made.error = SystemError("create " + path, error);
-      return made;
-    }
-    made.file = std::make_unique<Win32NewFile>(std::move(file));
-    return made;
+  // Held by its open handle alone (see CreateHeldNewFile).
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    return CreateHeldNewFile(directory.PathOf(name));
   }
 
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override {
-    return ReplaceKeepingAttributes(reinterpret_cast<HANDLE>(file.SystemHandle()),
-                                    directory.PathOf(from), directory.PathOf(to));
+    const std::string fromPath = directory.PathOf(from);
+    const std::intptr_t shown = file.SystemHandle();
+    const HANDLE held = shown != WritableFile::NoSystemHandle ? reinterpret_cast<HANDLE>(shown)
+                                                              : HeldHandleAt(fromPath);
+    return ReplaceKeepingAttributes(held, fromPath, directory.PathOf(to));
   }
 
+  // The writer's own file goes through its handle, which shares deletion
+  // with nobody where it may delete; else by its name.
   void Remove(HeldDirectory& directory, const std::string& name) override {
-    DeleteFileW(Win32Path(directory.PathOf(name)).c_str());
+    const std::string path = directory.PathOf(name);
+    if (!RemoveHeldNewFile(path)) SystemFileCalls().deleteFile(Win32Path(path).c_str());
   }
 
   // Opened for deletion alone, sharing nothing, so that a live writer's
@@ -133,9 +74,9 @@ class Win32FileSystem final : public FileSystem {
   // the file looked at goes, and only a plain file (never a link or a
   // directory of that name).
   void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
-    const UniqueFileHandle file(CreateFileW(Win32Path(directory.PathOf(name)).c_str(),
-                                            DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const UniqueFileHandle file(SystemFileCalls().createFile(
+        Win32Path(directory.PathOf(name)).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
     if (!file || !GetFileInformationByHandle(file.Get(), &information) ||
         (information.dwFileAttributes &

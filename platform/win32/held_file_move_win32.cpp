@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "file_calls_win32.h"
+
 namespace halvex {
 
 bool RenameHeld(HANDLE held, const std::wstring& to) {
@@ -14,13 +16,15 @@ bool RenameHeld(HANDLE held, const std::wstring& to) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(rename->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
-  return SetFileInformationByHandle(held, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size())) != FALSE;
+  return SystemFileCalls().setFileInformation(held, FileRenameInfo, rename,
+                                              static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-bool MoveOver(HANDLE held, const std::wstring& from, const std::wstring& to) {
-  if (held != INVALID_HANDLE_VALUE && RenameHeld(held, to)) return true;
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+bool MoveOver(HeldMove how, HANDLE held, const std::wstring& from, const std::wstring& to) {
+  if (how != HeldMove::ByNameOnly && RenameHeld(held, to)) return true;
+  if (how == HeldMove::HandleOnly) return false;
+  return SystemFileCalls().moveFile(from.c_str(), to.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 }  // namespace halvex

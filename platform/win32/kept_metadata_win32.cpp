@@ -1,8 +1,6 @@
 #include "kept_metadata_win32.h"
 
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <cstring>
 #include <string>
@@ -10,13 +8,14 @@
 #include <vector>
 
 #include "access_list_win32.h"
+#include "file_calls_win32.h"
 #include "handles_win32.h"
 #include "held_file_move_win32.h"
 #include "long_path_win32.h"
+#include "new_file_win32.h"
 #include "passing_denial_win32.h"
 #include "process_clock.h"
 #include "replacement_decisions_win32.h"
-#include "utf16_win32.h"
 
 namespace halvex {
 
@@ -29,6 +28,9 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 
 constexpr std::uint64_t SharingPatienceMilliseconds = 2000;
 constexpr std::uint32_t RetryPauseMilliseconds = 20;
+// A list that grows between asking for its size and reading it, again and
+// again, is not read.
+constexpr int ListReadAttempts = 4;
 
 // An access control list as a security descriptor, `length` bytes of it.
 struct SecurityList {
@@ -47,15 +49,15 @@ struct OldFile {
   SecurityList list;
 };
 
-// Reads an access control list with `read` (GetFileSecurityW by name,
-// which opens neither the file's data nor keeps anyone from it, or
-// GetKernelObjectSecurity on a handle held). Returns whether it was read:
-// a list that may not be read and a volume that keeps none both leave the
-// new file with what it inherits.
+// Reads an access control list with `read` (GetFileSecurityW by the old
+// file's name, which opens neither its data nor keeps anyone from it, or
+// GetKernelObjectSecurity on the temporary file's handle). Returns whether
+// it was read: a list that may not be read and a volume that keeps none
+// both leave the new file with what it inherits.
 template <typename Reader>
 bool ReadListWith(Reader read, SecurityList& list) {
   list.bytes = std::vector<BYTE>(512);  // enough for most: one call
-  for (;;) {
+  for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
     if (read(list.bytes.data(), static_cast<DWORD>(list.bytes.size()), &needed)) {
       list.length = GetSecurityDescriptorLength(list.bytes.data());
@@ -70,24 +72,25 @@ bool ReadListWith(Reader read, SecurityList& list) {
       case ListRead::Unreadable: return false;
     }
   }
+  return false;
 }
 
 bool ReadList(const std::wstring& path, SecurityList& list) {
   return ReadListWith(
       [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, bytes, size, needed);
+        return SystemFileCalls().getNamedSecurity(path.c_str(), DACL_SECURITY_INFORMATION, bytes,
+                                                  size, needed);
       },
       list);
 }
 
-// The temporary file's list through the handle its writer holds (which has
-// the right to read it: writing includes it), else by name.
-bool ReadNewFileList(HANDLE held, const std::wstring& path, SecurityList& list) {
-  const auto throughHandle = [&](BYTE* bytes, DWORD size, DWORD* needed) {
-    return GetKernelObjectSecurity(held, DACL_SECURITY_INFORMATION, bytes, size, needed);
-  };
-  return (held != INVALID_HANDLE_VALUE && ReadListWith(throughHandle, list)) ||
-         ReadList(path, list);
+bool ReadHeldList(HANDLE file, SecurityList& list) {
+  return ReadListWith(
+      [&](BYTE* bytes, DWORD size, DWORD* needed) {
+        return SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size,
+                                             needed);
+      },
+      list);
 }
 
 OldFile LookAtOldFile(const std::wstring& target) {
@@ -99,64 +102,140 @@ OldFile LookAtOldFile(const std::wstring& target) {
   return old;
 }
 
+// The user who runs the installer, whom a new file's inherited list may
+// name as its creator (CREATOR OWNER): what only that user gains is no
+// one else's. Empty where the token cannot say.
+std::vector<BYTE> RunningUser() {
+  UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
+  DWORD size = 0;
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) {
+    return {};
+  }
+  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  const auto* begin = static_cast<const BYTE*>(sid);
+  return std::vector<BYTE>(begin, begin + GetLengthSid(sid));
+}
+
+// `list` with no deny entry that denies the right to delete. Where the
+// writer's handle may not delete the temporary file, it is moved, or
+// removed after a failure, by its name, which needs that right: the old
+// list's deny of it waits until the file is in place.
+SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
+  SecurityList without = list;
+  changed = false;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  if (!GetSecurityDescriptorDacl(without.bytes.data(), &present, &acl, &defaulted) || !present ||
+      acl == nullptr) {
+    return without;
+  }
+  for (DWORD index = 0; index < acl->AceCount; ++index) {
+    void* ace = nullptr;
+    if (!GetAce(acl, index, &ace)) break;
+    if (static_cast<const ACE_HEADER*>(ace)->AceType != ACCESS_DENIED_ACE_TYPE) continue;
+    auto* entry = static_cast<ACCESS_DENIED_ACE*>(ace);
+    const std::uint32_t rights = FileRights(entry->Mask);
+    if (rights & DELETE) {
+      entry->Mask = rights & ~static_cast<std::uint32_t>(DELETE);
+      changed = true;
+    }
+  }
+  return without;
+}
+
 // What each step of keeping the old file's things gives: ERROR_SUCCESS,
 // the system's error that ends the replacement, or this refusal.
 constexpr DWORD WiderAccess = 0xFFFFFFFFu;
 
-// The attributes `old` of the target on the temporary file. Where they may
-// not be set, the new file keeps its own: they hide a file, they do not
-// guard it.
-DWORD KeepTargetAttributes(DWORD old, const std::wstring& temporary) {
-  const DWORD current = GetFileAttributesW(temporary.c_str());
-  if (current == INVALID_FILE_ATTRIBUTES) return GetLastError();
+// The attributes `old` of the target on the temporary file, through its
+// handle. Where they may not be set, the new file keeps its own: they hide
+// a file, they do not guard it.
+DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!SystemFileCalls().getFileInformation(file, &information)) return GetLastError();
+  const DWORD current = information.dwFileAttributes;
   DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
-  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own
-  if (wanted == current || SetFileAttributesW(temporary.c_str(), wanted)) return ERROR_SUCCESS;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own (0 keeps all)
+  if (wanted == current) return ERROR_SUCCESS;
+  FILE_BASIC_INFO basic{};  // times of 0: left as they are
+  basic.FileAttributes = wanted;
+  if (SystemFileCalls().setFileInformation(file, FileBasicInfo, &basic, sizeof basic)) {
+    return ERROR_SUCCESS;
+  }
   const DWORD error = GetLastError();
   return AttributesWriteAfter(error) == AttributesWrite::Leave ? ERROR_SUCCESS : error;
 }
 
-// The old file's access control list on the temporary file, set only where
-// it differs from what the temporary file inherited (in the usual case, a
-// list all inherited from the directory, it is the same, and nothing needs
-// the right to change permissions). The owner stays the writer's: only a
-// backup privilege may give a file away. A list that cannot be read, or
-// cannot be set, leaves the inherited one, unless that would let someone
-// do more with the file than before: then the replacement is refused.
-DWORD KeepSecurity(OldFile& old, HANDLE held, const std::wstring& temporary) {
+// What keeping the list leaves for after the move: the old list itself,
+// where what was set before the move leaves its deny of deletion out.
+struct ListAfterMove {
+  bool pending = false;
+  SecurityList list;
+};
+
+// The old file's access control list on the temporary file, through its
+// handle, set only where it differs from what the temporary file inherited
+// (in the usual case, a list all inherited from the directory, it is the
+// same, and nothing needs the right to change permissions). The owner
+// stays the writer's: only a backup privilege may give a file away. A list
+// that cannot be read, or cannot be set, leaves the inherited one, unless
+// that would let someone other than this user do more with the file than
+// before: then the replacement is refused.
+DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& after) {
   if (!old.listRead) return ERROR_SUCCESS;
   SecurityList inherited;
-  const bool inheritedRead = ReadNewFileList(held, temporary, inherited);
+  const bool inheritedRead = ReadHeldList(file, inherited);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
-  if (SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, old.list.bytes.data())) {
+  bool deferred = false;
+  SecurityList now = mayDelete ? old.list : WithoutDeniedDeletion(old.list, deferred);
+  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.data())) {
+    if (deferred) after = {true, old.list};
     return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
   if (ListWriteAfter(error) == ListWrite::Fail) return error;
   AccessList was;
-  AccessList now;
+  AccessList inheritedList;
+  const std::vector<BYTE> runner = RunningUser();
   if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
-      ReadAccessList(inherited.bytes.data(), now) && !GivesMoreAccess(now, was)) {
+      ReadAccessList(inherited.bytes.data(), inheritedList) &&
+      !GivesMoreAccess(inheritedList, was,
+                       runner.empty() ? nullptr : reinterpret_cast<const SID*>(runner.data()))) {
     return ERROR_SUCCESS;
   }
   return WiderAccess;
 }
 
 // Copies one alternate data stream (":name:$DATA") of the target onto the
-// temporary file; one that cannot be read or made is left out.
-DWORD CopyStream(const std::wstring& target, const std::wstring& temporary,
+// temporary file held as `file`; one that cannot be read or made is left
+// out. The stream is opened by the temporary file's name, and written only
+// once it shows to be a stream of the held file.
+DWORD CopyStream(const std::wstring& target, const std::string& temporary, HANDLE file,
                  const std::wstring& stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  const UniqueFileHandle to(from ? CreateFileW((temporary + stream).c_str(), GENERIC_WRITE, 0,
-                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr)
-                                 : INVALID_HANDLE_VALUE);
+  const UniqueFileHandle to(
+      from ? SystemFileCalls().createFile((Win32Path(temporary) + stream).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr)
+           : INVALID_HANDLE_VALUE);
   if (!to) {
     const DWORD error = GetLastError();
     return StreamOpenAfter(error) == StreamCopy::Skip ? ERROR_SUCCESS : error;
   }
+  BY_HANDLE_FILE_INFORMATION held{};
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!SystemFileCalls().getFileInformation(file, &held) ||
+      !SystemFileCalls().getFileInformation(to.Get(), &opened)) {
+    return GetLastError();
+  }
+  if (StreamHolderOf(held, opened) == StreamHolder::Other) return ERROR_FILE_INVALID;
   char buffer[16384];
   for (;;) {
     DWORD read = 0;
@@ -171,7 +250,7 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary,
 // temporary file, which has none of its own. A volume without streams
 // (FAT32, exFAT, many network drives) has none to keep: the search says so
 // with error 87, and Wine's with error 38.
-DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary) {
+DWORD KeepStreams(const std::wstring& target, const std::string& temporary, HANDLE file) {
   WIN32_FIND_STREAM_DATA stream{};
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
@@ -181,7 +260,7 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary) {
   }
   do {
     if (wcscmp(stream.cStreamName, L"::$DATA") == 0) continue;
-    if (const DWORD error = CopyStream(target, temporary, stream.cStreamName)) return error;
+    if (const DWORD error = CopyStream(target, temporary, file, stream.cStreamName)) return error;
   } while (FindNextStreamW(search.Get(), &stream));
   const DWORD error = GetLastError();
   return NextStreamAfter(error) == StreamSearch::NoneLeft ? ERROR_SUCCESS : error;
@@ -192,28 +271,68 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary) {
 // its old bytes or the new ones at every moment. (ReplaceFileW without a
 // backup name may fail with ERROR_UNABLE_TO_MOVE_REPLACEMENT after the
 // target has gone, and with one it may leave the target under the backup
-// name.) The temporary file is never opened again for its data: its
-// writer holds it. Its own list is read through the writer's handle; its
-// attributes, the list set on it and its streams go by its name. The list
-// comes last, so that nothing set before it needs a right it takes away
-// (the move by the writer's handle needs none: the handle has it).
-DWORD KeepWhatWasSet(HANDLE held, const std::wstring& from, const std::wstring& to) {
+// name.) All of it goes through the writer's handle, never by the
+// temporary file's name, which another user who may write the directory
+// could have given another file meanwhile (the streams are opened by name,
+// and checked to be the held file's). The list comes last, so that nothing
+// set before it needs a right it takes away (the move by the writer's
+// handle needs none: the handle has it).
+DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::string& from,
+                     const std::wstring& to, ListAfterMove& after) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
   if (old.attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
-  if (const DWORD error = KeepStreams(to, from)) return error;
-  if (const DWORD error = KeepTargetAttributes(old.attributes, from)) return error;
-  return KeepSecurity(old, held, from);
+  if (const DWORD error = KeepStreams(to, from, file)) return error;
+  if (const DWORD error = KeepTargetAttributes(old.attributes, file)) return error;
+  return KeepSecurity(old, file, mayDelete, after);
+}
+
+// What opening the target for deletion, sharing everything, answers: a
+// sharing violation where someone holds it, access denied where this user
+// may not delete it. Nothing is deleted.
+DWORD DeleteOpenError(const std::wstring& to) {
+  const UniqueFileHandle probe(CreateFileW(
+      to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return probe ? ERROR_SUCCESS : GetLastError();
+}
+
+// A file that shows no handle of its own and that this process did not
+// make: opened once by its name, for what is set on it, and held, sharing
+// deletion, until it has been moved by name.
+UniqueFileHandle OpenByName(const std::wstring& from) {
+  constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD Access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | READ_CONTROL;
+  for (const DWORD more : {DWORD{WRITE_DAC}, DWORD{0}}) {
+    UniqueFileHandle file(SystemFileCalls().createFile(from.c_str(), Access | more, Sharing,
+                                                       nullptr, OPEN_EXISTING,
+                                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  }
+  return UniqueFileHandle();
 }
 
 }  // namespace
 
 Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
                                const std::string& target) {
-  const std::wstring from = Win32Path(temporary);
   const std::wstring to = Win32Path(target);
-  if (const DWORD error = KeepWhatWasSet(held, from, to)) {
+  const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(Win32Path(temporary))
+                                                             : UniqueFileHandle());
+  if (held == INVALID_HANDLE_VALUE && !byName) return LastSystemError("replace " + target);
+  const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
+  // Only a handle made here tells what it may do; one that is not (a
+  // file system's that adds to this one) is taken as one that may delete
+  // where the move by it goes through.
+  const DWORD access = held != INVALID_HANDLE_VALUE ? HeldAccessOf(held) : 0;
+  const HeldMove move = held == INVALID_HANDLE_VALUE ? HeldMove::ByNameOnly
+                        : access == 0                ? HeldMove::HandleThenName
+                        : (access & DELETE)          ? HeldMove::HandleOnly
+                                                     : HeldMove::HandleThenName;
+  ListAfterMove after;
+  if (const DWORD error =
+          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
     if (error != WiderAccess) return SystemError("replace " + target, error);
     return Error::Refusal(
         "Cannot replace \"" + target +
@@ -221,16 +340,28 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
         "giving it those permissions needs the right to change the file's permissions, which "
         "was refused here. The file was left as it was.");
   }
+  // The temporary file's name, only for the ways that need it.
+  const std::wstring from = move == HeldMove::HandleOnly ? std::wstring() : Win32Path(temporary);
   const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
-    if (MoveOver(held, from, to)) return {};
+    if (MoveOver(move, held, from, to)) break;
     const DWORD error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
-    if (MoveAfter(error, seen) == Move::Fail || MonotonicMilliseconds() >= deadline) {
+    const DWORD deleteOpen = error == ERROR_ACCESS_DENIED ? DeleteOpenError(to) : ERROR_SUCCESS;
+    if (MoveAfter(error, seen, deleteOpen) == Move::Fail ||
+        MonotonicMilliseconds() >= deadline) {
       return SystemError("replace " + target, error);
     }
     SleepMilliseconds(RetryPauseMilliseconds);
   }
+  NoteHeldFileMoved(held);
+  // The file is in place, with the old list but for its deny of deletion:
+  // now that too, through the handle, which still holds the file.
+  if (after.pending &&
+      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.data())) {
+    return LastSystemError("replace " + target);
+  }
+  return {};
 }
 
 }  // namespace halvex

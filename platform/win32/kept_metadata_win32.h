@@ -14,7 +14,8 @@
 namespace halvex {
 
 // `held` is the temporary file's handle as its writer holds it, or
-// INVALID_HANDLE_VALUE: its list is then read, and it is moved, by name.
+// INVALID_HANDLE_VALUE for a file that shows none: the file is then
+// opened once by its name for what is set on it, and moved by name.
 Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
                                const std::string& target);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "file_calls_win32.h"
 #include "handles_win32.h"
 #include "lock_files.h"
 #include "lock_name_win32.h"
@@ -59,49 +60,53 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 
 // Opened with no sharing, so that a second opener gets a sharing
 // violation. A lock file made here is deleted once closed, by the handle,
-// which the system does for a killed holder too. A file that is there
-// already (a crash of the whole machine left it, or it is the user's, or,
-// under Wine, another file behind a Unix link that Wine does not show) is
-// opened as it is and never deleted: only an empty plain file is taken,
-// and it stays, empty, for the next run.
+// which the system does for a killed holder too. Made as the name itself:
+// the reparse point is looked at before the disposition, so a link of that
+// name, dangling or not, is a name that exists, never followed to make a
+// file where it leads. A file that is there already (a crash of the whole
+// machine left it, or it is the user's, or, under Wine, another file
+// behind a Unix link that Wine does not show) is opened as it is and never
+// deleted: only an empty plain file is taken, and it stays, empty, for the
+// next run. A name that changed between two looks is tried again by the
+// run's wait, which pauses, counts against its bound and may be ended.
 LockAttempt TryLockFile(const std::string& path) {
   const std::wstring name = Win32Path(path);
-  for (;;) {
-    UniqueFileHandle created(CreateFileW(name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                         nullptr));
-    if (created) return Taken(std::move(created));
-    // Looked at before it is opened, so that a directory or a link is
-    // never opened, let alone followed.
-    const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
-    if (named.step == LockStep::Again) continue;
-    if (named.step != LockStep::Open) return Ended(named, path);
+  UniqueFileHandle created(SystemFileCalls().createFile(
+      name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr));
+  if (created) return Taken(std::move(created));
+  // Looked at before it is opened, so that a directory or a link is
+  // never opened, let alone followed.
+  const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
+  if (named.step == LockStep::Again) return LockAttempt::Held();
+  if (named.step != LockStep::Open) return Ended(named, path);
 
-    UniqueFileHandle existing(CreateFileW(name.c_str(), TakenAccess, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!existing) {
-      const DWORD error = GetLastError();
-      const LockDecision opened = DecideLockOpen(error, LookAt(name));
-      if (opened.step == LockStep::Again) continue;
-      return Ended(opened, path);
-    }
-    // Looked at again through the handle: what was opened is what counts.
-    // The kind first: Wine gives no file information for a FIFO or a device.
-    if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-      return LockAttempt::InTheWay(LockObstacle::SpecialFile);
-    }
-    BY_HANDLE_FILE_INFORMATION opened{};
-    if (!GetFileInformationByHandle(existing.Get(), &opened)) {
-      return Failed(path, GetLastError());
-    }
-    const ULONGLONG openedSize =
-        (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
-    if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
-        what != LockObstacle::None) {
-      return LockAttempt::InTheWay(what);
-    }
-    return Taken(std::move(existing));
+  UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
+                                                         OPEN_EXISTING,
+                                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!existing) {
+    const DWORD error = GetLastError();
+    const LockDecision opened = DecideLockOpen(error, LookAt(name));
+    if (opened.step == LockStep::Again) return LockAttempt::Held();
+    return Ended(opened, path);
   }
+  // Looked at again through the handle: what was opened is what counts.
+  // The kind first: Wine gives no file information for a FIFO or a device.
+  if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
+    return LockAttempt::InTheWay(LockObstacle::SpecialFile);
+  }
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!GetFileInformationByHandle(existing.Get(), &opened)) {
+    return Failed(path, GetLastError());
+  }
+  const ULONGLONG openedSize =
+      (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
+  if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
+      what != LockObstacle::None) {
+    return LockAttempt::InTheWay(what);
+  }
+  return Taken(std::move(existing));
 }
 
 class Win32LockFiles final : public LockFiles {

@@ -12,6 +12,28 @@ bool Unsupported(DWORD error) {
 
 }  // namespace
 
+NewFileCreate CreateNewAfter(DWORD error) {
+  switch (error) {
+    // The new file's inherited list (an OWNER RIGHTS entry, a share with
+    // Change) may not give its creator the right to delete it or to change
+    // its list; a directory that takes no new file at all refuses each ask,
+    // and the last one's answer is the one told.
+    case ERROR_ACCESS_DENIED: return NewFileCreate::AskForLess;
+    case ERROR_FILE_EXISTS:  // what CREATE_NEW answers for a name that exists (documented)
+    case ERROR_ALREADY_EXISTS: return NewFileCreate::NameTaken;  // as some redirectors answer
+    default: return NewFileCreate::Fail;
+  }
+}
+
+StreamHolder StreamHolderOf(const BY_HANDLE_FILE_INFORMATION& held,
+                            const BY_HANDLE_FILE_INFORMATION& stream) {
+  return held.dwVolumeSerialNumber == stream.dwVolumeSerialNumber &&
+                 held.nFileIndexHigh == stream.nFileIndexHigh &&
+                 held.nFileIndexLow == stream.nFileIndexLow
+             ? StreamHolder::HeldFile
+             : StreamHolder::Other;
+}
+
 StreamSearch FirstStreamAfter(DWORD error) {
   switch (error) {
     case ERROR_HANDLE_EOF:         // no streams
@@ -63,14 +85,23 @@ AttributesWrite AttributesWriteAfter(DWORD error) {
   }
 }
 
-Move MoveAfter(DWORD error, const NameSeen& target) {
+Move MoveAfter(DWORD error, const NameSeen& target, DWORD deleteOpenError) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return Move::Retry;
-    // A target open elsewhere denies the move, as its read-only attribute,
-    // a directory and its permissions do for good.
+    // A target open elsewhere without sharing deletion denies the move, as
+    // its read-only attribute, a directory and its permissions do for good.
+    // Opening it for deletion tells them apart where its attributes do
+    // not: a holder shows as a sharing violation, a list that does not let
+    // this user delete it as access denied, which no wait changes. Where it
+    // opens, the holder has just let go, or the denial is the directory's:
+    // the next tries decide, within the short wait.
     case ERROR_ACCESS_DENIED:
-      return DenialOf(target, true) == Denial::Passing ? Move::Retry : Move::Fail;
+      if (DenialOf(target, true) == Denial::Lasting) return Move::Fail;
+      if (target.attributesError == ERROR_SUCCESS && deleteOpenError == ERROR_ACCESS_DENIED) {
+        return Move::Fail;
+      }
+      return Move::Retry;
     default: return Move::Fail;
   }
 }

@@ -11,6 +11,24 @@
 
 namespace halvex {
 
+// Making the temporary file (CreateFileW, CREATE_NEW), asking for the
+// rights to delete it and to change its list and then for less.
+enum class NewFileCreate {
+  AskForLess,  // what was asked for is refused: again with less, if there is less
+  NameTaken,   // something of that name is there: another name
+  Fail,
+};
+NewFileCreate CreateNewAfter(DWORD error);
+
+// A stream of the temporary file, opened by its name: whether it is a
+// stream of the file the writer holds (the same volume and file index).
+enum class StreamHolder {
+  HeldFile,  // it is: write it
+  Other,     // another file has the temporary file's name: the replacement fails
+};
+StreamHolder StreamHolderOf(const BY_HANDLE_FILE_INFORMATION& held,
+                            const BY_HANDLE_FILE_INFORMATION& stream);
+
 // The first of the old file's streams (FindFirstStreamW) or the next one
 // (FindNextStreamW).
 enum class StreamSearch {
@@ -50,12 +68,14 @@ enum class AttributesWrite {
 };
 AttributesWrite AttributesWriteAfter(DWORD error);
 
-// The move over the old file (MoveFileExW), with how the target looked
-// after a denial.
+// The move over the old file (by the writer's handle, or MoveFileExW),
+// with how the target looked after a denial: its attributes, and what
+// opening it for deletion, sharing everything, answered
+// (`deleteOpenError`, ERROR_SUCCESS where it opened).
 enum class Move {
   Retry,  // someone else's handle stops it for a moment
   Fail,
 };
-Move MoveAfter(DWORD error, const NameSeen& target);
+Move MoveAfter(DWORD error, const NameSeen& target, DWORD deleteOpenError);
 
 }  // namespace halvex

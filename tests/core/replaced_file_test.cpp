@@ -27,6 +27,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include "file_calls_win32.h"
 #include "utf16_win32.h"
 #else
 #include <fcntl.h>
@@ -317,8 +318,7 @@ DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(ToUtf16(
 
 // The system's file system with files that show no handle of their own,
 // as a file that adds to another and does not pass its handle on: the
-// replacement then reads the new file's list and moves it by name. Both
-// ways must keep the same things.
+// replacement then finds the handle its writer holds by the file's name.
 class FilesWithoutHandles final : public ForwardingFileSystem {
  public:
   FilesWithoutHandles() : ForwardingFileSystem(SystemFileSystem()) {}
@@ -342,7 +342,148 @@ class FilesWithoutHandles final : public ForwardingFileSystem {
   };
 };
 
-// Each test below runs with both.
+// What the system's calls were asked, as the stand-ins below see them.
+struct SeenCall {
+  std::string call;
+  std::wstring name;  // the path named, or "" for a call on a handle
+  DWORD access = 0;
+  DWORD sharing = 0;
+  DWORD flags = 0;  // of CreateFileW; the information class of SetFileInformationByHandle
+  std::vector<BYTE> list;  // the security descriptor set
+};
+
+// What only a real Windows refuses, refused here: the right to delete a
+// temporary file (an inherited OWNER RIGHTS entry), the rename by a handle
+// (which Windows refuses a handle without that right; Wine does not), the
+// right to change a temporary file's list (a share with Change). And the
+// old file's list as read by name, where a test gives one Wine cannot
+// keep (a deny entry).
+struct StandInRules {
+  bool refuseDeleteOfTemporary = false;
+  bool refuseWriteDacOfTemporary = false;
+  bool refuseRenameByHandle = false;
+  std::vector<BYTE> oldList;  // empty: the file's own
+};
+
+StandInRules standInRules;
+std::vector<SeenCall> seenCalls;
+FileCalls realCalls = SystemFileCalls();
+
+bool IsTemporaryName(const wchar_t* name) {
+  const std::wstring text(name);
+  return text.size() > 4 && text.compare(text.size() - 4, 4, L".tmp") == 0;
+}
+
+HANDLE WINAPI CreateFileStandIn(LPCWSTR name, DWORD access, DWORD sharing,
+                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                HANDLE model) {
+  seenCalls.push_back({"CreateFileW", name, access, sharing, flags, {}});
+  if (IsTemporaryName(name) && disposition == CREATE_NEW &&
+      (((access & DELETE) && standInRules.refuseDeleteOfTemporary) ||
+       ((access & WRITE_DAC) && standInRules.refuseWriteDacOfTemporary))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return realCalls.createFile(name, access, sharing, security, disposition, flags, model);
+}
+
+BOOL WINAPI SetFileInformationStandIn(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID data,
+                                      DWORD size) {
+  seenCalls.push_back({"SetFileInformationByHandle", L"", 0, 0, static_cast<DWORD>(kind), {}});
+  if (kind == FileRenameInfo && standInRules.refuseRenameByHandle) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return realCalls.setFileInformation(file, kind, data, size);
+}
+
+BOOL WINAPI GetNamedSecurityStandIn(LPCWSTR name, SECURITY_INFORMATION what,
+                                    PSECURITY_DESCRIPTOR descriptor, DWORD size, LPDWORD needed) {
+  seenCalls.push_back({"GetFileSecurityW", name, 0, 0, 0, {}});
+  const std::vector<BYTE>& list = standInRules.oldList;
+  if (list.empty() || IsTemporaryName(name)) {
+    return realCalls.getNamedSecurity(name, what, descriptor, size, needed);
+  }
+  *needed = static_cast<DWORD>(list.size());
+  if (size < list.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(descriptor, list.data(), list.size());
+  return TRUE;
+}
+
+BOOL WINAPI SetSecurityStandIn(HANDLE file, SECURITY_INFORMATION what,
+                               PSECURITY_DESCRIPTOR descriptor) {
+  const auto* bytes = static_cast<const BYTE*>(descriptor);
+  seenCalls.push_back({"SetKernelObjectSecurity", L"", 0, 0, 0,
+                       {bytes, bytes + GetSecurityDescriptorLength(descriptor)}});
+  return realCalls.setSecurity(file, what, descriptor);
+}
+
+BOOL WINAPI MoveFileStandIn(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  seenCalls.push_back({"MoveFileExW", from, 0, 0, flags, {}});
+  return realCalls.moveFile(from, to, flags);
+}
+
+BOOL WINAPI DeleteFileStandIn(LPCWSTR name) {
+  seenCalls.push_back({"DeleteFileW", name, 0, 0, 0, {}});
+  return realCalls.deleteFile(name);
+}
+
+// The stand-ins in the system's place for as long as it lives, with
+// `rules`; what they saw is in seenCalls.
+class CallsStoodIn {
+ public:
+  explicit CallsStoodIn(StandInRules rules) {
+    standInRules = std::move(rules);
+    seenCalls.clear();
+    FileCalls& calls = SystemFileCalls();
+    calls.createFile = CreateFileStandIn;
+    calls.setFileInformation = SetFileInformationStandIn;
+    calls.getNamedSecurity = GetNamedSecurityStandIn;
+    calls.setSecurity = SetSecurityStandIn;
+    calls.moveFile = MoveFileStandIn;
+    calls.deleteFile = DeleteFileStandIn;
+  }
+  ~CallsStoodIn() {
+    SystemFileCalls() = realCalls;
+    standInRules = {};
+  }
+  CallsStoodIn(const CallsStoodIn&) = delete;
+  CallsStoodIn& operator=(const CallsStoodIn&) = delete;
+};
+
+// The system's file system where the temporary file's handle may not
+// delete it, as under an inherited OWNER RIGHTS entry: the file is made
+// without that right, shared for deletion, and moved by its name.
+class FilesMovedByName final : public ForwardingFileSystem {
+ public:
+  FilesMovedByName() : ForwardingFileSystem(SystemFileSystem()) {}
+  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    const CallsStoodIn standIn(Rules());
+    return ForwardingFileSystem::CreateNew(directory, name);
+  }
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
+                const std::string& to) override {
+    const CallsStoodIn standIn(Rules());
+    return ForwardingFileSystem::Replace(file, directory, from, to);
+  }
+  void Remove(HeldDirectory& directory, const std::string& name) override {
+    const CallsStoodIn standIn(Rules());
+    ForwardingFileSystem::Remove(directory, name);
+  }
+
+ private:
+  static StandInRules Rules() {
+    StandInRules rules;
+    rules.refuseDeleteOfTemporary = true;
+    rules.refuseRenameByHandle = true;
+    return rules;
+  }
+};
+
+// Each test below runs with all three.
 struct Replacer {
   const char* name;
   FileSystem& files;
@@ -350,7 +491,10 @@ struct Replacer {
 
 std::vector<Replacer> BothReplacers() {
   static FilesWithoutHandles withoutHandles;
-  return {{"by the writer's handle", SystemFileSystem()}, {"by name", withoutHandles}};
+  static FilesMovedByName movedByName;
+  return {{"by the writer's handle", SystemFileSystem()},
+          {"by the handle found by name", withoutHandles},
+          {"by name, where the handle may not delete", movedByName}};
 }
 
 Error WriteNewContent(const std::string& path, FileSystem& files) {
@@ -380,7 +524,8 @@ TEST(ReplacedFile, KeepsTheOldAttributes) {
       if ((set & FILE_ATTRIBUTE_HIDDEN) && !(kept & FILE_ATTRIBUTE_HIDDEN)) {
         GTEST_SKIP() << "this file system keeps no DOS attributes";
       }
-      ASSERT_FALSE(WriteNewContent(path, replacer.files));
+      const Error error = WriteNewContent(path, replacer.files);
+      ASSERT_FALSE(error) << error.Message();
       EXPECT_EQ(ReadFileBytes(path), "new\r\n");
       EXPECT_EQ(AttributesOf(path), kept);
     }
@@ -461,6 +606,183 @@ TEST(ReplacedFile, KeepsTheOldAccessControlListAndStreams) {
     if (hasStream) {
       EXPECT_EQ(ReadFileBytes(stream), "ZoneId=3");
     }
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+  }
+}
+
+// An old file with something of its own to keep: hidden, with a list
+// of its own (which Wine keeps as mode bits).
+void MakeOldFile(const std::string& path) {
+  WriteFileBytes(path, "old");
+  SetFileAttributesW(ToUtf16(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  PSECURITY_DESCRIPTOR set = nullptr;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)",
+                                                           SDDL_REVISION_1, &set, nullptr)) {
+    SetFileSecurityW(ToUtf16(path).c_str(), DACL_SECURITY_INFORMATION, set);
+    LocalFree(set);
+  }
+}
+
+// Once the temporary file is open, it is worked on through its handle:
+// no call names it again but the move by name where the handle may not
+// move it. It is made as the name itself (never through a link at it),
+// written through, and shared for deletion only where its handle may not
+// delete it; where a right asked for is refused, it is made without.
+TEST(ReplacedFile, TemporaryFileIsMadeHeldAndNeverNamedOnceOpen) {
+  const struct {
+    const char* what;
+    StandInRules rules;
+    bool mayDelete;  // the handle the file was made with
+    bool byName;     // moved by its name
+  } rows[] = {
+      {"every right granted", {}, true, false},
+      {"the right to delete it refused", {true, false, false, {}}, false, false},
+      {"that, and the rename by a handle without it refused", {true, false, true, {}}, false,
+       true},
+      {"the right to change its list refused", {false, true, false, {}}, true, false},
+      {"both rights refused", {true, true, true, {}}, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    MakeOldFile(path);
+    std::vector<SeenCall> calls;
+    {
+      const CallsStoodIn standIn(row.rules);
+      const Error error = WriteNewContent(path, SystemFileSystem());
+      calls = seenCalls;
+      ASSERT_FALSE(error) << error.Message();
+    }
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+
+    // What named the temporary file, in order.
+    std::vector<const SeenCall*> named;
+    for (const SeenCall& call : calls) {
+      if (IsTemporaryName(call.name.c_str())) named.push_back(&call);
+    }
+    std::size_t creates = 0;
+    while (creates < named.size() && named[creates]->call == "CreateFileW") ++creates;
+    ASSERT_GT(creates, 0u);
+    for (std::size_t i = 0; i < creates; ++i) {
+      const SeenCall& create = *named[i];
+      EXPECT_EQ(create.flags & (FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT),
+                DWORD{FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT})
+          << "ask " << i;
+      EXPECT_EQ((create.sharing & FILE_SHARE_DELETE) != 0, (create.access & DELETE) == 0)
+          << "ask " << i;
+      EXPECT_EQ(create.sharing & FILE_SHARE_WRITE, 0u) << "ask " << i;
+    }
+    EXPECT_EQ((named[creates - 1]->access & DELETE) != 0, row.mayDelete);
+    std::vector<std::string> after;
+    for (std::size_t i = creates; i < named.size(); ++i) after.push_back(named[i]->call);
+    EXPECT_EQ(after, row.byName ? std::vector<std::string>{"MoveFileExW"}
+                                : std::vector<std::string>{});
+  }
+}
+
+// A sweep opens a leftover sharing nothing, so that any live writer's
+// handle refuses it, also one that shares deletion (made without the right
+// to delete): that file stays, and its writer's move goes through.
+TEST(ReplacedFile, SweepSharesNothingAndLeavesALiveWritersFile) {
+  ScratchDirectory directory;
+  const std::string path = directory / "Path.incl";
+  WriteFileBytes(path, "old");
+  WriteFileBytes(directory / "Path.incl.~0123ABCD.tmp", "half");
+  Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(directory.Path());
+  ASSERT_FALSE(held.error);
+  {
+    const CallsStoodIn standIn({});
+    SystemFileSystem().RemoveLeftover(*held.value.directory, "Path.incl.~0123ABCD.tmp");
+    ASSERT_EQ(seenCalls.size(), 1u);
+    EXPECT_EQ(seenCalls[0].call, "CreateFileW");
+    EXPECT_EQ(seenCalls[0].sharing, 0u);
+    EXPECT_NE(seenCalls[0].access & DELETE, 0u);
+  }
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+
+  FilesMovedByName movedByName;
+  LineWriter writer(movedByName);
+  ASSERT_FALSE(writer.Open(path));
+  ASSERT_FALSE(writer.WriteLine("new"));
+  std::vector<std::string> names = testing::DirectoryEntries(directory.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string live = names[0] == "Path.incl" ? names[1] : names[0];
+  SystemFileSystem().RemoveLeftover(*held.value.directory, live);
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), names);
+  ASSERT_FALSE(writer.Close());
+  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
+}
+
+std::vector<BYTE> DescriptorOf(const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR made = nullptr;
+  EXPECT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &made, nullptr));
+  const auto* bytes = static_cast<const BYTE*>(made);
+  std::vector<BYTE> descriptor(bytes, bytes + GetSecurityDescriptorLength(made));
+  LocalFree(made);
+  return descriptor;
+}
+
+std::string SddlOf(const std::vector<BYTE>& descriptor) {
+  wchar_t* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          const_cast<BYTE*>(descriptor.data()), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+          &text, nullptr)) {
+    return "(unreadable)";
+  }
+  const std::string sddl = FromUtf16(text);
+  LocalFree(text);
+  return sddl;
+}
+
+// An old list that denies someone the right to delete the file (a
+// colleague here; Wine keeps no such entry, so the old list is the
+// stand-in's): where the writer's handle may delete, the list is set
+// whole before the move by the handle, which needs no right the list
+// takes away. Where it may not, the file is moved by name, which needs
+// that right: the deny of it is left out until the file is in place, and
+// then set through the handle, so that the move and a clean-up never
+// meet it.
+TEST(ReplacedFile, OldListsDenyOfDeletionWaitsForTheMoveByName) {
+  const std::vector<BYTE> old = DescriptorOf(L"D:P(D;;SDWD;;;S-1-5-21-1-2-3-1002)(A;;FA;;;WD)");
+  const std::string whole = SddlOf(old);
+  const std::string withoutDeletion = SddlOf(DescriptorOf(L"D:P(D;;WD;;;S-1-5-21-1-2-3-1002)(A;;FA;;;WD)"));
+  const struct {
+    const char* what;
+    bool refuseDelete;
+    std::vector<std::string> steps;
+  } rows[] = {
+      {"the handle may delete", false, {"list " + whole, "rename by handle"}},
+      {"the handle may not", true,
+       {"list " + withoutDeletion, "rename by handle", "move by name", "list " + whole}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScratchDirectory directory;
+    const std::string path = directory / "Path.incl";
+    WriteFileBytes(path, "old");
+    StandInRules rules;
+    rules.refuseDeleteOfTemporary = row.refuseDelete;
+    rules.refuseRenameByHandle = row.refuseDelete;
+    rules.oldList = old;
+    std::vector<std::string> steps;
+    {
+      const CallsStoodIn standIn(rules);
+      const Error error = WriteNewContent(path, SystemFileSystem());
+      for (const SeenCall& call : seenCalls) {
+        if (call.call == "SetKernelObjectSecurity") steps.push_back("list " + SddlOf(call.list));
+        if (call.call == "SetFileInformationByHandle" && call.flags == FileRenameInfo) {
+          steps.push_back("rename by handle");
+        }
+        if (call.call == "MoveFileExW") steps.push_back("move by name");
+      }
+      ASSERT_FALSE(error) << error.Message();
+    }
+    EXPECT_EQ(steps, row.steps);
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
     EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
   }
 }

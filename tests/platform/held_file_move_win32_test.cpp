@@ -1,6 +1,7 @@
 // The move of a written file over its target: through the handle its
-// writer holds where that handle may delete the file, else by name; and
-// never where someone holds the target against it. (Windows refuses the
+// writer holds where that handle may delete the file (and then only so:
+// the handle shares deletion with nobody), else by name; and never where
+// someone holds the target against it. (Windows refuses the
 // rename by a handle without the right to delete; Wine does not check it,
 // so that refusal is no row here, only the move by name behind it.)
 #include "held_file_move_win32.h"
@@ -26,22 +27,25 @@ TEST(HeldFileMove, MovesTheHeldFileWhereItsHandleOrItsNameMay) {
   enum class Through { RenameHeld, MoveOver };
   const struct {
     const char* what;
-    DWORD access;     // of the writer's handle
-    bool passHandle;  // MoveOver given the handle, or none
+    DWORD access;     // of the writer's handle, shared for deletion only without DELETE
+    HeldMove how;     // for MoveOver
     bool targetHeld;  // someone holds the target without sharing deletion
     Through through;
     bool moved;
   } rows[] = {
-      {"renamed by a handle that may delete", GENERIC_WRITE | DELETE, true, false,
+      {"renamed by a handle that may delete", GENERIC_WRITE | DELETE, HeldMove::HandleOnly, false,
        Through::RenameHeld, true},
-      {"not renamed over a held target", GENERIC_WRITE | DELETE, true, true, Through::RenameHeld,
-       false},
-      {"moved by its handle", GENERIC_WRITE | DELETE, true, false, Through::MoveOver, true},
-      {"moved by name where the handle may not", GENERIC_WRITE, true, false, Through::MoveOver,
-       true},
-      {"moved by name where there is no handle", GENERIC_WRITE, false, false, Through::MoveOver,
-       true},
-      {"not moved over a held target either way", GENERIC_WRITE | DELETE, true, true,
+      {"not renamed over a held target", GENERIC_WRITE | DELETE, HeldMove::HandleOnly, true,
+       Through::RenameHeld, false},
+      {"moved by its handle", GENERIC_WRITE | DELETE, HeldMove::HandleOnly, false,
+       Through::MoveOver, true},
+      {"moved by name where the handle may not", GENERIC_WRITE, HeldMove::HandleThenName, false,
+       Through::MoveOver, true},
+      {"moved by name where there is no handle", GENERIC_WRITE, HeldMove::ByNameOnly, false,
+       Through::MoveOver, true},
+      {"not moved over a held target by the handle", GENERIC_WRITE | DELETE,
+       HeldMove::HandleOnly, true, Through::MoveOver, false},
+      {"not moved over a held target either way", GENERIC_WRITE, HeldMove::HandleThenName, true,
        Through::MoveOver, false},
   };
   for (const auto& row : rows) {
@@ -52,8 +56,10 @@ TEST(HeldFileMove, MovesTheHeldFileWhereItsHandleOrItsNameMay) {
     WriteFileBytes(target, "old");
     const std::wstring from = ToUtf16(temporary);
     const std::wstring to = ToUtf16(target);
-    const HANDLE held = CreateFileW(from.c_str(), row.access, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD sharing =
+        (row.access & DELETE) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
+    const HANDLE held = CreateFileW(from.c_str(), row.access, sharing, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(held, "new", 3, &written, nullptr));
@@ -65,7 +71,7 @@ TEST(HeldFileMove, MovesTheHeldFileWhereItsHandleOrItsNameMay) {
 
     const bool moved = row.through == Through::RenameHeld
                            ? RenameHeld(held, to)
-                           : MoveOver(row.passHandle ? held : INVALID_HANDLE_VALUE, from, to);
+                           : MoveOver(row.how, held, from, to);
     CloseHandle(held);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
 

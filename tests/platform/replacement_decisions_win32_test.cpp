@@ -132,27 +132,84 @@ TEST(ReplacementDecisions, TheMoveOverTheOldFile) {
   deletePending.listedAttributes = FILE_ATTRIBUTE_ARCHIVE;
   NameSeen gone;
   gone.attributesError = ERROR_FILE_NOT_FOUND;
+  constexpr DWORD Opened = ERROR_SUCCESS;
   const struct {
     DWORD error;
     const NameSeen* target;
+    DWORD deleteOpen;  // what opening the target for deletion, sharing all, answered
     Move expected;
     const char* why;
   } rows[] = {
-      {ERROR_SHARING_VIOLATION, &plain, Move::Retry, "held for a moment"},
-      {ERROR_LOCK_VIOLATION, &plain, Move::Retry, "part of it locked for a moment"},
-      {ERROR_ACCESS_DENIED, &plain, Move::Retry, "open elsewhere: a scanner, an indexer"},
-      {ERROR_ACCESS_DENIED, &deletePending, Move::Retry, "its deletion waits for a handle"},
-      {ERROR_ACCESS_DENIED, &gone, Move::Retry, "gone meanwhile: the next try decides"},
-      {ERROR_ACCESS_DENIED, &readOnly, Move::Fail, "read-only (documented)"},
-      {ERROR_ACCESS_DENIED, &directory, Move::Fail, "a directory (documented)"},
-      {ERROR_NOT_SAME_DEVICE, &plain, Move::Fail, "another volume, without copy allowed"},
-      {ERROR_ALREADY_EXISTS, &plain, Move::Fail, "not replaced"},
-      {ERROR_FILE_NOT_FOUND, &plain, Move::Fail, "the new file is gone"},
-      {ERROR_PATH_NOT_FOUND, &plain, Move::Fail, "the directory is gone"},
-      {ERROR_DISK_FULL, &plain, Move::Fail, "no room"},
+      {ERROR_SHARING_VIOLATION, &plain, Opened, Move::Retry, "held for a moment"},
+      {ERROR_LOCK_VIOLATION, &plain, Opened, Move::Retry, "part of it locked for a moment"},
+      {ERROR_ACCESS_DENIED, &plain, ERROR_SHARING_VIOLATION, Move::Retry,
+       "open elsewhere without sharing deletion: a scanner, an indexer"},
+      {ERROR_ACCESS_DENIED, &plain, Opened, Move::Retry,
+       "its holder has just let go, or the directory's denial: the short wait decides"},
+      {ERROR_ACCESS_DENIED, &plain, ERROR_ACCESS_DENIED, Move::Fail,
+       "its list does not let this user delete it: lasting, no wait (documented codes)"},
+      {ERROR_ACCESS_DENIED, &deletePending, ERROR_ACCESS_DENIED, Move::Retry,
+       "its deletion waits for a handle, which also denies opening it"},
+      {ERROR_ACCESS_DENIED, &gone, ERROR_FILE_NOT_FOUND, Move::Retry,
+       "gone meanwhile: the next try decides"},
+      {ERROR_ACCESS_DENIED, &readOnly, Opened, Move::Fail, "read-only (documented)"},
+      {ERROR_ACCESS_DENIED, &directory, Opened, Move::Fail, "a directory (documented)"},
+      {ERROR_NOT_SAME_DEVICE, &plain, Opened, Move::Fail, "another volume, without copy allowed"},
+      {ERROR_ALREADY_EXISTS, &plain, Opened, Move::Fail, "not replaced"},
+      {ERROR_FILE_NOT_FOUND, &plain, Opened, Move::Fail, "the new file is gone"},
+      {ERROR_PATH_NOT_FOUND, &plain, Opened, Move::Fail, "the directory is gone"},
+      {ERROR_DISK_FULL, &plain, Opened, Move::Fail, "no room"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(MoveAfter(row.error, *row.target), row.expected) << row.error << ": " << row.why;
+    EXPECT_EQ(MoveAfter(row.error, *row.target, row.deleteOpen), row.expected)
+        << row.error << ": " << row.why;
+  }
+}
+
+TEST(ReplacementDecisions, MakingTheTemporaryFile) {
+  const Row<NewFileCreate> rows[] = {
+      {ERROR_ACCESS_DENIED, NewFileCreate::AskForLess,
+       "the right to delete it or to change its list refused (an OWNER RIGHTS entry, a share "
+       "with Change), or a directory that takes no file: each ask in turn"},
+      {ERROR_FILE_EXISTS, NewFileCreate::NameTaken, "CREATE_NEW of a name that exists (documented)"},
+      {ERROR_ALREADY_EXISTS, NewFileCreate::NameTaken, "as some redirectors answer"},
+      {ERROR_SHARING_VIOLATION, NewFileCreate::Fail, "not asking for less: a holder"},
+      {ERROR_PATH_NOT_FOUND, NewFileCreate::Fail, "the directory is gone"},
+      {ERROR_DISK_FULL, NewFileCreate::Fail, "no room"},
+      {ERROR_INVALID_NAME, NewFileCreate::Fail, "a name the volume does not take"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CreateNewAfter(row.error), row.expected) << row.error << ": " << row.why;
+  }
+}
+
+TEST(ReplacementDecisions, WhetherAStreamOpenedByNameIsTheHeldFiles) {
+  BY_HANDLE_FILE_INFORMATION held{};
+  held.dwVolumeSerialNumber = 0x1234;
+  held.nFileIndexHigh = 7;
+  held.nFileIndexLow = 42;
+  held.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+  const struct {
+    const char* what;
+    DWORD volume, indexHigh, indexLow, attributes;
+    StreamHolder expected;
+  } rows[] = {
+      {"the held file's stream", 0x1234, 7, 42, FILE_ATTRIBUTE_ARCHIVE, StreamHolder::HeldFile},
+      {"the same file, whatever its attributes say", 0x1234, 7, 42, FILE_ATTRIBUTE_HIDDEN,
+       StreamHolder::HeldFile},
+      {"another file at the name", 0x1234, 7, 43, FILE_ATTRIBUTE_ARCHIVE, StreamHolder::Other},
+      {"another file, high half of the index", 0x1234, 8, 42, FILE_ATTRIBUTE_ARCHIVE,
+       StreamHolder::Other},
+      {"the same index on another volume", 0x4321, 7, 42, FILE_ATTRIBUTE_ARCHIVE,
+       StreamHolder::Other},
+  };
+  for (const auto& row : rows) {
+    BY_HANDLE_FILE_INFORMATION stream{};
+    stream.dwVolumeSerialNumber = row.volume;
+    stream.nFileIndexHigh = row.indexHigh;
+    stream.nFileIndexLow = row.indexLow;
+    stream.dwFileAttributes = row.attributes;
+    EXPECT_EQ(StreamHolderOf(held, stream), row.expected) << row.what;
   }
 }
 
@@ -172,9 +229,13 @@ const SID* const Me = Sid(L"S-1-5-21-1-2-3-1001");
 const SID* const Colleague = Sid(L"S-1-5-21-1-2-3-1002");
 // A group the colleague may be in: who is, no list says.
 const SID* const Staff = Sid(L"S-1-5-21-1-2-3-2001");
+// In Everyone, but neither in Users nor in Authenticated Users.
+const SID* const AnonymousLogon = Sid(L"S-1-5-7");
+const SID* const Guests = Sid(L"S-1-5-32-546");
 constexpr std::uint32_t Read = FILE_GENERIC_READ;
 constexpr std::uint32_t Write = FILE_GENERIC_WRITE;
 constexpr std::uint32_t All = FILE_ALL_ACCESS;
+constexpr std::uint32_t Modify = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 
 AccessEntry Allow(const SID* who, std::uint32_t rights) { return {true, who, rights}; }
 AccessEntry Deny(const SID* who, std::uint32_t rights) { return {false, who, rights}; }
@@ -235,6 +296,44 @@ TEST(ReplacementDecisions, WhetherTheInheritedListGivesMoreAccess) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(GivesMoreAccess(row.inherited, row.old), row.more) << row.what;
+  }
+}
+
+// The user who runs the installer is named by the new file's inherited
+// list as its creator (CREATOR OWNER): what only that user gains is no
+// one else's. And a trustee outside Users gains what the old list gave
+// only to Users.
+TEST(ReplacementDecisions, WhoGainsByTheInheritedList) {
+  const struct {
+    const char* what;
+    AccessList inherited;
+    AccessList old;
+    const SID* runner;
+    bool more;
+  } rows[] = {
+      {"another's full control becoming the runner's (a share with Change, CREATOR OWNER)",
+       List({Allow(Me, All)}), List({Allow(Colleague, All)}), Me, false},
+      {"the same, with the runner unknown", List({Allow(Me, All)}), List({Allow(Colleague, All)}),
+       nullptr, true},
+      {"the same, for a colleague who is not the runner", List({Allow(Me, All)}),
+       List({Allow(Colleague, All)}), Colleague, true},
+      {"the runner and a colleague gain", List({Allow(Me, All), Allow(Colleague, All)}),
+       List({Allow(Colleague, Read)}), Me, true},
+      {"only the runner was denied before", List({Allow(Users, Modify)}),
+       List({Deny(Me, Write), Allow(Users, Modify)}), Me, false},
+      {"a colleague was denied before", List({Allow(Users, Modify)}),
+       List({Deny(Colleague, Write), Allow(Users, Modify)}), Me, true},
+      {"ANONYMOUS LOGON may modify what Users could", List({Allow(AnonymousLogon, Modify)}),
+       List({Allow(Users, Modify)}), Me, true},
+      {"Guests may modify what Users could", List({Allow(Guests, Modify)}),
+       List({Allow(Users, Modify)}), Me, true},
+      {"Guests inherit what Guests had", List({Allow(Guests, Read), Allow(Users, Modify)}),
+       List({Allow(Users, Modify), Allow(Guests, Read)}), Me, false},
+      {"Users inherit what Users had, the runner more", List({Allow(Me, All), Allow(Users, Modify)}),
+       List({Allow(Users, Modify)}), Me, false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(GivesMoreAccess(row.inherited, row.old, row.runner), row.more) << row.what;
   }
 }
 
