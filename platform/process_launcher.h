@@ -17,10 +17,10 @@ class ProcessLauncher {
   // spaces) as a process of its own, in a new maximized and activated
   // window, in this process's current directory, and returns at once:
   // nobody waits for it, reads its status or captures its output. The
-  // program is found on the search path alone (on Windows its absolute
-  // PATH directories, never the exe's folder or the current directory,
-  // as "<program>.exe", started by its full name); a missing one fails
-  // with the platform's error for a missing file.
+  // program is found in the absolute directories of PATH alone (never
+  // the exe's folder, the current directory, or an empty or relative
+  // entry; on Windows as "<program>.exe") and started by its full name; a
+  // missing one fails with the platform's error for a missing file.
   virtual Error StartMaximized(std::string_view commandLine) = 0;
   // The directory a started process starts in: the current one (empty if
   // the system cannot say).
