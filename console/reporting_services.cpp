@@ -11,7 +11,9 @@ Error ReportingFileSystem::Replace(WritableFile& file, const std::string& from,
 
 Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
-  report_.Line("Started " + std::string(commandLine) + " in " + launcher_.WorkingDirectory());
+  const Result<std::string> directory = launcher_.WorkingDirectory();
+  report_.Line("Started " + std::string(commandLine) + " in " +
+               (directory.error ? "the current directory" : directory.value));
   return {};
 }
 

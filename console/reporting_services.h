@@ -34,7 +34,8 @@ class ReportingLauncher final : public ProcessLauncher {
       : launcher_(launcher), report_(report) {}
 
   Error StartMaximized(std::string_view commandLine) override;
-  std::string WorkingDirectory() override { return launcher_.WorkingDirectory(); }
+  Result<std::string> WorkingDirectory() override { return launcher_.WorkingDirectory(); }
+  bool StartsRealProcesses() const override { return launcher_.StartsRealProcesses(); }
 
  private:
   ProcessLauncher& launcher_;

@@ -41,13 +41,22 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                               Quoted(ToolboxDirectoryOf(settings));
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
+  const std::string howToBuild =
+      std::string("To build the toolbox, run \"") + BuildCommand +
+      "\" in the Halvex directory from a Developer Command Prompt, or start the installer from "
+      "that directory.";
+  if (outcome.cause == FailureCause::NoWorkingDirectory) {
+    // The system's error is the reason, said in the same sentence.
+    return {
+        written + ", but the build could not be started: " +
+            PlatformSentence(Error(outcome.error).Doing("the current directory could not be read")),
+        howToBuild};
+  }
   if (outcome.cause == FailureCause::NoMakefile) {
     return {written + ", but the build was not started: it runs in " +
                 (runsIn.empty() ? "the current directory" : runsIn) + ", which holds no " +
                 BuildMakefileName + ".",
-            std::string("To build the toolbox, run \"") + BuildCommand +
-                "\" in the Halvex directory from a Developer Command Prompt, or start the "
-                "installer from that directory."};
+            howToBuild};
   }
   return {written + ", but the build could not be started" +
               (runsIn.empty() ? "" : " in " + runsIn) + ".",
@@ -88,6 +97,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
   const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
   switch (outcome.cause) {
     case FailureCause::NoMakefile:
+    case FailureCause::NoWorkingDirectory:
     case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
     case FailureCause::LockHeld:
       return {"Another installation into " + Quoted(settings.HalvexDir) +

@@ -139,11 +139,18 @@ Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(Bu
 
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
   InstallOutcome outcome{InstallStep::Build, {}};
-  outcome.buildDirectory = launcher.WorkingDirectory();
-  const std::string& directory = outcome.buildDirectory;
-  if (!directory.empty()) {
+  if (launcher.StartsRealProcesses()) {
+    Result<std::string> workingDirectory = launcher.WorkingDirectory();
+    if (workingDirectory.error) {
+      outcome.cause = FailureCause::NoWorkingDirectory;
+      outcome.error =
+          std::move(workingDirectory.error).Doing("The current directory could not be read");
+      return outcome;
+    }
+    outcome.buildDirectory = std::move(workingDirectory.value);
+    const std::string& directory = outcome.buildDirectory;
     // "C:\" already ends with its separator.
-    const std::string makefile = directory.back() == PathSeparator
+    const std::string makefile = !directory.empty() && directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
     if (files.KindOf(makefile) != PathKind::File) {

@@ -4,6 +4,8 @@ namespace halvex {
 
 Error NoLauncher::StartMaximized(std::string_view) { return {}; }
 
-std::string NoLauncher::WorkingDirectory() { return {}; }
+Result<std::string> NoLauncher::WorkingDirectory() {
+  return {{}, Error::Refusal("No build is started, so it runs nowhere.")};
+}
 
 }  // namespace halvex

@@ -98,9 +98,19 @@ class PosixProcessLauncher final : public ProcessLauncher {
     return {};
   }
 
-  std::string WorkingDirectory() override {
+  // getcwd fails for a directory whose name is longer than PATH_MAX (no
+  // path of it could be used to look in it either), and for one removed
+  // or made unreadable above it. A name that does not fit the PATH_MAX
+  // buffer is reported as glibc's fallback reports it, ERANGE; said as the
+  // name too long that it is.
+  Result<std::string> WorkingDirectory() override {
     char directory[PATH_MAX];
-    return getcwd(directory, sizeof directory) ? directory : "";
+    if (!getcwd(directory, sizeof directory)) {
+      return {{},
+              SystemError("getcwd",
+                          static_cast<std::uint32_t>(errno == ERANGE ? ENAMETOOLONG : errno))};
+    }
+    return {directory, {}};
   }
 };
 

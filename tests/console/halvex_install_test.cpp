@@ -215,6 +215,33 @@ TEST_F(HalvexInstallProgram, InstallWritesBothFilesAndStartsTheBuildInItsWorking
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+#ifndef _WIN32
+// Started in a directory too deep for the system to name (getcwd fails),
+// it writes both files and says that the build could not start, and why:
+// exit 3, nothing started there unchecked.
+TEST_F(HalvexInstallProgram, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
+  const std::string toolbox = work / ToolboxDir;
+  ChildRun run = Program({"--scilab-dir", ScilabDir, "--halvex-dir", toolbox}, Nmake::OnSearchPath);
+  run.workingDirectory = ".";
+  ChildResult result;
+  {
+    const TooDeepCurrentDirectory deep(work.Path(), {"Makefile.mak"});
+    result = RunToEnd(run);
+  }
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output,
+            Lines({"Wrote " + toolbox + "/Path.incl", "Wrote " + toolbox + "/halvex.sce"}));
+  EXPECT_EQ(
+      result.errors,
+      Lines({"halvex-install: Path.incl and halvex.sce were written in the Halvex directory \"" +
+             toolbox + "\", but the build could not be started: " +
+             PlatformLine("the current directory could not be read", ENAMETOOLONG) +
+             " To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
+             "from a Developer Command Prompt, or start the installer from that directory."}));
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+#endif
+
 // The directory as stderr shows it: as typed, but for what would not show
 // as itself (natively, bytes that are not UTF-8 as \xNN, never raw).
 TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) {

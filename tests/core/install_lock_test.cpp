@@ -105,7 +105,8 @@ class CountingLauncher final : public ProcessLauncher {
     ++starts;
     return {};
   }
-  std::string WorkingDirectory() override { return {}; }
+  Result<std::string> WorkingDirectory() override { return {}; }
+  bool StartsRealProcesses() const override { return false; }
   int starts = 0;
 };
 
