@@ -75,6 +75,7 @@ const char* ObstacleWords(LockObstacle obstacle) {
     case LockObstacle::SpecialFile: return "a device or other special file";
     case LockObstacle::ReadOnlyFile: return "a read-only file";
     case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::NotWritable: return "a file that this user may not write";
     case LockObstacle::None: break;
   }
   return "something else";
@@ -102,11 +103,18 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
     case FailureCause::LockHeld:
       return {"Another installation into " + Quoted(settings.HalvexDir) +
               " is running; try again when it has finished. " + NothingWritten};
-    case FailureCause::LockInTheWay:
+    case FailureCause::LockInTheWay: {
+      // Another user's, in a directory with the sticky bit, only its owner
+      // (or the directory's) may move: the most this run can do is say
+      // whose it is.
+      const std::string& owner = outcome.lockOwner;
       return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
+              (owner.empty() ? "" : " that belongs to another user (" + ShownText(owner) + ")") +
               ", where the installer keeps the lock file that stops two installations at once; "
-              "it was left as it is. Move or rename it, then install again. " +
+              "it was left as it is. Move or rename it" +
+              (owner.empty() ? "" : ", or ask its owner to") + ", then install again. " +
               NothingWritten};
+    }
     case FailureCause::LinkRefused:
       return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
     default: break;

@@ -33,6 +33,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
     case LockStatus::InTheWay:
       outcome.cause = FailureCause::LockInTheWay;
       outcome.lockObstacle = lock.Obstacle();
+      outcome.lockOwner = lock.ObstacleOwner();
       outcome.error = Error::Refusal("Something else has the lock file's name.");
       return outcome;
     case LockStatus::Failed: break;

@@ -66,6 +66,7 @@ struct [[nodiscard]] InstallOutcome {
   // What the cause names, each where it has one.
   UnfollowedLink link;
   LockObstacle lockObstacle = LockObstacle::None;
+  std::string lockOwner;  // another user's, who owns what has the lock's name, or ""
   std::string lockPath;
   std::string writtenTo;       // the file a link led the failed file's bytes to, or ""
   std::string buildDirectory;  // where the build runs, "" where it was not learnt

@@ -66,6 +66,34 @@ bool ModeFromDefaultAcl(std::string_view defaults, mode_t requested, mode_t& mod
   return true;
 }
 
+bool LockAclFor(std::string_view directory, std::string& lock) {
+  if (!Readable(directory)) return false;
+  const int mask = PermissionsOf(directory, MaskTag);
+  constexpr unsigned Write = 2, ReadWrite = 6;
+  lock.assign(directory);
+  unsigned lockMask = 0;
+  for (std::size_t at = HeaderSize; at < lock.size(); at += EntrySize) {
+    const unsigned tag = LittleEndian(lock, at, 2);
+    if (tag == MaskTag) continue;
+    unsigned permissions = LittleEndian(lock, at + 2, 2);
+    // The owner and everyone else are not within the mask.
+    if (tag != UserObjectTag && tag != OtherTag && mask >= 0) {
+      permissions &= static_cast<unsigned>(mask);
+    }
+    const unsigned given = (permissions & Write) ? ReadWrite : 0;
+    if (tag != UserObjectTag && tag != OtherTag) lockMask |= given;
+    lock[at + 2] = static_cast<char>(given);
+    lock[at + 3] = 0;
+  }
+  for (std::size_t at = HeaderSize; at < lock.size(); at += EntrySize) {
+    if (LittleEndian(lock, at, 2) == MaskTag) {
+      lock[at + 2] = static_cast<char>(lockMask);
+      lock[at + 3] = 0;
+    }
+  }
+  return true;
+}
+
 mode_t ModeWithoutAccessAcl(mode_t mode, std::string_view acl) {
   const mode_t withoutGroup = mode & ~static_cast<mode_t>(070);
   if (!Readable(acl)) return withoutGroup;

@@ -36,4 +36,10 @@ bool AclForAnotherGroup(std::string& acl);
 // a value that cannot be read.
 bool ModeFromDefaultAcl(std::string_view defaults, mode_t requested, mode_t& mode);
 
+// The access ACL of a lock file in a directory whose access ACL is
+// `directory`: read and write for each entry that may write the directory
+// (within the mask), nothing for the others, and a mask of what is left.
+// False for a value that cannot be read.
+bool LockAclFor(std::string_view directory, std::string& lock);
+
 }  // namespace halvex

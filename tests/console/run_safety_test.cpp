@@ -133,7 +133,8 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
 
 // A run killed while it writes leaves its lock file behind (POSIX); made
 // under a umask that lets nobody else read it, it still keeps no other
-// user out who may write the directory. Its temporary file goes with the
+// user out who may write the directory (as they could when it was made:
+// the lock file is made for those, and them alone). Its temporary file goes with the
 // next run that can open it to lock it; one that user cannot even open
 // cannot be told from a live run's, and stays: on POSIX every temporary
 // file is made 0600, so that nobody else can open it while it is written,
@@ -144,6 +145,9 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
     ScratchDirectory place;
     const std::string directory = place / "toolbox";
     MakeDirectory(directory);
+#ifndef _WIN32
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+#endif
     {
 #ifndef _WIN32
       const mode_t previous = umask(mask);  // the started run's
@@ -157,7 +161,6 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
     }
     const Names left = DirectoryEntries(directory);
 #ifndef _WIN32
-    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
     const bool unreadable = geteuid() == 0;
 #else
     const bool unreadable = false;
