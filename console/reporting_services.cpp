@@ -1,11 +1,13 @@
 #include "reporting_services.h"
 
+#include "shown_text.h"
+
 namespace halvex::console {
 
 Error ReportingFileSystem::Replace(WritableFile& file, const std::string& from,
                                    const std::string& to) {
   if (Error error = ForwardingFileSystem::Replace(file, from, to)) return error;
-  report_.Line("Wrote " + to);
+  report_.Line("Wrote " + ShownText(to));
   return {};
 }
 
@@ -13,7 +15,7 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
   const Result<std::string> directory = launcher_.WorkingDirectory();
   report_.Line("Started " + std::string(commandLine) + " in " +
-               (directory.error ? "the current directory" : directory.value));
+               (directory.error ? "the current directory" : ShownText(directory.value)));
   return {};
 }
 

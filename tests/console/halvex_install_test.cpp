@@ -242,6 +242,51 @@ TEST_F(HalvexInstallProgram, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotSt
 }
 #endif
 
+// Standard output shows the texts it prints as standard error does: a
+// bidirectional override, a C1 control (CSI), DEL and, natively, a byte
+// that is not UTF-8 in the toolbox directory's name, and, natively, ESC,
+// CR and LF in the directory that a link leads Path.incl to and in the
+// current directory, each by its name. Raw, they would reverse the line,
+// move the terminal, or forge a second "Started" line.
+TEST_F(HalvexInstallProgram, TextsOnStandardOutputShowByNameAsOnStandardError) {
+  const std::string odd =
+      "halvex \xE2\x80\xAE"
+      "ecs.xevlah \xC2\x9B"
+      "2J \x7F";
+  const std::string oddShown = "halvex [U+202E]ecs.xevlah [U+009B]2J [U+007F]";
+#ifdef _WIN32
+  const std::string toolbox = odd, toolboxShown = oddShown;
+  const std::string building = work.Path(), buildingShown = work.Path();
+  const std::string pathInclShown = toolboxShown + Separator + "Path.incl";
+#else
+  const std::string toolbox = work / (odd + "\xFF"), toolboxShown = work / (oddShown + "\\xFF");
+  const std::string forged = "\x1B[2J\r\nStarted nmake /f Makefile.mak in /srv/real";
+  const std::string forgedShown =
+      "[U+001B][2J[U+000D][U+000A]Started nmake /f Makefile.mak in /srv/real";
+  const std::string building = work / ("build" + forged),
+                    buildingShown = work / ("build" + forgedShown);
+  MakeDirectory(building);
+  WriteFileBytes(building + "/Makefile.mak", "");
+  const std::string shared = work / ("shared" + forged);
+  MakeDirectory(shared);
+  const std::string pathInclShown = work / ("shared" + forgedShown + "/Path.incl");
+#endif
+  MakeDirectory(work / toolbox);
+#ifndef _WIN32
+  ASSERT_EQ(symlink((shared + "/Path.incl").c_str(), (toolbox + "/Path.incl").c_str()), 0);
+#endif
+  ChildRun run = Program({"--scilab-dir", ScilabDir, "--halvex-dir", toolbox}, Nmake::OnSearchPath);
+  run.workingDirectory = building;
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.output,
+            Lines({"Wrote " + pathInclShown, "Wrote " + toolboxShown + Separator + "halvex.sce",
+                   "Started nmake /f Makefile.mak in " + buildingShown}));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(WaitForNmakeLog(), "");
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
 // The directory as stderr shows it: as typed, but for what would not show
 // as itself (natively, bytes that are not UTF-8 as \xNN, never raw).
 TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) {
