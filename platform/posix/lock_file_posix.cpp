@@ -74,13 +74,22 @@ bool GiveAccess(int fd, const LockAccess& access) {
       (void)fchown(fd, static_cast<uid_t>(-1), access.group);
     }
   }
+  // Not the directory's group after all (this user is not in it): the
+  // group the file has gets no more than everyone else, who may write the
+  // directory or not; and where the list cannot be set, the group bits
+  // (its mask) become the owning group's entry alone.
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return false;
+  const bool groupGiven = access.group == static_cast<gid_t>(-1) || made.st_gid == access.group;
+  mode_t mode = groupGiven ? access.mode : NarrowedForAnotherGroup(access.mode);
 #ifdef __linux__
-  if (!access.acl.empty() &&
-      fsetxattr(fd, AccessAclAttribute, access.acl.data(), access.acl.size(), 0) == 0) {
-    return true;
+  std::string acl = access.acl;
+  if (!acl.empty() && (groupGiven || AclForAnotherGroup(acl))) {
+    if (fsetxattr(fd, AccessAclAttribute, acl.data(), acl.size(), 0) == 0) return true;
+    mode = ModeWithoutAccessAcl(mode, acl);
   }
 #endif
-  return fchmod(fd, access.mode) == 0;
+  return fchmod(fd, mode) == 0;
 }
 
 LockAttempt Failed(const std::string& path, int error) {

@@ -149,34 +149,42 @@ constexpr unsigned Nobody = 65534;  // and nogroup
 // install there again on their own.
 TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
   const bool root = geteuid() == 0;
+  const unsigned self = geteuid();
+  constexpr unsigned Secret = 4343;  // a group nobody is not in
   const struct {
     const char* what;
     mode_t directoryMode;
-    bool nobodysDirectory;     // owned by nobody:nogroup (as root only)
-    std::string directoryAcl;  // setfacl -m entries, or none
-    std::string access;        // getfacl of the lock file
-    bool nobodysLock;
+    unsigned directoryOwner, directoryGroup;  // other than this user's: as root only
+    std::string directoryAcl;                 // setfacl -m entries, or none
+    bool byNobody;                            // the run is nobody's (as root only)
+    std::string access;                       // getfacl of the lock file
+    unsigned lockOwner, lockGroup;
   } cases[] = {
-      {"only its owner may write it", 0755, false, "", "user::rw-\ngroup::---\nother::---\n\n",
-       false},
-      {"its group may write it", 0775, true, "", "user::rw-\ngroup::rw-\nother::---\n\n", true},
-      {"anyone may write it, sticky", 01777, false, "", "user::rw-\ngroup::rw-\nother::rw-\n\n",
-       false},
-      {"its group may only read it", 0750, true, "", "user::rw-\ngroup::---\nother::---\n\n", true},
-      {"a list names who may write it", 0755, false, "u:4242:rwx,g:4343:rx,g::rwx,m::rwx",
-       "user::rw-\nuser:4242:rw-\ngroup::rw-\ngroup:4343:---\nmask::rw-\nother::---\n\n", false},
-      {"a list whose mask takes the write away", 0755, false, "u:4242:rwx,m::rx",
-       "user::rw-\nuser:4242:---\ngroup::---\nmask::---\nother::---\n\n", false},
+      {"only its owner may write it", 0755, self, self, "", false,
+       "user::rw-\ngroup::---\nother::---\n\n", self, self},
+      {"its group may write it", 0775, Nobody, Nobody, "", false,
+       "user::rw-\ngroup::rw-\nother::---\n\n", Nobody, Nobody},
+      {"anyone may write it, sticky", 01777, self, self, "", false,
+       "user::rw-\ngroup::rw-\nother::rw-\n\n", self, self},
+      {"its group may only read it", 0750, Nobody, Nobody, "", false,
+       "user::rw-\ngroup::---\nother::---\n\n", Nobody, self},
+      {"a list names who may write it", 0755, self, self, "u:4242:rwx,g:4343:rx,g::rwx,m::rwx",
+       false, "user::rw-\nuser:4242:rw-\ngroup::rw-\ngroup:4343:---\nmask::rw-\nother::---\n\n",
+       self, self},
+      {"a list whose mask takes the write away", 0755, self, self, "u:4242:rwx,m::rx", false,
+       "user::rw-\nuser:4242:---\ngroup::---\nmask::---\nother::---\n\n", self, self},
+      // The lock file cannot be given the directory's group: its own
+      // group, which may not write the directory, gets nothing.
+      {"a list names the user, who is not in its group", 0775, self, Secret, "u:65534:rwx", true,
+       "user::rw-\nuser:65534:rw-\ngroup::---\nmask::rw-\nother::---\n\n", Nobody, Nobody},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.nobodysDirectory && !root) continue;
+    if (!root && (c.byNobody || c.directoryOwner != self || c.directoryGroup != self)) continue;
     ScratchDirectory directory;
     const std::string toolbox = directory / "toolbox";
     testing::MakeDirectory(toolbox);
-    if (c.nobodysDirectory) {
-      ASSERT_EQ(chown(toolbox.c_str(), Nobody, Nobody), 0);
-    }
+    ASSERT_EQ(chown(toolbox.c_str(), c.directoryOwner, c.directoryGroup), 0);
     ASSERT_EQ(chmod(toolbox.c_str(), c.directoryMode), 0);
     if (!c.directoryAcl.empty() &&
         std::system(
@@ -184,20 +192,18 @@ TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
       GTEST_SKIP() << "setfacl could not set an access list here (is the acl package there?)";
     }
     const std::string lock = toolbox + "/halvex-setup.lock";
-    const mode_t previous = umask(0);  // the mode given must not be the umask's
-    {
+    const auto take = [&] {
+      const mode_t previous = umask(0);  // the mode given must not be the umask's
       const LockAttempt taken = SystemLockFiles().TryLock(lock);
       umask(previous);
-      ASSERT_EQ(taken.status, LockStatus::Taken) << taken.error.Message();
-    }
+      return taken.status == LockStatus::Taken ? std::string("taken") : taken.error.Message();
+    };
+    EXPECT_EQ(c.byNobody ? testing::InChildAs(Nobody, Nobody, take) : take(), "taken");
     EXPECT_EQ(AccessText(lock), c.access);
     struct stat info {};
     ASSERT_EQ(stat(lock.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, c.nobodysLock ? Nobody : geteuid());
-    // The group's, where the group may write the directory.
-    if (c.nobodysDirectory && (c.directoryMode & S_IWGRP)) {
-      EXPECT_EQ(info.st_gid, Nobody);
-    }
+    EXPECT_EQ(info.st_uid, c.lockOwner);
+    EXPECT_EQ(info.st_gid, c.lockGroup);
   }
 }
 
