@@ -242,36 +242,38 @@ TEST_F(HalvexInstallProgram, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotSt
 }
 #endif
 
-// Standard output shows the texts it prints as standard error does: a
-// bidirectional override, a C1 control (CSI), DEL and, natively, a byte
-// that is not UTF-8 in the toolbox directory's name, and, natively, ESC,
-// CR and LF in the directory that a link leads Path.incl to and in the
-// current directory, each by its name. Raw, they would reverse the line,
-// move the terminal, or forge a second "Started" line.
+// Standard output shows the texts it prints as standard error does, each
+// by its name: in the current directory a bidirectional override and a
+// C1 control (CSI), and natively ESC, CR and LF; in the toolbox
+// directory, whose name both files hold, DEL, and natively the override
+// and a byte that is not UTF-8; natively also ESC, CR and LF in the
+// directory that a link leads Path.incl to. Raw, they would reverse the
+// line, move the terminal, or forge a second "Started" line.
 TEST_F(HalvexInstallProgram, TextsOnStandardOutputShowByNameAsOnStandardError) {
-  const std::string odd =
-      "halvex \xE2\x80\xAE"
+  const std::string bidi =
+      " \xE2\x80\xAE"
       "ecs.xevlah \xC2\x9B"
-      "2J \x7F";
-  const std::string oddShown = "halvex [U+202E]ecs.xevlah [U+009B]2J [U+007F]";
+      "2J";
+  const std::string bidiShown = " [U+202E]ecs.xevlah [U+009B]2J";
 #ifdef _WIN32
-  const std::string toolbox = odd, toolboxShown = oddShown;
-  const std::string building = work.Path(), buildingShown = work.Path();
+  const std::string forged, forgedShown;
+  const std::string toolbox = work / "halvex \x7F", toolboxShown = work / "halvex [U+007F]";
   const std::string pathInclShown = toolboxShown + Separator + "Path.incl";
 #else
-  const std::string toolbox = work / (odd + "\xFF"), toolboxShown = work / (oddShown + "\\xFF");
   const std::string forged = "\x1B[2J\r\nStarted nmake /f Makefile.mak in /srv/real";
   const std::string forgedShown =
       "[U+001B][2J[U+000D][U+000A]Started nmake /f Makefile.mak in /srv/real";
-  const std::string building = work / ("build" + forged),
-                    buildingShown = work / ("build" + forgedShown);
-  MakeDirectory(building);
-  WriteFileBytes(building + "/Makefile.mak", "");
+  const std::string toolbox = work / ("halvex" + bidi + " \x7F\xFF"),
+                    toolboxShown = work / ("halvex" + bidiShown + " [U+007F]\\xFF");
   const std::string shared = work / ("shared" + forged);
   MakeDirectory(shared);
   const std::string pathInclShown = work / ("shared" + forgedShown + "/Path.incl");
 #endif
-  MakeDirectory(work / toolbox);
+  const std::string building = work / ("build" + bidi + forged),
+                    buildingShown = work / ("build" + bidiShown + forgedShown);
+  MakeDirectory(building);
+  WriteFileBytes(building + Separator + "Makefile.mak", "");
+  MakeDirectory(toolbox);
 #ifndef _WIN32
   ASSERT_EQ(symlink((shared + "/Path.incl").c_str(), (toolbox + "/Path.incl").c_str()), 0);
 #endif
