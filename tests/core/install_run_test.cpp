@@ -271,6 +271,43 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
   }
 }
 
+// A launcher whose system cannot give the current directory (Windows'
+// GetCurrentDirectoryW fails only where Wine cannot make it fail): it
+// counts what it is asked to start.
+class NoCurrentDirectoryLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override {
+    ++starts;
+    return {};
+  }
+  Result<std::string> WorkingDirectory() override {
+    return {{}, SystemError("the system's call", testing::NameTooLongError)};
+  }
+  int starts = 0;
+};
+
+// A current directory that cannot be read is a build that could not
+// start, as the launcher's own failure says, on both platforms.
+TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
+  NoCurrentDirectoryLauncher unreadable;
+  const InstallSettings settings{"C:\\s", toolbox.Path()};
+  const InstallOutcome outcome =
+      RunInstall(settings, InstallServices{SystemFileSystem(), unreadable});
+  EXPECT_EQ(unreadable.starts, 0);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome.step, InstallStep::Build);
+  EXPECT_EQ(outcome.cause, FailureCause::NoWorkingDirectory);
+  EXPECT_EQ(outcome.buildDirectory, "");
+  EXPECT_EQ(FailureMessage(outcome, settings),
+            (std::vector<std::string>{
+                "Path.incl and halvex.sce were written in the Halvex directory \"" +
+                    toolbox.Path() + "\", but the build could not be started: " +
+                    testing::PlatformLine("the current directory could not be read",
+                                          testing::NameTooLongError),
+                "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
+                "from a Developer Command Prompt, or start the installer from that directory."}));
+}
+
 #ifndef _WIN32
 // The system's launcher, as far as where it starts: a start is only
 // counted, so that a build started unchecked shows at once.
