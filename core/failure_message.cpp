@@ -109,7 +109,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
       // whose it is.
       const std::string& owner = outcome.lockOwner;
       return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
-              (owner.empty() ? "" : " that belongs to another user (" + ShownText(owner) + ")") +
+              (owner.empty() ? "" : ", owned by another user (" + ShownText(owner) + ")") +
               ", where the installer keeps the lock file that stops two installations at once; "
               "it was left as it is. Move or rename it" +
               (owner.empty() ? "" : ", or ask its owner to") + ", then install again. " +

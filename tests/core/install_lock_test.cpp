@@ -354,7 +354,7 @@ TEST_F(DirectoryLock, AnotherUsersThingAtTheLockFilesNameIsNamedAtOnceWithItsOwn
              JoinedLine(FailureMessage(outcome, settings));
     });
     EXPECT_EQ(told, "\"" + lock + "\" is " + c.what +
-                        " that belongs to another user (root), where the installer keeps the lock "
+                        ", owned by another user (root), where the installer keeps the lock "
                         "file that stops two installations at once; it was left as it is. Move or "
                         "rename it, or ask its owner to, then install again. Nothing was written.");
     EXPECT_EQ(DirectoryEntries(shared.Path()), Names{"halvex-setup.lock"});
