@@ -144,7 +144,8 @@ bool KeepExtendedAttributes(const std::string& target, int fd) {
 mode_t PlainCreateMode(const std::string& directory) {
   std::string defaults;
   mode_t mode = 0;
-  if (ReadAttribute(directory, DefaultAclAttribute, defaults) &&
+  // "/." so that a directory reached through a link is the one read.
+  if (ReadAttribute(directory + "/.", DefaultAclAttribute, defaults) &&
       ModeFromDefaultAcl(defaults, 0666, mode)) {
     return mode;
   }

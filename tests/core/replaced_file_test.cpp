@@ -315,22 +315,35 @@ TEST(ReplacedFile, FileWithoutAnAccessListGetsNoneFromTheDirectorysDefault) {
 // there: the list and the mode that a plain create gives (the umask plays
 // no part), although it was made 0600 and given its mode afterwards.
 TEST(ReplacedFile, NewFileInADirectoryWithADefaultListIsAsAnyNewFileThere) {
-  ScratchDirectory directory;
-  if (std::system(
-          ("setfacl -d -m 'u:4242:rw,g::r,o::-' '" + directory.Path() + "' 2>/dev/null").c_str()) !=
-      0) {
-    GTEST_SKIP() << "setfacl could not set a default list here (is the acl package there?)";
+  // Written by its name in the directory, or through a link to the file
+  // that goes through a link to the directory.
+  for (const bool throughLinks : {false, true}) {
+    SCOPED_TRACE(throughLinks ? "through a link to the directory" : "in the directory");
+    ScratchDirectory scratch;
+    const std::string directory = scratch / "shared";
+    testing::MakeDirectory(directory);
+    if (std::system(
+            ("setfacl -d -m 'u:4242:rw,g::r,o::-' '" + directory + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "setfacl could not set a default list here (is the acl package there?)";
+    }
+    const Umask mask(077);
+    const int plain =
+        open((directory + "/any new file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(plain, 0);
+    close(plain);
+    std::string path = directory + "/Path.incl";
+    if (throughLinks) {
+      ASSERT_EQ(symlink("shared", (scratch / "linked").c_str()), 0);
+      ASSERT_EQ(symlink("linked/Path.incl", (scratch / "Path.incl").c_str()), 0);
+      path = scratch / "Path.incl";
+    }
+    ASSERT_FALSE(WriteNewContent(path));
+    const std::string written = directory + "/Path.incl";
+    EXPECT_EQ(ReadFileBytes(written), "new\r\n");
+    EXPECT_EQ(AclText(written), AclText(directory + "/any new file"));
+    EXPECT_EQ(ModeOf(written), ModeOf(directory + "/any new file"));
+    EXPECT_EQ(AclText(written), "user::rw-\nuser:4242:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
   }
-  const Umask mask(077);
-  const int plain =
-      open((directory / "any new file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  ASSERT_GE(plain, 0);
-  close(plain);
-  const std::string path = directory / "Path.incl";
-  ASSERT_FALSE(WriteNewContent(path));
-  EXPECT_EQ(AclText(path), AclText(directory / "any new file"));
-  EXPECT_EQ(ModeOf(path), ModeOf(directory / "any new file"));
-  EXPECT_EQ(AclText(path), "user::rw-\nuser:4242:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
 }
 
 constexpr unsigned Nobody = 65534;  // with its own group, nogroup
