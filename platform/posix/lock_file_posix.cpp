@@ -175,16 +175,14 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
         return Failed(path, errno);
       }
       // One of this user's that lets in more than may install (0644, as
-      // runs made them before): narrowed, so that no reader can open it
+      // runs made them before): given what a run would make now (root's
+      // becomes the directory owner's), so that no reader can open it
       // from now on. (One who has it open already keeps it.) Only a file
       // that lets someone read it who may not write it can be one: no
       // run makes such a file now, so no other run pays for the look.
       const mode_t readers = seen.st_mode & 0044, writers = (seen.st_mode & 0022) << 1;
       if (seen.st_uid == geteuid() && (readers & ~writers) != 0) {
-        const LockAccess access = AccessFor(path);
-        if (access.acl.empty() && (seen.st_mode & 0777 & ~access.mode) != 0) {
-          (void)fchmod(fd.Get(), access.mode);
-        }
+        (void)GiveAccess(fd.Get(), AccessFor(path));
       }
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -209,26 +209,36 @@ TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
 
 // A reader who may not write the directory cannot hold every run out: he
 // cannot open the lock file at all, neither one a run made nor one an
-// older run left readable by all (0644), which the next run narrows.
+// older run left readable by all (0644), which the next run narrows. Made
+// or narrowed by root in another user's directory, it is that user's, who
+// takes it on their own.
 TEST(PosixLockFile, ReaderWhoMayNotWriteTheDirectoryCannotOpenIt) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can try it as a second user";
+  constexpr unsigned Reader = 4242;
   for (const bool leftWide : {false, true}) {
     SCOPED_TRACE(leftWide ? "left 0644 by an older run" : "made by a run");
     ScratchDirectory directory;
-    const std::string lock = directory / "halvex-setup.lock";
+    const std::string toolbox = directory / "toolbox";
+    testing::MakeDirectory(toolbox);
+    ASSERT_EQ(chown(toolbox.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(chmod(toolbox.c_str(), 0755), 0);
+    const std::string lock = toolbox + "/halvex-setup.lock";
     if (leftWide) {
       WriteFileBytes(lock, "");
       ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
     }
-    ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
     { ASSERT_EQ(SystemLockFiles().TryLock(lock).status, LockStatus::Taken); }
-    const std::string opened = testing::InChildAs(Nobody, Nobody, [&] {
+    const std::string opened = testing::InChildAs(Reader, Reader, [&] {
       const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd >= 0) close(fd);
       return std::string(fd >= 0 ? "opened" : std::strerror(errno));
     });
     EXPECT_EQ(opened, std::strerror(EACCES));
-    EXPECT_EQ(SystemLockFiles().TryLock(lock).status, LockStatus::Taken);
+    const std::string taken = testing::InChildAs(Nobody, Nobody, [&] {
+      return std::to_string(static_cast<int>(SystemLockFiles().TryLock(lock).status));
+    });
+    EXPECT_EQ(taken, std::to_string(static_cast<int>(LockStatus::Taken)));
+    EXPECT_EQ(AccessText(lock), "user::rw-\ngroup::---\nother::---\n\n");
   }
 }
 
