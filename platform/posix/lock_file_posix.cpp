@@ -64,9 +64,9 @@ LockAccess AccessFor(const std::string& lock) {
   return access;
 }
 
-// Gives the lock file just made, still 0600, its owner, group and access,
-// on its descriptor. Best effort for owner and group: where they cannot be
-// given, the file stays this process's own, and those it leaves out are
+// Gives a lock file (one just made, still 0600, or an older run's one
+// that lets in too many) its owner, group and access, on its descriptor. Best effort for owner and
+// group: where they cannot be given, the file stays this process's own, and those it leaves out are
 // told of it at once when they try.
 bool GiveAccess(int fd, const LockAccess& access) {
   if (access.owner != static_cast<uid_t>(-1) || access.group != static_cast<gid_t>(-1)) {
