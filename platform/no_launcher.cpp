@@ -8,4 +8,6 @@ Result<std::string> NoLauncher::WorkingDirectory() {
   return {{}, Error::Refusal("No build is started, so it runs nowhere.")};
 }
 
+bool NoLauncher::StartsRealProcesses() const { return false; }
+
 }  // namespace halvex

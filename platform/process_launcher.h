@@ -45,7 +45,7 @@ class NoLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override;
   Result<std::string> WorkingDirectory() override;
-  bool StartsRealProcesses() const override { return false; }
+  bool StartsRealProcesses() const override;
 };
 
 }  // namespace halvex
