@@ -59,9 +59,10 @@ std::vector<std::string> StartedOnItsOwnLines() {
 
 int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
   const CommandLine commandLine = ParseCommandLine(arguments);
-  // One encoding for the run's every line, from what its lines may show.
+  // One encoding for the run's every line, from what its lines may show
+  // (a current directory that cannot be read shows in none).
   ChooseFileEncoding({commandLine.settings.ScilabDir, commandLine.settings.HalvexDir,
-                      SystemProcessLauncher().WorkingDirectory(), commandLine.usageError});
+                      SystemProcessLauncher().WorkingDirectory().value, commandLine.usageError});
   // A double-click in Explorer installs nothing: the console would close
   // before anyone could read what was done. The help stays to be read.
   // Whatever else starts it without arguments (a script, a task, a

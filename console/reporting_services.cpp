@@ -1,17 +1,21 @@
 #include "reporting_services.h"
 
+#include "shown_text.h"
+
 namespace halvex::console {
 
 Error ReportingFileSystem::Replace(WritableFile& file, HeldDirectory& directory,
                                    const std::string& from, const std::string& to) {
   if (Error error = ForwardingFileSystem::Replace(file, directory, from, to)) return error;
-  report_.Line("Wrote " + directory.PathOf(to));
+  report_.Line("Wrote " + ShownText(directory.PathOf(to)));
   return {};
 }
 
 Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
-  report_.Line("Started " + std::string(commandLine) + " in " + launcher_.WorkingDirectory());
+  const Result<std::string> directory = launcher_.WorkingDirectory();
+  report_.Line("Started " + std::string(commandLine) + " in " +
+               (directory.error ? "the current directory" : ShownText(directory.value)));
   return {};
 }
 

@@ -11,6 +11,11 @@
 
 namespace halvex::console {
 
+// Every text from outside on these lines (a path, the current directory)
+// shows as on standard error (ShownText): a control, a bidirectional mark
+// or a byte that is not UTF-8 by its name, never as itself, so that no
+// line can forge another or move the terminal.
+
 // Another file system's services, telling the user of each file the moment
 // it is in place: a file gets its new content when the written temporary
 // is moved over it, so a "Wrote" line is printed only after that move
@@ -35,7 +40,8 @@ class ReportingLauncher final : public ProcessLauncher {
       : launcher_(launcher), report_(report) {}
 
   Error StartMaximized(std::string_view commandLine) override;
-  std::string WorkingDirectory() override { return launcher_.WorkingDirectory(); }
+  Result<std::string> WorkingDirectory() override { return launcher_.WorkingDirectory(); }
+  bool StartsRealProcesses() const override { return launcher_.StartsRealProcesses(); }
 
  private:
   ProcessLauncher& launcher_;

@@ -41,13 +41,22 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                               Quoted(ToolboxDirectoryOf(settings));
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
+  const std::string howToBuild =
+      std::string("To build the toolbox, run \"") + BuildCommand +
+      "\" in the Halvex directory from a Developer Command Prompt, or start the installer from "
+      "that directory.";
+  if (outcome.cause == FailureCause::NoWorkingDirectory) {
+    // The system's error is the reason, said in the same sentence.
+    return {
+        written + ", but the build could not be started: " +
+            PlatformSentence(Error(outcome.error).Doing("the current directory could not be read")),
+        howToBuild};
+  }
   if (outcome.cause == FailureCause::NoMakefile) {
     return {written + ", but the build was not started: it runs in " +
                 (runsIn.empty() ? "the current directory" : runsIn) + ", which holds no " +
                 BuildMakefileName + ".",
-            std::string("To build the toolbox, run \"") + BuildCommand +
-                "\" in the Halvex directory from a Developer Command Prompt, or start the "
-                "installer from that directory."};
+            howToBuild};
   }
   return {written + ", but the build could not be started" +
               (runsIn.empty() ? "" : " in " + runsIn) + ".",
@@ -66,6 +75,7 @@ const char* ObstacleWords(LockObstacle obstacle) {
     case LockObstacle::SpecialFile: return "a device or other special file";
     case LockObstacle::ReadOnlyFile: return "a read-only file";
     case LockObstacle::FileNotEmpty: return "a file that is not empty";
+    case LockObstacle::NotWritable: return "a file that this user may not write";
     case LockObstacle::None: break;
   }
   return "something else";
@@ -88,15 +98,23 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
   const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
   switch (outcome.cause) {
     case FailureCause::NoMakefile:
+    case FailureCause::NoWorkingDirectory:
     case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
     case FailureCause::LockHeld:
       return {"Another installation into " + Quoted(settings.HalvexDir) +
               " is running; try again when it has finished. " + NothingWritten};
-    case FailureCause::LockInTheWay:
+    case FailureCause::LockInTheWay: {
+      // Another user's, in a directory with the sticky bit, only its owner
+      // (or the directory's) may move: the most this run can do is say
+      // whose it is.
+      const std::string& owner = outcome.lockOwner;
       return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
+              (owner.empty() ? "" : ", owned by another user (" + ShownText(owner) + ")") +
               ", where the installer keeps the lock file that stops two installations at once; "
-              "it was left as it is. Move or rename it, then install again. " +
+              "it was left as it is. Move or rename it" +
+              (owner.empty() ? "" : ", or ask its owner to") + ", then install again. " +
               NothingWritten};
+    }
     case FailureCause::LinkRefused:
       return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
     default: break;

@@ -19,6 +19,11 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
          (seconds == 1 ? " second" : " seconds") + ")\xE2\x80\xA6";
 }
 
+std::string InstallLock::ObstacleOwner() const {
+  if (!attempt_.ownerName.empty()) return attempt_.ownerName;
+  return attempt_.ownerId.empty() ? std::string() : "user ID " + attempt_.ownerId;
+}
+
 InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
                          LockFiles& locks, LockWait* wait, Clock& clock)
     : path_(FilePathIn(directory, InstallLockName)), attempt_(LockAttempt::Held()) {

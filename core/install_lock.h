@@ -62,6 +62,9 @@ class InstallLock {
   const Error& Failure() const { return attempt_.error; }
   // What has the lock file's name when the status is InTheWay.
   LockObstacle Obstacle() const { return attempt_.obstacle; }
+  // Whose it is, when it belongs to another user: the account name, or
+  // "user ID <n>" for one without a name; "" otherwise.
+  std::string ObstacleOwner() const;
   // The LockWait ended the wait before the lock was free (the status is
   // then Held).
   bool Abandoned() const { return abandoned_; }

@@ -33,6 +33,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
     case LockStatus::InTheWay:
       outcome.cause = FailureCause::LockInTheWay;
       outcome.lockObstacle = lock.Obstacle();
+      outcome.lockOwner = lock.ObstacleOwner();
       outcome.error = Error::Refusal("Something else has the lock file's name.");
       return outcome;
     case LockStatus::Failed: break;
@@ -160,11 +161,18 @@ Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(Bu
 
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
   InstallOutcome outcome{InstallStep::Build, {}};
-  outcome.buildDirectory = launcher.WorkingDirectory();
-  const std::string& directory = outcome.buildDirectory;
-  if (!directory.empty()) {
+  if (launcher.StartsRealProcesses()) {
+    Result<std::string> workingDirectory = launcher.WorkingDirectory();
+    if (workingDirectory.error) {
+      outcome.cause = FailureCause::NoWorkingDirectory;
+      outcome.error =
+          std::move(workingDirectory.error).Doing("The current directory could not be read");
+      return outcome;
+    }
+    outcome.buildDirectory = std::move(workingDirectory.value);
+    const std::string& directory = outcome.buildDirectory;
     // "C:\" already ends with its separator.
-    const std::string makefile = directory.back() == PathSeparator
+    const std::string makefile = !directory.empty() && directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
     if (files.KindOf(makefile) != PathKind::File) {

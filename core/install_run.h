@@ -45,7 +45,10 @@ enum class FailureCause {
   LockFailed,        // the lock file `lockPath` could not be made or opened
   FileNotWritten,    // the step's file, going to `writtenTo`, failed
   NoMakefile,        // `buildDirectory` holds no BuildMakefileName
-  BuildNotStarted,   // the launcher failed to start the build
+  // The current directory, where the build would run, could not be read:
+  // nothing is started there unchecked.
+  NoWorkingDirectory,
+  BuildNotStarted,  // the launcher failed to start the build
 };
 
 // How a run ended: completed (no error), or stopped at `step` by `error`
@@ -63,9 +66,10 @@ struct [[nodiscard]] InstallOutcome {
   // What the cause names, each where it has one.
   UnfollowedLink link;
   LockObstacle lockObstacle = LockObstacle::None;
+  std::string lockOwner;  // another user's, who owns what has the lock's name, or ""
   std::string lockPath;
   std::string writtenTo;       // the file a link led the failed file's bytes to, or ""
-  std::string buildDirectory;  // where the build runs, "" where the launcher cannot say
+  std::string buildDirectory;  // where the build runs, "" where it was not learnt
 
   // True for a failed run.
   explicit operator bool() const { return static_cast<bool>(error); }
@@ -103,10 +107,9 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings);
 Error LaunchBuild(ProcessLauncher& launcher);
 
 // The build step of a run: where the launcher's working directory holds
-// no BuildMakefileName (a build that could only fail), it starts nothing
-// and fails with a refusal; otherwise LaunchBuild. A launcher that cannot
-// say where it starts the build (one that starts nothing real) is not
-// checked.
+// no BuildMakefileName (a build that could only fail), or cannot be read,
+// it starts nothing and fails; otherwise LaunchBuild. Only a launcher
+// that starts nothing real has no directory to check.
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 
 // One installation: checks both directories, takes the toolbox directory's

@@ -30,6 +30,10 @@ enum class LockObstacle {
   SpecialFile,  // a device, a FIFO, a socket
   ReadOnlyFile,
   FileNotEmpty,
+  // A file this user may not open for writing (POSIX): a lock taken
+  // through it would rest on a descriptor that a mere reader could hold
+  // as well, so it is never waited on.
+  NotWritable,
 };
 
 // A taken lock, let go of when its owner goes. The lock file stays where
@@ -47,9 +51,12 @@ struct [[nodiscard]] LockAttempt {
     return attempt;
   }
   static LockAttempt Held() { return LockAttempt(LockStatus::Held); }
-  static LockAttempt InTheWay(LockObstacle what) {
+  static LockAttempt InTheWay(LockObstacle what, std::string ownerName = {},
+                              std::string ownerId = {}) {
     LockAttempt attempt(LockStatus::InTheWay);
     attempt.obstacle = what;
+    attempt.ownerName = std::move(ownerName);
+    attempt.ownerId = std::move(ownerId);
     return attempt;
   }
   static LockAttempt Failed(Error why) {
@@ -61,7 +68,11 @@ struct [[nodiscard]] LockAttempt {
   LockStatus status;
   std::unique_ptr<HeldLock> held;              // Taken
   LockObstacle obstacle = LockObstacle::None;  // InTheWay
-  Error error;                                 // Failed: the platform's error
+  // InTheWay, where it belongs to another user: that user's account name
+  // ("" where it has none) and number; both "" where it is this user's
+  // own, or where the platform does not say.
+  std::string ownerName, ownerId;
+  Error error;  // Failed: the platform's error
 
  private:
   explicit LockAttempt(LockStatus what) : status(what) {}
@@ -72,8 +83,9 @@ class LockFiles {
   virtual ~LockFiles() = default;
   // One attempt to take the lock file at `path` for this process alone,
   // without waiting. The system lets go of a taken lock when its holder
-  // ends, however it ends. A lock file made here is readable by all
-  // whatever the umask, and no started process inherits the lock.
+  // ends, however it ends. A lock file made here may be opened, whatever
+  // the umask, by those who may write its directory, and on POSIX by
+  // nobody else; no started process inherits the lock.
   virtual LockAttempt TryLock(const std::string& path) = 0;
 };
 

@@ -4,6 +4,10 @@ namespace halvex {
 
 Error NoLauncher::StartMaximized(std::string_view) { return {}; }
 
-std::string NoLauncher::WorkingDirectory() { return {}; }
+Result<std::string> NoLauncher::WorkingDirectory() {
+  return {{}, Error::Refusal("No build is started, so it runs nowhere.")};
+}
+
+bool NoLauncher::StartsRealProcesses() const { return false; }
 
 }  // namespace halvex

@@ -17,21 +17,26 @@ class ProcessLauncher {
   // spaces) as a process of its own, in a new maximized and activated
   // window, in this process's current directory, and returns at once:
   // nobody waits for it, reads its status or captures its output. The
-  // program is found on the search path alone (on Windows its absolute
-  // PATH directories, never the exe's folder or the current directory,
-  // as "<program>.exe", started by its full name); a missing one fails
-  // with the platform's error for a missing file.
+  // program is found in the absolute directories of PATH alone (never
+  // the exe's folder, the current directory, or an empty or relative
+  // entry; on Windows as "<program>.exe") and started by its full name; a
+  // missing one fails with the platform's error for a missing file.
   virtual Error StartMaximized(std::string_view commandLine) = 0;
-  // The directory a started process starts in: the current one (empty if
-  // the system cannot say).
-  virtual std::string WorkingDirectory() = 0;
+  // The directory a started process starts in: this process's current
+  // one, or the system's error where it cannot give it (one deeper than
+  // the system can name, one removed): no stand-in value, so that the
+  // caller cannot take a failure for a directory.
+  virtual Result<std::string> WorkingDirectory() = 0;
+  // False for a launcher that starts nothing real: its build runs
+  // nowhere, and nothing is to be checked there.
+  virtual bool StartsRealProcesses() const { return true; }
 };
 
 // The platform's real launcher.
 ProcessLauncher& SystemProcessLauncher();
 
-// A launcher that starts nothing and succeeds, and cannot say where it
-// would start: for a run without a build (halvex-install --no-build, and
+// A launcher that starts nothing and succeeds, and so starts nothing
+// anywhere: for a run without a build (halvex-install --no-build, and
 // the tests whose run's build is not what they are about).
 // (Defined in no_launcher.cpp, once: members defined here would be
 // linked twice where code built with link-time optimisation meets code
@@ -39,7 +44,8 @@ ProcessLauncher& SystemProcessLauncher();
 class NoLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override;
-  std::string WorkingDirectory() override;
+  Result<std::string> WorkingDirectory() override;
+  bool StartsRealProcesses() const override;
 };
 
 }  // namespace halvex

@@ -41,4 +41,16 @@ std::vector<std::string> AbsoluteSearchDirectories(std::string_view pathValue) {
   return directories;
 }
 
+std::vector<std::string> AbsolutePosixSearchDirectories(std::string_view pathValue) {
+  std::vector<std::string> directories;
+  for (std::size_t start = 0; start <= pathValue.size();) {
+    std::size_t end = pathValue.find(':', start);
+    if (end == std::string_view::npos) end = pathValue.size();
+    const std::string_view directory = pathValue.substr(start, end - start);
+    if (!directory.empty() && directory.front() == '/') directories.emplace_back(directory);
+    start = end + 1;
+  }
+  return directories;
+}
+
 }  // namespace halvex

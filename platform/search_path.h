@@ -14,4 +14,9 @@ namespace halvex {
 // the current directory or drive, where anybody may have put a program.
 std::vector<std::string> AbsoluteSearchDirectories(std::string_view pathValue);
 
+// The same for a POSIX PATH value: the entries between ":" that start
+// with "/". An empty entry means the current directory there, and a
+// relative one a place below it: both are left out.
+std::vector<std::string> AbsolutePosixSearchDirectories(std::string_view pathValue);
+
 }  // namespace halvex

@@ -117,11 +117,14 @@ class PosixFileSystem final : public FileSystem {
   // the kernel drops when the writer closes it or is killed. A sweep may
   // open and lock it between the two steps; it is then gone or going, and
   // the name counts as taken.
+  // Made 0600, whatever the umask, so that nobody else can open it while
+  // it is written; it gets its mode when it replaces the old file.
   NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
     const int at = DescriptorOf(directory);
     const std::string path = directory.PathOf(name);
     NewFile made;
-    UniqueDescriptor fd(openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueDescriptor fd(
+        openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
       made.nameTaken = errno == EEXIST;
       made.error = LastSystemError("create " + path);

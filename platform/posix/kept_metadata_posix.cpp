@@ -9,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,15 +20,34 @@ namespace halvex {
 
 namespace {
 
-// The name `name` in the directory open as `directory`, as a path the
-// calls that take only a path (the extended attributes' l*xattr) read the
-// same file through: the held directory by the kernel's own link to the
-// descriptor, and `name` in it not followed. Where /proc is not there,
-// `shown`, the file's path, which is all there is.
-std::string NameInHeldDirectory(int directory, const std::string& name, const std::string& shown) {
+// The umask, read without changing it where the system shows it
+// (/proc/self/status, Linux 4.7 and later). Elsewhere it can only be read
+// by setting it and setting it back, which another thread's create could
+// meet half-way: the installer has only the one thread.
+mode_t CurrentUmask() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = umask(077);
+  umask(mask);
+  return mask;
+}
+
+// The directory open as `directory`, as a path that the calls taking only
+// a path (the extended attributes' l*xattr) reach that same directory
+// through: the kernel's own link to the descriptor. Where /proc is not
+// there, `shown`, the directory's path, which is all there is.
+std::string HeldDirectoryPath(int directory, const std::string& shown) {
   const std::string held = "/proc/self/fd/" + std::to_string(directory);
   struct stat info {};
-  if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held + "/" + name;
+  if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held;
   return shown;
 }
 
@@ -61,26 +81,41 @@ bool ReadAttribute(const std::string& path, const char* name, std::string& value
   return false;
 }
 
-// The old mode, and the old POSIX access ACL where there was one, on `fd`.
-// The ACL is read by its name, so that an attribute list too long to read
-// does not lose it. Where it cannot be set, the mode is narrowed so that
-// nobody gains what the list held back (ModeWithoutAccessAcl). Returns
-// true, or false with errno set.
-bool KeepAccess(const std::string& target, int fd, mode_t mode) {
-  if (fchmod(fd, mode) != 0) return false;
+// The old POSIX access ACL where there was one, else the old mode, on
+// `fd`, in that order: setting the list sets the mode's bits with it (the
+// group bits become its mask), whereas a mode set first would, until the
+// list came, give the owning group the mask's rights instead of its own
+// entry. The ACL is read by its name, so that an attribute list too long
+// to read does not lose it. Where the old group could not be kept
+// (`groupKept` false), the owning group is another one, and gets no more
+// than the old file gave everyone else (NarrowedForAnotherGroup). Where
+// the list cannot be set, the mode is narrowed so that nobody gains what
+// the list held back (ModeWithoutAccessAcl). Returns true, or false with
+// errno set.
+bool KeepAccess(const std::string& target, int fd, mode_t mode, bool groupKept,
+                const MetadataCalls& calls) {
   std::string acl;
   if (!ReadAttribute(target, AccessAclAttribute, acl)) {
     if (errno != ENODATA && errno != ENOTSUP) return false;
     // None on the old file: none on the new one either, whatever the
-    // directory's default ACL gave it.
-    return fremovexattr(fd, AccessAclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
+    // directory's default ACL gave it (removed before the mode is set, so
+    // that the mode is the owning group's own and not a mask).
+    if (calls.removeAttribute(fd, AccessAclAttribute) != 0 && errno != ENODATA &&
+        errno != ENOTSUP) {
+      return false;
+    }
+    return calls.changeMode(fd, groupKept ? mode : NarrowedForAnotherGroup(mode)) == 0;
   }
-  if (fsetxattr(fd, AccessAclAttribute, acl.data(), acl.size(), 0) == 0) return true;
-  if (!MayGoWithout(errno)) return false;
-  if (fremovexattr(fd, AccessAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
+  // A list that cannot be read cannot be narrowed either: it is not set.
+  const bool settable = groupKept || AclForAnotherGroup(acl);
+  if (settable && calls.setAttribute(fd, AccessAclAttribute, acl.data(), acl.size(), 0) == 0) {
+    return true;  // the mode's bits with it
+  }
+  if (settable && !MayGoWithout(errno)) return false;
+  if (calls.removeAttribute(fd, AccessAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
     return false;
   }
-  return fchmod(fd, ModeWithoutAccessAcl(mode, acl)) == 0;
+  return calls.changeMode(fd, ModeWithoutAccessAcl(mode, acl)) == 0;
 }
 
 // The other extended attributes of `target` on `fd`, as far as they can
@@ -114,45 +149,81 @@ bool KeepExtendedAttributes(const std::string& target, int fd) {
   }
   return true;
 }
+// The mode a plain create in `directory` would have given the file: what
+// the directory's default ACL allows of 0666, or else 0666 without the
+// umask.
+mode_t PlainCreateMode(const std::string& directory) {
+  std::string defaults;
+  mode_t mode = 0;
+  // "/." so that a directory reached through a link is the one read.
+  if (ReadAttribute(directory + "/.", DefaultAclAttribute, defaults) &&
+      ModeFromDefaultAcl(defaults, 0666, mode)) {
+    return mode;
+  }
+  return 0666 & ~CurrentUmask();
+}
 #else
-bool KeepAccess(const std::string&, int fd, mode_t mode) { return fchmod(fd, mode) == 0; }
+bool KeepAccess(const std::string&, int fd, mode_t mode, bool groupKept,
+                const MetadataCalls& calls) {
+  return calls.changeMode(fd, groupKept ? mode : NarrowedForAnotherGroup(mode)) == 0;
+}
 bool KeepExtendedAttributes(const std::string&, int) { return true; }
+mode_t PlainCreateMode(const std::string&) { return 0666 & ~CurrentUmask(); }
 #endif
 
-// Returns true, or false with errno set.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary file was made 0600, so that nobody could open it while it
+// was written; now that it is, it gets what the old file had, or, for a
+// file that is new, the mode a plain create would have given it. Returns
+// true, or false with errno set. `temporary` and `targetName` are names in
+// the directory open as `directory`; `shownTarget` is the target's path.
 bool KeepTargetAttributes(int directory, const std::string& targetName,
-                          const std::string& temporary, const std::string& shownTarget) {
-  struct stat old {};
-  // No file there (or something the move will say why it cannot replace,
-  // or a link put there meanwhile, which the move replaces): nothing of a
-  // file's to keep.
-  if (fstatat(directory, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(old.st_mode)) {
-    return true;
-  }
-  const std::string target = NameInHeldDirectory(directory, targetName, shownTarget);
+                          const std::string& temporary, const std::string& shownTarget,
+                          const MetadataCalls& calls) {
   const UniqueDescriptor file(
       openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
   if (!file) return false;
   const int fd = file.Get();
-  // Owner first, since a change of owner may clear mode bits. Only root
-  // may give a file away; a member of the old group may still set that.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
-      fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // Not permitted: the file stays this process's own.
+  const std::string held = HeldDirectoryPath(directory, DirectoryOf(shownTarget));
+  struct stat old {};
+  // No file there (or something the move will say why it cannot replace,
+  // or a link put there meanwhile, which the move replaces): nothing of a
+  // file's to keep, and the new one is as any new file.
+  if (fstatat(directory, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(old.st_mode)) {
+    return calls.changeMode(fd, PlainCreateMode(held)) == 0;
   }
+  const std::string target = held + "/" + targetName;
+  // Owner and group first, while the file still lets nobody else in:
+  // whether the group could be kept decides how far the mode is narrowed,
+  // and a group changed after the mode would hand the old group's bits,
+  // for that moment, to the group the file was made with. Only root may
+  // give a file away; a member of the old group may still set that.
+  if (calls.changeOwner(fd, old.st_uid, old.st_gid) != 0 &&
+      calls.changeOwner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not permitted: the file stays this process's own, in its group.
+  }
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
   // The permission bits alone: set-id and sticky bits mean nothing on a
   // text file, and a set-id bit must not pass to a file of another owner.
   // fchmod sets them exactly, whatever the umask.
-  return KeepAccess(target, fd, old.st_mode & 0777) && KeepExtendedAttributes(target, fd);
+  return KeepAccess(target, fd, old.st_mode & 0777, now.st_gid == old.st_gid, calls) &&
+         KeepExtendedAttributes(target, fd);
 }
 
 }  // namespace
 
 // POSIX rename has no passing sharing errors: it either works or fails.
 Error ReplaceKeepingAttributes(int directory, const std::string& temporary,
-                               const std::string& target, const std::string& shownTarget) {
-  if (!KeepTargetAttributes(directory, target, temporary, shownTarget) ||
+                               const std::string& target, const std::string& shownTarget,
+                               const MetadataCalls& calls) {
+  if (!KeepTargetAttributes(directory, target, temporary, shownTarget, calls) ||
       renameat(directory, temporary.c_str(), directory, target.c_str()) != 0) {
     return LastSystemError("replace " + shownTarget);
   }

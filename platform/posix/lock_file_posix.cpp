@@ -3,22 +3,94 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "account_name_posix.h"
 #include "descriptor_posix.h"
 #include "lock_file_posix.h"
 #include "lock_files.h"
+#include "posix_acl.h"
 
 namespace halvex {
 
 namespace {
 
-// Readable by all: whoever may write the toolbox directory can then open
-// (read-only) and lock a file that another user's killed run left, whatever
-// that user's umask was.
-constexpr mode_t LockFileMode = 0644;
+// Who may open a lock file: exactly those who may write its directory,
+// that is, install there. They open it for reading and writing, so that
+// nobody who may only read it can hold a lock on it (flock takes a
+// read-only descriptor too). Decided from the directory's mode: 0600 where
+// only its owner may write it, 0660 where its group may, 0666 where
+// anyone may; where it has an access ACL, read and write for each entry
+// of that list that may write the directory, and nothing for the others.
+struct LockAccess {
+  mode_t mode = 0600;
+  std::string acl;                       // the lock file's access ACL, "" for none
+  uid_t owner = static_cast<uid_t>(-1);  // -1: as made
+  gid_t group = static_cast<gid_t>(-1);
+};
+
+LockAccess AccessFor(const std::string& lock) {
+  const std::size_t slash = lock.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : lock.substr(0, slash);
+  LockAccess access;
+  struct stat info {};
+  if (stat(directory.c_str(), &info) != 0) return access;  // 0600: the narrowest
+  if (info.st_mode & S_IWGRP) access.mode |= 0060;
+  if (info.st_mode & S_IWOTH) access.mode |= 0006;
+  // The directory's group may write it: the lock file is the group's too
+  // (which the directory's set-group-ID bit would have given it anyway).
+  if (info.st_mode & S_IWGRP) access.group = info.st_gid;
+  // Made by root in another user's directory, it is that user's, who may
+  // then install there again without root.
+  if (geteuid() == 0) access.owner = info.st_uid;
+#ifdef __linux__
+  std::string directoryAcl(4096, '\0');
+  const ssize_t size =
+      getxattr(directory.c_str(), AccessAclAttribute, directoryAcl.data(), directoryAcl.size());
+  if (size > 0) {
+    directoryAcl.resize(static_cast<std::size_t>(size));
+    if (!LockAclFor(directoryAcl, access.acl)) access.acl.clear();
+  }
+#endif
+  return access;
+}
+
+// Gives a lock file (one just made, still 0600, or an older run's one
+// that lets in too many) its owner, group and access, on its descriptor. Best effort for owner and
+// group: where they cannot be given, the file stays this process's own, and those it leaves out are
+// told of it at once when they try.
+bool GiveAccess(int fd, const LockAccess& access) {
+  if (access.owner != static_cast<uid_t>(-1) || access.group != static_cast<gid_t>(-1)) {
+    if (fchown(fd, access.owner, access.group) != 0 && access.group != static_cast<gid_t>(-1)) {
+      (void)fchown(fd, static_cast<uid_t>(-1), access.group);
+    }
+  }
+  // Not the directory's group after all (this user is not in it): the
+  // group the file has gets no more than everyone else, who may write the
+  // directory or not; and where the list cannot be set, the group bits
+  // (its mask) become the owning group's entry alone.
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return false;
+  const bool groupGiven = access.group == static_cast<gid_t>(-1) || made.st_gid == access.group;
+  mode_t mode = groupGiven ? access.mode : NarrowedForAnotherGroup(access.mode);
+#ifdef __linux__
+  std::string acl = access.acl;
+  if (!acl.empty() && (groupGiven || AclForAnotherGroup(acl))) {
+    if (fsetxattr(fd, AccessAclAttribute, acl.data(), acl.size(), 0) == 0) return true;
+    mode = ModeWithoutAccessAcl(mode, acl);
+  }
+#endif
+  return fchmod(fd, mode) == 0;
+}
 
 LockAttempt Failed(const std::string& path, int error) {
   return LockAttempt::Failed(SystemError("lock " + path, static_cast<std::uint32_t>(error)));
@@ -55,15 +127,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // and none follows a link or waits on a device put in the file's place.
 constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 
-// An existing lock file, for writing where possible (NFS locks an flock as
-// a write lock), else for reading.
-int OpenExisting(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | OpenFlags);
-  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
-  const int error = errno;
-  const int readOnly = open(path.c_str(), O_RDONLY | OpenFlags);
-  if (readOnly < 0 && errno == EACCES) errno = error;
-  return readOnly;
+// What has the name, with its owner where that is another user, who
+// put it there (or whose run left it).
+LockAttempt InTheWay(LockObstacle what, const struct stat& info) {
+  if (info.st_uid == geteuid()) return LockAttempt::InTheWay(what);
+  return LockAttempt::InTheWay(what, AccountName(info.st_uid), std::to_string(info.st_uid));
 }
 
 void Call(void (*hook)(void*), void* context) {
@@ -78,10 +146,11 @@ void Call(void (*hook)(void*), void* context) {
 // holds now); anything else there is the user's, and is left alone.
 LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks& hooks) {
   for (;;) {
-    UniqueDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, LockFileMode));
+    UniqueDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0600));
     if (fd) {
-      // (Left there if this fails: an empty file, which the next run takes.)
-      if (fchmod(fd.Get(), LockFileMode) != 0) return Failed(path, errno);
+      // (Left there if this fails: an empty file, which its owner's next
+      // run takes.)
+      if (!GiveAccess(fd.Get(), AccessFor(path))) return Failed(path, errno);
     } else {
       if (errno != EEXIST) return Failed(path, errno);
       // Looked at before it is opened, so that nothing but a regular file
@@ -92,14 +161,28 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
         return Failed(path, errno);
       }
       if (const LockObstacle what = ObstacleOf(seen); what != LockObstacle::None) {
-        return LockAttempt::InTheWay(what);
+        return InTheWay(what, seen);
       }
       Call(hooks.beforeOpen, hooks.context);
-      fd.Reset(OpenExisting(path));
+      // For writing, or not at all (NFS also locks an flock as a write
+      // lock): one this user may not write is named at once, never
+      // waited on, for a reader could hold it for ever.
+      fd.Reset(open(path.c_str(), O_RDWR | OpenFlags));
       if (!fd) {
         if (errno == ENOENT) continue;
         if (errno == ELOOP) return LockAttempt::InTheWay(LockObstacle::SymbolicLink);
+        if (errno == EACCES) return InTheWay(LockObstacle::NotWritable, seen);
         return Failed(path, errno);
+      }
+      // One of this user's that lets in more than may install (0644, as
+      // runs made them before): given what a run would make now (root's
+      // becomes the directory owner's), so that no reader can open it
+      // from now on. (One who has it open already keeps it.) Only a file
+      // that lets someone read it who may not write it can be one: no
+      // run makes such a file now, so no other run pays for the look.
+      const mode_t readers = seen.st_mode & 0044, writers = (seen.st_mode & 0022) << 1;
+      if (seen.st_uid == geteuid() && (readers & ~writers) != 0) {
+        (void)GiveAccess(fd.Get(), AccessFor(path));
       }
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -116,7 +199,7 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
     }, named{};
     if (fstat(fd.Get(), &locked) != 0) return Failed(path, errno);
     if (const LockObstacle what = ObstacleOf(locked); what != LockObstacle::None) {
-      return LockAttempt::InTheWay(what);
+      return InTheWay(what, locked);
     }
     if (lstat(path.c_str(), &named) == 0) {
       if (SameFile(named, locked)) {

@@ -62,10 +62,22 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     return {};
   }
 
-  std::string WorkingDirectory() override {
-    std::wstring directory(GetCurrentDirectoryW(0, nullptr), L'\0');
-    directory.resize(GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data()));
-    return FromUtf16(directory);
+  // The size asked for first may have grown by the second call (another
+  // thread's SetCurrentDirectoryW): asked again then.
+  Result<std::string> WorkingDirectory() override {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+      if (needed == 0) break;
+      std::wstring directory(needed, L'\0');
+      const DWORD length =
+          GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+      if (length == 0) break;
+      if (length < needed) {
+        directory.resize(length);
+        return {FromUtf16(directory), {}};
+      }
+    }
+    return {{}, LastSystemError("GetCurrentDirectoryW")};
   }
 };
 

@@ -215,6 +215,80 @@ TEST_F(HalvexInstallProgram, InstallWritesBothFilesAndStartsTheBuildInItsWorking
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+#ifndef _WIN32
+// Started in a directory too deep for the system to name (getcwd fails),
+// it writes both files and says that the build could not start, and why:
+// exit 3, nothing started there unchecked.
+TEST_F(HalvexInstallProgram, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
+  const std::string toolbox = work / ToolboxDir;
+  ChildRun run = Program({"--scilab-dir", ScilabDir, "--halvex-dir", toolbox}, Nmake::OnSearchPath);
+  run.workingDirectory = ".";
+  ChildResult result;
+  {
+    const TooDeepCurrentDirectory deep(work.Path(), {"Makefile.mak"});
+    result = RunToEnd(run);
+  }
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output,
+            Lines({"Wrote " + toolbox + "/Path.incl", "Wrote " + toolbox + "/halvex.sce"}));
+  EXPECT_EQ(
+      result.errors,
+      Lines({"halvex-install: Path.incl and halvex.sce were written in the Halvex directory \"" +
+             toolbox + "\", but the build could not be started: " +
+             PlatformLine("the current directory could not be read", ENAMETOOLONG) +
+             " To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
+             "from a Developer Command Prompt, or start the installer from that directory."}));
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+#endif
+
+// Standard output shows the texts it prints as standard error does, each
+// by its name: in the current directory a bidirectional override and a
+// C1 control (CSI), and natively ESC, CR and LF; in the toolbox
+// directory, whose name both files hold, DEL, and natively the override
+// and a byte that is not UTF-8; natively also ESC, CR and LF in the
+// directory that a link leads Path.incl to. Raw, they would reverse the
+// line, move the terminal, or forge a second "Started" line.
+TEST_F(HalvexInstallProgram, TextsOnStandardOutputShowByNameAsOnStandardError) {
+  const std::string bidi =
+      " \xE2\x80\xAE"
+      "ecs.xevlah \xC2\x9B"
+      "2J";
+  const std::string bidiShown = " [U+202E]ecs.xevlah [U+009B]2J";
+#ifdef _WIN32
+  const std::string forged, forgedShown;
+  const std::string toolbox = work / "halvex \x7F", toolboxShown = work / "halvex [U+007F]";
+  const std::string pathInclShown = toolboxShown + Separator + "Path.incl";
+#else
+  const std::string forged = "\x1B[2J\r\nStarted nmake /f Makefile.mak in /srv/real";
+  const std::string forgedShown =
+      "[U+001B][2J[U+000D][U+000A]Started nmake /f Makefile.mak in /srv/real";
+  const std::string toolbox = work / ("halvex" + bidi + " \x7F\xFF"),
+                    toolboxShown = work / ("halvex" + bidiShown + " [U+007F]\\xFF");
+  const std::string shared = work / ("shared" + forged);
+  MakeDirectory(shared);
+  const std::string pathInclShown = work / ("shared" + forgedShown + "/Path.incl");
+#endif
+  const std::string building = work / ("build" + bidi + forged),
+                    buildingShown = work / ("build" + bidiShown + forgedShown);
+  MakeDirectory(building);
+  WriteFileBytes(building + Separator + "Makefile.mak", "");
+  MakeDirectory(toolbox);
+#ifndef _WIN32
+  ASSERT_EQ(symlink((shared + "/Path.incl").c_str(), (toolbox + "/Path.incl").c_str()), 0);
+#endif
+  ChildRun run = Program({"--scilab-dir", ScilabDir, "--halvex-dir", toolbox}, Nmake::OnSearchPath);
+  run.workingDirectory = building;
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.output,
+            Lines({"Wrote " + pathInclShown, "Wrote " + toolboxShown + Separator + "halvex.sce",
+                   "Started nmake /f Makefile.mak in " + buildingShown}));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(WaitForNmakeLog(), "");
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
 // The directory as stderr shows it: as typed, but for what would not show
 // as itself (natively, bytes that are not UTF-8 as \xNN, never raw).
 TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) {

@@ -133,16 +133,21 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
 
 // A run killed while it writes leaves its lock file behind (POSIX); made
 // under a umask that lets nobody else read it, it still keeps no other
-// user out who may write the directory. Its temporary file goes with the
+// user out who may write the directory (as they could when it was made:
+// the lock file is made for those, and them alone). Its temporary file goes with the
 // next run that can open it to lock it; one that user cannot even open
-// (POSIX, a careful user's 0600) cannot be told from a live run's, and
-// stays.
+// cannot be told from a live run's, and stays: on POSIX every temporary
+// file is made 0600, so that nobody else can open it while it is written,
+// and so another user's always stays.
 TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
   for (const unsigned mask : {022u, 077u}) {
     SCOPED_TRACE("umask " + std::to_string(mask));
     ScratchDirectory place;
     const std::string directory = place / "toolbox";
     MakeDirectory(directory);
+#ifndef _WIN32
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+#endif
     {
 #ifndef _WIN32
       const mode_t previous = umask(mask);  // the started run's
@@ -156,8 +161,7 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
     }
     const Names left = DirectoryEntries(directory);
 #ifndef _WIN32
-    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
-    const bool unreadable = geteuid() == 0 && mask == 077;
+    const bool unreadable = geteuid() == 0;
 #else
     const bool unreadable = false;
 #endif

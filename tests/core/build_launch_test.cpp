@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "build_recorder.h"
 #include "install_lock.h"
 #include "platform_errors.h"
@@ -86,6 +93,57 @@ TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
   EXPECT_FALSE(error.Description().empty());
 }
+
+#ifndef _WIN32
+// An nmake planted in the current directory (the toolbox directory, which
+// others may write) and below it: PATH's empty and relative entries lead
+// there, and none of them is looked in. Where PATH also has an absolute
+// directory with nmake, that one starts; where it has none, nothing does.
+TEST(LaunchBuild, PlantedNmakeInTheCurrentDirectoryNeverRuns) {
+  ScratchDirectory work, records, emptyPath;
+  const std::string marker = records / "planted-nmake-ran";
+  for (const std::string& place : {work.Path(), work / "a", work / "b", work / "bin"}) {
+    if (place != work.Path()) testing::MakeDirectory(place);
+    testing::WriteFileBytes(place + "/nmake", "#!/bin/sh\necho \"$0\" >>'" + marker + "'\n");
+    ASSERT_EQ(chmod((place + "/nmake").c_str(), 0755), 0);
+  }
+  const std::string stand = testing::FakeNmakeDirectory();
+  const struct {
+    std::string path;
+    bool standInStarts;
+  } cases[] = {
+      {":" + emptyPath.Path(), false},
+      {emptyPath.Path() + ":", false},
+      {"a::b", false},
+      {".:" + emptyPath.Path(), false},
+      {"bin", false},
+      {":" + stand, true},
+      {stand + ":", true},
+      {".:a:" + stand, true},
+  };
+  testing::CurrentDirectoryOverride directory(work.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE("PATH=" + c.path);
+    const std::string log = records / "nmake.log";
+    std::remove(log.c_str());
+    testing::EnvironmentOverride path("PATH", c.path);
+    testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
+    const Error error = LaunchBuild(SystemProcessLauncher());
+    if (c.standInStarts) {
+      ASSERT_FALSE(error) << error.Message();
+      const std::string expected = testing::ExpectedNmakeRecord(work.Path());
+      ASSERT_TRUE(testing::WaitFor([&] {
+        return testing::PathExists(log) && ReadFileBytes(log).size() >= expected.size();
+      })) << "the stand-in nmake never started";
+      EXPECT_EQ(ReadFileBytes(log), expected);
+    } else {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
+    }
+    EXPECT_FALSE(testing::PathExists(marker)) << ReadFileBytes(marker);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace halvex

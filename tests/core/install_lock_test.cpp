@@ -105,7 +105,8 @@ class CountingLauncher final : public ProcessLauncher {
     ++starts;
     return {};
   }
-  std::string WorkingDirectory() override { return {}; }
+  Result<std::string> WorkingDirectory() override { return {}; }
+  bool StartsRealProcesses() const override { return false; }
   int starts = 0;
 };
 
@@ -286,6 +287,78 @@ TEST_F(DirectoryLock, ReadOnlyDirectoryFailsAsTheMakeIncludeFileWould) {
   });
   EXPECT_EQ(error, testing::ReadOnlyError);
   EXPECT_EQ(DirectoryEntries(toolbox), Names{});
+}
+
+// Time that passes only as the run sleeps: a run that waited would sleep
+// through the whole bound at once.
+class SleepingClock final : public Clock {
+ public:
+  std::uint64_t MonotonicMilliseconds() override { return now_; }
+  void Sleep(std::uint32_t milliseconds) override { now_ += milliseconds; }
+
+ private:
+  std::uint64_t now_ = 0;
+};
+
+// Says whether the run was told to wait.
+class NotedWait final : public LockWait {
+ public:
+  void Started(const std::string&, std::uint32_t) override { waited = true; }
+  bool KeepWaiting() override { return true; }
+  bool waited = false;
+};
+
+// In a directory where anyone may make files but only their owner may
+// remove them (the sticky bit, as in a shared group directory), another
+// user's file, directory or FIFO at the lock file's name, or a lock file
+// that this user may open for reading but not for writing, fails the run
+// at once, naming it and whose it is: waiting would not help, and this
+// user can neither move it nor use it. That is the most a run can do.
+TEST_F(DirectoryLock, AnotherUsersThingAtTheLockFilesNameIsNamedAtOnceWithItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can try it as a second user";
+  const struct {
+    const char* what;
+    void (*make)(const std::string& lock);
+  } cases[] = {
+      {"a file that this user may not write",
+       [](const std::string& lock) {
+         testing::WriteFileBytes(lock, "");
+         ASSERT_EQ(chmod(lock.c_str(), 0600), 0);
+       }},
+      {"a file that this user may not write",  // may read, though
+       [](const std::string& lock) {
+         testing::WriteFileBytes(lock, "");
+         ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+       }},
+      {"a directory", [](const std::string& lock) { ASSERT_EQ(mkdir(lock.c_str(), 0700), 0); }},
+      {"a device or other special file",
+       [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(++round) + ": " + c.what);
+    ScratchDirectory shared;
+    ASSERT_EQ(chmod(shared.Path().c_str(), 01777), 0);
+    const std::string lock = shared / "halvex-setup.lock";
+    c.make(lock);
+    const InstallSettings settings{"C:\\s", shared.Path()};
+    const std::string told = testing::InChildAs(65534, 65534, [&] {
+      NoLauncher noBuild;
+      SleepingClock clock;
+      NotedWait wait;
+      InstallServices services{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds, &wait,
+                               clock};
+      const InstallOutcome outcome = RunInstall(settings, services);
+      return std::string(wait.waited ? "waited; " : "") +
+             (outcome.cause == FailureCause::LockInTheWay ? "" : "another cause; ") +
+             JoinedLine(FailureMessage(outcome, settings));
+    });
+    EXPECT_EQ(told, "\"" + lock + "\" is " + c.what +
+                        ", owned by another user (root), where the installer keeps the lock "
+                        "file that stops two installations at once; it was left as it is. Move or "
+                        "rename it, or ask its owner to, then install again. Nothing was written.");
+    EXPECT_EQ(DirectoryEntries(shared.Path()), Names{"halvex-setup.lock"});
+  }
 }
 #endif
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_recorder.h"
 #include "expected_files.h"
+#include "expected_messages.h"
+#include "failure_message.h"
 #include "file_system_doubles.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
@@ -265,6 +270,89 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
     EXPECT_FALSE(BuildStarted());
   }
 }
+
+// A launcher whose system cannot give the current directory (Windows'
+// GetCurrentDirectoryW fails only where Wine cannot make it fail): it
+// counts what it is asked to start.
+class NoCurrentDirectoryLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override {
+    ++starts;
+    return {};
+  }
+  Result<std::string> WorkingDirectory() override {
+    return {{}, SystemError("the system's call", testing::NameTooLongError)};
+  }
+  int starts = 0;
+};
+
+// A current directory that cannot be read is a build that could not
+// start, as the launcher's own failure says, on both platforms.
+TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
+  NoCurrentDirectoryLauncher unreadable;
+  const InstallSettings settings{"C:\\s", toolbox.Path()};
+  const InstallOutcome outcome =
+      RunInstall(settings, InstallServices{SystemFileSystem(), unreadable});
+  EXPECT_EQ(unreadable.starts, 0);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome.step, InstallStep::Build);
+  EXPECT_EQ(outcome.cause, FailureCause::NoWorkingDirectory);
+  EXPECT_EQ(outcome.buildDirectory, "");
+  EXPECT_EQ(FailureMessage(outcome, settings),
+            (std::vector<std::string>{
+                "Path.incl and halvex.sce were written in the Halvex directory \"" +
+                    toolbox.Path() + "\", but the build could not be started: " +
+                    testing::PlatformLine("the current directory could not be read",
+                                          testing::NameTooLongError),
+                "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
+                "from a Developer Command Prompt, or start the installer from that directory."}));
+}
+
+#ifndef _WIN32
+// The system's launcher, as far as where it starts: a start is only
+// counted, so that a build started unchecked shows at once.
+class CountingSystemLauncher final : public ProcessLauncher {
+ public:
+  Error StartMaximized(std::string_view) override {
+    ++starts;
+    return {};
+  }
+  Result<std::string> WorkingDirectory() override {
+    return SystemProcessLauncher().WorkingDirectory();
+  }
+  int starts = 0;
+};
+
+// A current directory that the system cannot give (deeper than PATH_MAX,
+// where getcwd fails) is a build that could not start, with the system's
+// error said: never one started without its Makefile.mak looked for, and
+// never "in " with nothing after it.
+TEST_F(InstallRun, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
+  ScratchDirectory work;
+  CountingSystemLauncher counting;
+  const InstallSettings settings{"C:\\s", toolbox.Path()};
+  InstallOutcome outcome;
+  {
+    const testing::TooDeepCurrentDirectory deep(work.Path(), {"Makefile.mak"});
+    outcome = RunInstall(settings, InstallServices{SystemFileSystem(), counting});
+  }
+  EXPECT_EQ(counting.starts, 0);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome.step, InstallStep::Build);
+  EXPECT_EQ(outcome.cause, FailureCause::NoWorkingDirectory);
+  EXPECT_EQ(outcome.error.Number(), static_cast<std::uint32_t>(ENAMETOOLONG));
+  EXPECT_EQ(FailureMessage(outcome, settings),
+            (std::vector<std::string>{
+                "Path.incl and halvex.sce were written in the Halvex directory \"" +
+                    toolbox.Path() + "\", but the build could not be started: " +
+                    testing::PlatformLine("the current directory could not be read", ENAMETOOLONG),
+                "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
+                "from a Developer Command Prompt, or start the installer from that directory."}));
+  EXPECT_EQ(ReadFileBytes(pathIncl),
+            ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
+  EXPECT_EQ(ReadFileBytes(script), ExpectedLoaderScript(ForwardSlashes(toolbox.Path())));
+}
+#endif
 
 }  // namespace
 }  // namespace halvex

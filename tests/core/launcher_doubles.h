@@ -14,7 +14,8 @@ namespace halvex::testing {
 // Starts nothing, but notes each command line it was given, one a line,
 // in the file `record`, so that a run in a child process shows too; and
 // what `watchedDirectory` held at that moment. It says that it starts in
-// `workingDirectory` (none: it cannot say).
+// `workingDirectory`, or, without one, that it starts nothing real, and
+// its build is not checked.
 class RecordingLauncher final : public ProcessLauncher {
  public:
   RecordingLauncher(std::string watchedDirectory, std::string record,
@@ -24,7 +25,8 @@ class RecordingLauncher final : public ProcessLauncher {
         workingDirectory_(std::move(workingDirectory)) {}
 
   Error StartMaximized(std::string_view commandLine) override;
-  std::string WorkingDirectory() override { return workingDirectory_; }
+  Result<std::string> WorkingDirectory() override { return {workingDirectory_, {}}; }
+  bool StartsRealProcesses() const override { return !workingDirectory_.empty(); }
 
   // What the record holds: each command line and "\n".
   std::string Record() const;

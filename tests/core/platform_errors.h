@@ -17,6 +17,7 @@ inline constexpr std::uint32_t ReadOnlyError = 5;            // ERROR_ACCESS_DEN
 inline constexpr std::uint32_t ProgramNotFoundError = 2;     // ERROR_FILE_NOT_FOUND
 inline constexpr std::uint32_t DiskFullError = 112;          // ERROR_DISK_FULL
 inline constexpr std::uint32_t FileExistsError = 80;         // ERROR_FILE_EXISTS
+inline constexpr std::uint32_t NameTooLongError = 206;       // ERROR_FILENAME_EXCED_RANGE
 #else
 inline constexpr std::uint32_t MissingDirectoryError = ENOENT;
 inline constexpr std::uint32_t DirectoryIsAFileError = ENOTDIR;
@@ -25,6 +26,7 @@ inline constexpr std::uint32_t ReadOnlyError = EACCES;
 inline constexpr std::uint32_t ProgramNotFoundError = ENOENT;
 inline constexpr std::uint32_t DiskFullError = ENOSPC;
 inline constexpr std::uint32_t FileExistsError = EEXIST;
+inline constexpr std::uint32_t NameTooLongError = ENAMETOOLONG;
 #endif
 
 }  // namespace halvex::testing

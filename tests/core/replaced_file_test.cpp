@@ -312,6 +312,159 @@ TEST(ReplacedFile, FileWithoutAnAccessListGetsNoneFromTheDirectorysDefault) {
   EXPECT_EQ(ModeOf(path), 0640u);
 }
 
+// A new file in a directory with a default list is as any new file
+// there: the list and the mode that a plain create gives (the umask plays
+// no part), although it was made 0600 and given its mode afterwards.
+TEST(ReplacedFile, NewFileInADirectoryWithADefaultListIsAsAnyNewFileThere) {
+  // Written by its name in the directory, or through a link to the file
+  // that goes through a link to the directory.
+  for (const bool throughLinks : {false, true}) {
+    SCOPED_TRACE(throughLinks ? "through a link to the directory" : "in the directory");
+    ScratchDirectory scratch;
+    const std::string directory = scratch / "shared";
+    testing::MakeDirectory(directory);
+    if (std::system(
+            ("setfacl -d -m 'u:4242:rw,g::r,o::-' '" + directory + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "setfacl could not set a default list here (is the acl package there?)";
+    }
+    const Umask mask(077);
+    const int plain =
+        open((directory + "/any new file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(plain, 0);
+    close(plain);
+    std::string path = directory + "/Path.incl";
+    if (throughLinks) {
+      ASSERT_EQ(symlink("shared", (scratch / "linked").c_str()), 0);
+      ASSERT_EQ(symlink("linked/Path.incl", (scratch / "Path.incl").c_str()), 0);
+      path = scratch / "Path.incl";
+    }
+    ASSERT_FALSE(WriteNewContent(path));
+    const std::string written = directory + "/Path.incl";
+    EXPECT_EQ(ReadFileBytes(written), "new\r\n");
+    EXPECT_EQ(AclText(written), AclText(directory + "/any new file"));
+    EXPECT_EQ(ModeOf(written), ModeOf(directory + "/any new file"));
+    EXPECT_EQ(AclText(written), "user::rw-\nuser:4242:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
+  }
+}
+
+constexpr unsigned Nobody = 65534;  // with its own group, nogroup
+constexpr gid_t Secret = 4343;      // a group nobody is not in
+
+// The temporary file while it is written, in a directory whose files go
+// to its group and under a umask that gives that group write access
+// (002, as with user-private groups): a member of the group, who may only
+// read the old file, cannot open the new one for writing, and so cannot
+// keep a descriptor that would write into the installed file.
+TEST(ReplacedFile, TemporaryFileCannotBeOpenedForWritingWhileItIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can try it as a second user";
+  // Tries each moment of the writing as the group member, who reports
+  // what opening the temporary file for writing gave.
+  class TriedWhileWritten final : public ForwardingFileSystem {
+   public:
+    TriedWhileWritten() : ForwardingFileSystem(SystemFileSystem()) {}
+    NewFile CreateNew(const std::string& path) override {
+      NewFile made = ForwardingFileSystem::CreateNew(path);
+      if (made.file) made.file = std::make_unique<Tried>(std::move(made.file), path, *this);
+      return made;
+    }
+    void Try(const char* moment, const std::string& path) {
+      tries += std::string(moment) + ": " + testing::InChildAs(Nobody, Nobody, [&] {
+                 const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                 if (fd >= 0) close(fd);
+                 return std::string(fd >= 0 ? "opened" : std::strerror(errno)) + "\n";
+               });
+    }
+    std::string tries;
+
+   private:
+    class Tried final : public WritableFile {
+     public:
+      Tried(std::unique_ptr<WritableFile> file, std::string path, TriedWhileWritten& files)
+          : file_(std::move(file)), path_(std::move(path)), files_(files) {}
+      Error Write(std::string_view bytes) override {
+        files_.Try("made", path_);
+        return file_->Write(bytes);
+      }
+      Error Flush() override {
+        files_.Try("written", path_);
+        Error error = file_->Flush();
+        files_.Try("flushed", path_);
+        return error;
+      }
+      Error Close() override { return file_->Close(); }
+
+     private:
+      std::unique_ptr<WritableFile> file_;
+      std::string path_;
+      TriedWhileWritten& files_;
+    };
+  };
+  const std::string refused = std::string(std::strerror(EACCES)) + "\n";
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "a file there before" : "a new file");
+    ScratchDirectory directory;
+    ASSERT_EQ(chown(directory.Path().c_str(), 0, Nobody), 0);
+    ASSERT_EQ(chmod(directory.Path().c_str(), 02775), 0);
+    const std::string path = directory / "halvex.sce";
+    if (existing) {
+      WriteFileBytes(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    }
+    const Umask mask(002);
+    TriedWhileWritten files;
+    ASSERT_FALSE(WriteTextFile(path, {"new"}, files));
+    EXPECT_EQ(files.tries, "made: " + refused + "written: " + refused + "flushed: " + refused);
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(ModeOf(path), existing ? 0644u : 0664u);
+  }
+}
+
+// A group that cannot be kept (the user who installs is not in it) passes
+// nothing on: the file's new group, the user's own, gets no more than the
+// old file gave everyone else, as bits or as the list's entry for the
+// owning group; a group that can be kept keeps all it had.
+TEST(ReplacedFile, GroupThatCannotBeKeptPassesOnNoneOfItsRights) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can try it as a second user";
+  const struct {
+    const char* what;
+    gid_t group;
+    mode_t mode;
+    std::string acl;  // setfacl -m entries, or none
+    mode_t kept;
+    gid_t keptGroup;
+    std::string keptAcl;  // what getfacl shows at the end
+  } cases[] = {
+      {"the old group's read and write", Secret, 0660, "", 0600, Nobody,
+       "user::rw-\ngroup::---\nother::---\n\n"},
+      {"the old group's write, everyone's read", Secret, 0664, "", 0644, Nobody,
+       "user::rw-\ngroup::r--\nother::r--\n\n"},
+      {"the owning group's entry in a list", Secret, 0640, "u:4242:rw,g::rw,m::rw", 0660, Nobody,
+       "user::rw-\nuser:4242:rw-\ngroup::---\nmask::rw-\nother::---\n\n"},
+      {"a group that is kept", Nobody, 0660, "", 0660, Nobody,
+       "user::rw-\ngroup::rw-\nother::---\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    const std::string path = directory / "halvex.sce";
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(chown(path.c_str(), Nobody, c.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (!c.acl.empty() && !SetAcl(c.acl, path)) {
+      GTEST_SKIP() << "setfacl could not set an access list here (is the acl package there?)";
+    }
+    const auto error =
+        testing::RunUnprivileged(directory.Path(), [&] { return WriteNewContent(path); });
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(ReadFileBytes(path), "new\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, c.keptGroup);
+    EXPECT_EQ(info.st_mode & 07777, c.kept);
+    EXPECT_EQ(AclText(path), c.keptAcl);
+  }
+}
+
 #else
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(ToUtf16(path).c_str()); }

@@ -33,5 +33,29 @@ TEST(AbsoluteSearchDirectories, KeepsOnlyAbsoluteEntriesWithoutTheirQuotes) {
   }
 }
 
+TEST(AbsolutePosixSearchDirectories, KeepsOnlyEntriesThatStartAtTheRoot) {
+  using Directories = std::vector<std::string>;
+  const struct {
+    const char* path;
+    Directories directories;
+  } cases[] = {
+      {"", {}},
+      {"/usr/local/bin:/usr/bin", {"/usr/local/bin", "/usr/bin"}},
+      {"/", {"/"}},
+      // Empty entries and relative ones name the current directory or a
+      // place below it: never searched.
+      {":/usr/bin", {"/usr/bin"}},
+      {"/usr/bin:", {"/usr/bin"}},
+      {"a::b", {}},
+      {".:/usr/bin:..:bin:./bin:~/bin", {"/usr/bin"}},
+      {"::", {}},
+      {"C:\\tools;/opt/x", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(AbsolutePosixSearchDirectories(c.path), c.directories);
+  }
+}
+
 }  // namespace
 }  // namespace halvex

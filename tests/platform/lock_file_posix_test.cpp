@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lock_files.h"
+#include "read_only.h"
 #include "test_files.h"
 
 namespace halvex {
@@ -119,6 +124,121 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
     EXPECT_EQ(testing::DirectoryEntries(directory.Path()),
               std::vector<std::string>{"halvex-setup.lock"});
     EXPECT_EQ(ReadFileBytes(lock), c.left);
+  }
+}
+
+// What `getfacl` shows of a file's access, without its name.
+std::string AccessText(const std::string& path) {
+  FILE* pipe =
+      popen(("getfacl --omit-header --numeric --absolute-names '" + path + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "(getfacl did not start)";
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+constexpr unsigned Nobody = 65534;  // and nogroup
+
+// The lock file a run makes may be opened by those who may write its
+// directory, that is, install there, and by nobody else, whatever the
+// umask: decided from the directory's mode, or its access list. Made by
+// root in another user's directory, it is that user's, so that they can
+// install there again on their own.
+TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
+  const bool root = geteuid() == 0;
+  const unsigned self = geteuid();
+  constexpr unsigned Secret = 4343;  // a group nobody is not in
+  const struct {
+    const char* what;
+    mode_t directoryMode;
+    unsigned directoryOwner, directoryGroup;  // other than this user's: as root only
+    std::string directoryAcl;                 // setfacl -m entries, or none
+    bool byNobody;                            // the run is nobody's (as root only)
+    std::string access;                       // getfacl of the lock file
+    unsigned lockOwner, lockGroup;
+  } cases[] = {
+      {"only its owner may write it", 0755, self, self, "", false,
+       "user::rw-\ngroup::---\nother::---\n\n", self, self},
+      {"its group may write it", 0775, Nobody, Nobody, "", false,
+       "user::rw-\ngroup::rw-\nother::---\n\n", Nobody, Nobody},
+      {"anyone may write it, sticky", 01777, self, self, "", false,
+       "user::rw-\ngroup::rw-\nother::rw-\n\n", self, self},
+      {"its group may only read it", 0750, Nobody, Nobody, "", false,
+       "user::rw-\ngroup::---\nother::---\n\n", Nobody, self},
+      {"a list names who may write it", 0755, self, self, "u:4242:rwx,g:4343:rx,g::rwx,m::rwx",
+       false, "user::rw-\nuser:4242:rw-\ngroup::rw-\ngroup:4343:---\nmask::rw-\nother::---\n\n",
+       self, self},
+      {"a list whose mask takes the write away", 0755, self, self, "u:4242:rwx,m::rx", false,
+       "user::rw-\nuser:4242:---\ngroup::---\nmask::---\nother::---\n\n", self, self},
+      // The lock file cannot be given the directory's group: its own
+      // group, which may not write the directory, gets nothing.
+      {"a list names the user, who is not in its group", 0775, self, Secret, "u:65534:rwx", true,
+       "user::rw-\nuser:65534:rw-\ngroup::---\nmask::rw-\nother::---\n\n", Nobody, Nobody},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!root && (c.byNobody || c.directoryOwner != self || c.directoryGroup != self)) continue;
+    ScratchDirectory directory;
+    const std::string toolbox = directory / "toolbox";
+    testing::MakeDirectory(toolbox);
+    ASSERT_EQ(chown(toolbox.c_str(), c.directoryOwner, c.directoryGroup), 0);
+    ASSERT_EQ(chmod(toolbox.c_str(), c.directoryMode), 0);
+    if (!c.directoryAcl.empty() &&
+        std::system(
+            ("setfacl -m '" + c.directoryAcl + "' '" + toolbox + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "setfacl could not set an access list here (is the acl package there?)";
+    }
+    const std::string lock = toolbox + "/halvex-setup.lock";
+    const auto take = [&] {
+      const mode_t previous = umask(0);  // the mode given must not be the umask's
+      const LockAttempt taken = SystemLockFiles().TryLock(lock);
+      umask(previous);
+      return taken.status == LockStatus::Taken ? std::string("taken") : taken.error.Message();
+    };
+    EXPECT_EQ(c.byNobody ? testing::InChildAs(Nobody, Nobody, take) : take(), "taken");
+    EXPECT_EQ(AccessText(lock), c.access);
+    struct stat info {};
+    ASSERT_EQ(stat(lock.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.lockOwner);
+    EXPECT_EQ(info.st_gid, c.lockGroup);
+  }
+}
+
+// A reader who may not write the directory cannot hold every run out: he
+// cannot open the lock file at all, neither one a run made nor one an
+// older run left readable by all (0644), which the next run narrows. Made
+// or narrowed by root in another user's directory, it is that user's, who
+// takes it on their own.
+TEST(PosixLockFile, ReaderWhoMayNotWriteTheDirectoryCannotOpenIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can try it as a second user";
+  constexpr unsigned Reader = 4242;
+  for (const bool leftWide : {false, true}) {
+    SCOPED_TRACE(leftWide ? "left 0644 by an older run" : "made by a run");
+    ScratchDirectory directory;
+    const std::string toolbox = directory / "toolbox";
+    testing::MakeDirectory(toolbox);
+    ASSERT_EQ(chown(toolbox.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(chmod(toolbox.c_str(), 0755), 0);
+    const std::string lock = toolbox + "/halvex-setup.lock";
+    if (leftWide) {
+      WriteFileBytes(lock, "");
+      ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+    }
+    { ASSERT_EQ(SystemLockFiles().TryLock(lock).status, LockStatus::Taken); }
+    const std::string opened = testing::InChildAs(Reader, Reader, [&] {
+      const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+      return std::string(fd >= 0 ? "opened" : std::strerror(errno));
+    });
+    EXPECT_EQ(opened, std::strerror(EACCES));
+    const std::string taken = testing::InChildAs(Nobody, Nobody, [&] {
+      return std::to_string(static_cast<int>(SystemLockFiles().TryLock(lock).status));
+    });
+    EXPECT_EQ(taken, std::to_string(static_cast<int>(LockStatus::Taken)));
+    EXPECT_EQ(AccessText(lock), "user::rw-\ngroup::---\nother::---\n\n");
   }
 }
 

@@ -36,6 +36,7 @@ std::string Words(LockObstacle obstacle) {
     case LockObstacle::SpecialFile: return "SpecialFile";
     case LockObstacle::ReadOnlyFile: return "ReadOnlyFile";
     case LockObstacle::FileNotEmpty: return "FileNotEmpty";
+    case LockObstacle::NotWritable: return "NotWritable";
     case LockObstacle::None: break;
   }
   return "None";

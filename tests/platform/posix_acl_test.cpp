@@ -75,5 +75,28 @@ TEST(ModeWithoutAccessAcl, GivesTheOwningGroupNoMoreThanItsEntryWithinTheMask) {
   }
 }
 
+// A list whose value cannot be read is neither narrowed nor made into a
+// lock file's: the caller then sets no list at all, and the mode alone
+// (narrowed) decides.
+TEST(PosixAcl, ValueThatCannotBeReadIsNeitherNarrowedNorTurnedIntoALockFilesList) {
+  const std::string cases[] = {
+      "",
+      Acl({{GroupObject, 6, None}}, 3),
+      Acl({{GroupObject, 6, None}}).substr(0, 9),
+  };
+  for (const std::string& value : cases) {
+    std::string acl = value, lock;
+    mode_t mode = 0;
+    EXPECT_FALSE(AclForAnotherGroup(acl));
+    EXPECT_EQ(acl, value);
+    EXPECT_FALSE(LockAclFor(value, lock));
+    EXPECT_FALSE(ModeFromDefaultAcl(value, 0666, mode));
+  }
+  // Without an entry for everyone else, nothing says what the owning
+  // group may keep.
+  std::string noOthers = Acl({{UserObject, 6, None}, {GroupObject, 6, None}});
+  EXPECT_FALSE(AclForAnotherGroup(noOthers));
+}
+
 }  // namespace
 }  // namespace halvex

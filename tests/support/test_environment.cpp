@@ -7,6 +7,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,5 +92,39 @@ bool WaitFor(const std::function<bool()>& ready, int seconds) {
   }
   return true;
 }
+
+#ifndef _WIN32
+namespace {
+// 24 of them make 4,800 bytes, past Linux's PATH_MAX of 4,096.
+const std::string DeepStep(199, 'd');
+constexpr int DeepSteps = 24;
+}  // namespace
+
+TooDeepCurrentDirectory::TooDeepCurrentDirectory(const std::string& parent,
+                                                 const std::vector<std::string>& names)
+    : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), names_(names) {
+  if (previous_ < 0 || chdir(parent.c_str()) != 0)
+    throw std::runtime_error("cannot reach " + parent);
+  for (; depth_ < DeepSteps; ++depth_) {
+    if (mkdir(DeepStep.c_str(), 0755) != 0 || chdir(DeepStep.c_str()) != 0) {
+      throw std::runtime_error("cannot make a directory that deep");
+    }
+  }
+  for (const std::string& name : names_) {
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot make " + name + " that deep");
+    close(fd);
+  }
+}
+
+TooDeepCurrentDirectory::~TooDeepCurrentDirectory() {
+  for (const std::string& name : names_) unlink(name.c_str());
+  for (; depth_ > 0; --depth_) {
+    if (chdir("..") != 0 || rmdir(DeepStep.c_str()) != 0) break;
+  }
+  if (fchdir(previous_) != 0) std::abort();
+  close(previous_);
+}
+#endif
 
 }  // namespace halvex::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvex::testing {
 
@@ -33,6 +34,26 @@ class CurrentDirectoryOverride {
 };
 
 std::string CurrentDirectory();
+
+#ifndef _WIN32
+// A chain of directories below `parent`, deeper than PATH_MAX, made (and
+// removed again) one step at a time by relative names, which is how
+// such a chain can be reached at all, holding the files `names` (empty)
+// at its end: the current directory until the object goes. getcwd fails
+// there with ENAMETOOLONG.
+class TooDeepCurrentDirectory {
+ public:
+  TooDeepCurrentDirectory(const std::string& parent, const std::vector<std::string>& names);
+  ~TooDeepCurrentDirectory();
+  TooDeepCurrentDirectory(const TooDeepCurrentDirectory&) = delete;
+  TooDeepCurrentDirectory& operator=(const TooDeepCurrentDirectory&) = delete;
+
+ private:
+  int previous_;
+  int depth_ = 0;
+  std::vector<std::string> names_;
+};
+#endif
 
 // The directory of the running test program.
 std::string TestProgramDirectory();
