@@ -1,6 +1,7 @@
 #pragma once
 
 // Starting the build, behind one interface.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,26 @@ class ProcessLauncher {
   // PATH directories, never the exe's folder or the current directory,
   // as "<program>.exe", started by its full name); a missing one fails
   // with the platform's error for a missing file.
+  // On Windows, where no nmake.exe is on the search path, the program
+  // runs in the environment of the Visual C++ build tools instead
+  // (build_tools_win32.h), through the system's cmd.exe, and the start
+  // fails, without starting anything, where they are not found or lie
+  // where other users may change them.
   virtual Error StartMaximized(std::string_view commandLine) = 0;
   // The directory a started process starts in: the current one (empty if
   // the system cannot say).
   virtual std::string WorkingDirectory() = 0;
+  // The environment script the last StartMaximized ran the program after
+  // (the build tools' vcvars32.bat), or "" where it started the program
+  // itself.
+  virtual std::string StartedThrough() { return {}; }
+  // Waits until the process the last StartMaximized started has ended,
+  // and gives its exit code: for a caller that asked to know how the
+  // build went. Fails where nothing was started.
+  virtual Error WaitForStarted(std::uint32_t& exitCode) {
+    (void)exitCode;
+    return Error::Refusal("No build was started, so there is none to wait for.");
+  }
 };
 
 // The platform's real launcher.
