@@ -324,7 +324,7 @@ TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothin
       SetupProgram::MessageOf(messageBox),
       ToUtf16("The Halvex directory \"" + missing + "\" does not exist.\n\n" +
               PlatformLine("Cannot write \"" + missing + "\\Path.incl\"", ERROR_PATH_NOT_FOUND) +
-              "\n\nNothing was written."));
+              "\n\nNothing was written.\n\n" + testing::MissingDirectoryAdviceInWindow));
   EXPECT_TRUE(program->Running()) << "ended before the user saw the message";
 
   Dismiss(messageBox);
@@ -419,7 +419,8 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   EXPECT_NE(number, 0u);
   EXPECT_EQ(message, ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
                              PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
-                             "\n\nNothing was written."));
+                             "\n\nNothing was written.\n\n" +
+                             testing::MissingDirectoryAdviceInWindow));
   EXPECT_LT(message.size(), 600u);
   RECT box{};
   GetWindowRect(messageBox, &box);
