@@ -11,7 +11,11 @@ Error ReportingFileSystem::Replace(WritableFile& file, const std::string& from,
 
 Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
-  report_.Line("Started " + std::string(commandLine) + " in " + launcher_.WorkingDirectory());
+  // The directory stays last, where a script has always read it.
+  const std::string through = launcher_.StartedThrough();
+  report_.Line("Started " + std::string(commandLine) +
+               (through.empty() ? "" : " with the Visual C++ build tools of \"" + through + "\"") +
+               " in " + launcher_.WorkingDirectory());
   return {};
 }
 

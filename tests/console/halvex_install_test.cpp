@@ -236,7 +236,7 @@ TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) 
               Lines({"halvex-install: The Halvex directory \"" + c.shown + "\" does not exist. " +
                      PlatformLine("Cannot write \"" + c.shown + Separator + "Path.incl\"",
                                   MissingDirectoryError) +
-                     " Nothing was written."}));
+                     " Nothing was written. " + MissingDirectoryAdviceOnCommandLine}));
     EXPECT_EQ(DirectoryEntries(work.Path()), (std::vector<std::string>{"Makefile.mak", "tools"}));
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
