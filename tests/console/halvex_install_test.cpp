@@ -518,7 +518,21 @@ TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
 // "start /wait", a parent without a console, as a scheduled task, a
 // service or a deployment agent is), it installs with the documented
 // defaults at once and never waits for Enter.
+// A shell window is there while it runs (Wine 8's desktop has none: the
+// test's own stands in), so this is the half of the rule where the parent
+// is not the shell window's owner.
 TEST_F(HalvexInstallProgram, WithoutArgumentsFromAnythingButTheShellItInstallsTheDefaults) {
+  HWND standIn = nullptr;
+  if (GetShellWindow() == nullptr) {
+    standIn = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(standIn, nullptr) << "error " << GetLastError();
+    if (!SetShellWindow(standIn)) {
+      const DWORD error = GetLastError();
+      DestroyWindow(standIn);
+      GTEST_SKIP() << "no shell window, and none could be set up: error " << error;
+    }
+  }
   const std::string DefaultHalvexDir = "C:\\scilab\\halvex";
   std::vector<std::string> created;
   for (const std::string& directory : {std::string("C:\\scilab"), DefaultHalvexDir}) {
@@ -561,6 +575,7 @@ TEST_F(HalvexInstallProgram, WithoutArgumentsFromAnythingButTheShellItInstallsTh
   removeInstalled();
   for (const std::string& directory : created) RemoveDirectoryW(ToUtf16(directory).c_str());
   RemoveWorkOnceTheBuildHasEnded();
+  if (standIn) DestroyWindow(standIn);
 }
 
 // An nmake.exe dropped beside the installer (in a download folder) or
