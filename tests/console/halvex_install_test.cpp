@@ -26,6 +26,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <sddl.h>
+
+#include "build_tools_win32.h"
 #include "utf16_win32.h"
 
 // user32's, which mingw-w64's headers leave out.
@@ -296,6 +299,13 @@ TEST_F(HalvexInstallProgram, UsageErrorsExitWithTwoAndDoNothing) {
       {{"--halvex-dir", ToolboxDir, "--halvex-dir", ToolboxDir},
        "option '--halvex-dir' given twice"},
       {{"--halvex-dir", ToolboxDir, "--no-build=yes"}, "option '--no-build' takes no value"},
+      // An unset variable in a batch file: the files would go into the
+      // drive's root.
+      {{"--halvex-dir="}, "option '--halvex-dir' is given an empty directory"},
+      {{"--halvex-dir", ToolboxDir, "--scilab-dir", ""},
+       "option '--scilab-dir' is given an empty directory"},
+      {{"--halvex-dir", ToolboxDir, "--wait", "--no-build"},
+       "options '--wait' and '--no-build' cannot be given together"},
   };
   for (const auto& usage : cases) {
     SCOPED_TRACE(usage.reason);
@@ -307,6 +317,9 @@ TEST_F(HalvexInstallProgram, UsageErrorsExitWithTwoAndDoNothing) {
     EXPECT_EQ(ToolboxEntries(), std::vector<std::string>{});
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
+  // Nothing went into the root of the drive the runs were started on.
+  const std::string root = work.Path().substr(0, work.Path().find(Separator) + 1);
+  EXPECT_FALSE(PathExists(root + "Path.incl")) << root;
 }
 
 TEST_F(HalvexInstallProgram, HelpAndVersionPrintAndDoNothingElse) {
@@ -617,6 +630,220 @@ TEST_F(HalvexInstallProgram, PlantedNmakeBesideTheExeOrInTheCurrentDirectoryNeve
                                    "\nshow=" + BuildShowRequest + "\n");
   EXPECT_FALSE(PathExists(downloads / "planted-nmake-ran"));
   EXPECT_FALSE(PathExists(work / "planted-nmake-ran"));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// The Visual C++ build tools as halvex-install finds them where PATH has
+// no nmake: the stand-in locator at its fixed place, in the test prefix's
+// own 32-bit Program Files folder, names an installation whose
+// vcvars32.bat puts the stand-in nmake on PATH. The locator answers only
+// the runs that set its variable, so a copy left there misleads no other
+// test.
+class BuildToolsStandIn {
+ public:
+  explicit BuildToolsStandIn(const std::string& installation)
+      : studio_(SystemBuildTools().ProgramFilesX86() + "\\Microsoft Visual Studio"),
+        installation_(installation) {
+    locator = studio_ + "\\Installer\\vswhere.exe";
+    vcvars = installation + "\\VC\\Auxiliary\\Build\\vcvars32.bat";
+    std::filesystem::create_directories(std::filesystem::u8path(studio_ + "\\Installer"));
+    std::filesystem::copy_file(std::filesystem::u8path(BuildTreePath(HALVEX_FAKE_VSWHERE)),
+                               std::filesystem::u8path(locator),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(
+        std::filesystem::u8path(installation + "\\VC\\Auxiliary\\Build"));
+    WriteFileBytes(vcvars, "@set \"PATH=" + BuildTreePath(HALVEX_FAKE_NMAKE_DIR) + ";%PATH%\"\r\n");
+  }
+  ~BuildToolsStandIn() {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::u8path(locator), ignored);
+    std::filesystem::remove_all(std::filesystem::u8path(installation_), ignored);
+    std::filesystem::remove(std::filesystem::u8path(studio_ + "\\Installer"), ignored);
+    std::filesystem::remove(std::filesystem::u8path(studio_), ignored);
+  }
+  BuildToolsStandIn(const BuildToolsStandIn&) = delete;
+  BuildToolsStandIn& operator=(const BuildToolsStandIn&) = delete;
+
+  // The run asks the locator, which notes how it was asked in `log`.
+  void AskedBy(ChildRun& run, const std::string& log) const {
+    run.environment.push_back({"HALVEX_FAKE_VSWHERE_ANSWER", installation_});
+    run.environment.push_back({"HALVEX_FAKE_VSWHERE_LOG", log});
+  }
+
+  std::string locator;
+  std::string vcvars;
+
+ private:
+  std::string studio_;
+  std::string installation_;
+};
+
+// Where the tools are looked for, a name with what cmd.exe would read as
+// its own ("&", "^", "!", parentheses, spaces) unless it is quoted right.
+std::string StandInInstallation() {
+  return SystemBuildTools().ProgramFilesX86() +
+         "\\Microsoft Visual Studio\\Halvex Test R&D ^1 (x86)!";
+}
+
+class BuildToolsProgram : public HalvexInstallProgram {
+ protected:
+  std::string LocatorLog() const { return records / "vswhere.log"; }
+  std::string StartedThroughTools(const BuildToolsStandIn& tools) const {
+    return Lines({"Started nmake /f Makefile.mak with the Visual C++ build tools of \"" +
+                  tools.vcvars + "\" in " + work.Path()});
+  }
+  // The stand-in nmake's record, with the program that started it. Through
+  // cmd.exe the maximized window is cmd's console, which nmake shares: cmd
+  // starts it with no show request of its own.
+  std::string NmakeRecord(const std::string& parent) const {
+    const std::string show = parent == "cmd.exe" ? "none" : BuildShowRequest;
+    return "command=nmake /f Makefile.mak\ncwd=" + work.Path() + "\nshow=" + show +
+           "\nparent=" + parent + "\n";
+  }
+  // Its record before it is released, started directly or through cmd.exe.
+  std::string HeldRecord(Nmake nmake) const {
+    return "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+           "\nshow=" + (nmake == Nmake::Missing ? "none" : BuildShowRequest) + "\n";
+  }
+};
+
+// Found by the locator, the build runs through the system's cmd.exe after
+// the tools' vcvars32.bat, in the run's current directory, and the start
+// line names the script.
+// (--wait keeps halvex-install there for the stand-in nmake to name its
+// parent.)
+TEST_F(BuildToolsProgram, FoundByTheLocatorTheBuildRunsInTheirEnvironment) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"},
+                         Nmake::Missing);
+  tools.AskedBy(run, LocatorLog());
+  run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, WroteBothFiles + StartedThroughTools(tools));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
+  EXPECT_EQ(ReadFileBytes(LocatorLog()),
+            "\"" + tools.locator +
+                "\" -utf8 -latest -products * -requires "
+                "Microsoft.VisualStudio.Component.VC.Tools.x86.x64 -property installationPath\n");
+  EXPECT_EQ(WaitForNmakeLog(), NmakeRecord("cmd.exe"));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// A script in a folder whose list lets everyone write is not run: exit 3,
+// and the message says why and what to do.
+TEST_F(BuildToolsProgram, ToolsWhereOthersMayChangeThemAreNotRun) {
+  ScratchDirectory open;
+  const BuildToolsStandIn tools(open / "BuildTools");
+  PSECURITY_DESCRIPTOR everyoneWrites = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", SDDL_REVISION_1, &everyoneWrites,
+      nullptr));
+  const BOOL set =
+      SetFileSecurityW(ToUtf16(open.Path()).c_str(), DACL_SECURITY_INFORMATION, everyoneWrites);
+  LocalFree(everyoneWrites);
+  ASSERT_TRUE(set) << "error " << GetLastError();
+  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir}, Nmake::Missing);
+  tools.AskedBy(run, LocatorLog());
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output, WroteBothFiles);
+  EXPECT_EQ(result.errors,
+            Lines({"halvex-install: Path.incl and halvex.sce were written in the Halvex "
+                   "directory \"" +
+                   ToolboxDirInOutput +
+                   "\", but the build could not be started in the current directory, \"" +
+                   work.Path() + "\". The Visual C++ build tools' \"" + tools.vcvars +
+                   "\" lies where users other than the administrators may change it, so it was "
+                   "not run. " +
+                   BuildAdvice}));
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+
+// Where PATH has nmake, it is started as it always was: directly, the
+// locator never asked.
+TEST_F(BuildToolsProgram, NmakeOnThePathStartsWithoutCmdInBetween) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"},
+                         Nmake::OnSearchPath);
+  tools.AskedBy(run, LocatorLog());
+  run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output,
+            WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}));
+  EXPECT_EQ(WaitForNmakeLog(), NmakeRecord("halvex-install.exe"));
+  EXPECT_FALSE(PathExists(LocatorLog()));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// --wait: the run ends only after the build has (the stand-in nmake
+// notes its release before it ends), with 0 for a build that succeeded
+// and 5, its status named, for one that failed; started from PATH or
+// through the tools alike.
+TEST_F(BuildToolsProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  const std::string release = records / "release";
+  const struct {
+    const char* what;
+    Nmake nmake;
+    const char* buildStatus;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"from PATH, built", Nmake::OnSearchPath, "0", 0, ""},
+      {"from PATH, failed", Nmake::OnSearchPath, "7", 5,
+       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 7."})},
+      {"through the tools, built", Nmake::Missing, "0", 0, ""},
+      {"through the tools, failed", Nmake::Missing, "2", 5,
+       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 2."})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, c.nmake);
+    tools.AskedBy(run, LocatorLog());
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", c.buildStatus});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    RunningChild child(run);
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, HeldRecord(c.nmake));
+    WriteFileBytes(release, "");
+    const ChildResult result = child.Wait();
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.output, WroteBothFiles + (c.nmake == Nmake::Missing
+                                                   ? StartedThroughTools(tools)
+                                                   : Lines({"Started nmake /f Makefile.mak in " +
+                                                            work.Path()})));
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), started + "released\n") << "it ended before the build";
+  }
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// Without --wait a build that runs on does not hold the run: it has ended,
+// with 0, while the build still waits to be released.
+TEST_F(BuildToolsProgram, WithoutWaitALongBuildDoesNotHoldTheRun) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  const std::string release = records / "release";
+  for (const Nmake nmake : {Nmake::OnSearchPath, Nmake::Missing}) {
+    SCOPED_TRACE(nmake == Nmake::Missing ? "through the tools" : "from PATH");
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir}, nmake);
+    tools.AskedBy(run, LocatorLog());
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", "7"});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    const ChildResult result = RunToEnd(run);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, HeldRecord(nmake));
+    WriteFileBytes(release, "");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(NmakeLog()) == started + "released\n"; }, 30));
+  }
   RemoveWorkOnceTheBuildHasEnded();
 }
 
