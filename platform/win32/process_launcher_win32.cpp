@@ -47,20 +47,18 @@ std::string SystemDirectory() {
   return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(directory, length)) : "";
 }
 
-// Whether the job this process runs in (if any) lets a process it starts
-// leave it. A job that a remote session (PowerShell remoting, WinRM) or a
-// deployment agent runs its commands in ends every process in it with
-// the session; a build that leaves the job goes on. A job that does not
-// allow it keeps the build, as it keeps every other process.
-bool MayBreakAwayFromJob() {
+// Whether this process runs in a job. A job that a remote session
+// (PowerShell remoting, WinRM) or a deployment agent runs its commands in
+// ends every process in it with the session; a build that leaves the job
+// goes on. Whether the job lets it leave is learned by trying: its limits
+// cannot be read reliably from inside it (Wine answers the query for the
+// process's own job with no limits at all), and a job further out may
+// refuse what the innermost one allows; either refuses with
+// ERROR_ACCESS_DENIED, and the build then stays in the job, as every
+// other process there does.
+bool InAJob() {
   BOOL inJob = FALSE;
-  if (!IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) || !inJob) return false;
-  JOBOBJECT_BASIC_LIMIT_INFORMATION limits{};
-  if (!QueryInformationJobObject(nullptr, JobObjectBasicLimitInformation, &limits,
-                                 sizeof limits, nullptr)) {
-    return false;
-  }
-  return (limits.LimitFlags & JOB_OBJECT_LIMIT_BREAKAWAY_OK) != 0;
+  return IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob;
 }
 
 class Win32ProcessLauncher final : public ProcessLauncher {
@@ -98,10 +96,9 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     startup.wShowWindow = SW_SHOWMAXIMIZED;
     PROCESS_INFORMATION process{};
     const DWORD flags = CREATE_NEW_CONSOLE;
-    const DWORD breakAway = MayBreakAwayFromJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
+    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
     BOOL started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
                                   flags | breakAway, nullptr, nullptr, &startup, &process);
-    // A job further out than this process's own may still refuse it.
     if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
       writable = ToUtf16(line);
       started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,

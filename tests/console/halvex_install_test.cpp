@@ -847,6 +847,74 @@ TEST_F(BuildToolsProgram, WithoutWaitALongBuildDoesNotHoldTheRun) {
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+// Run in a job, as a remote session runs its commands: where the job lets
+// its processes leave it, the build starts outside it and outlives the
+// job; where it does not, the build stays in it (and is still started).
+TEST_F(HalvexInstallProgram, TheBuildLeavesAJobThatAllowsIt) {
+  const struct {
+    const char* what;
+    DWORD limits;
+    std::string job;
+  } cases[] = {
+      {"breakaway allowed", JOB_OBJECT_LIMIT_BREAKAWAY_OK, "outside"},
+      {"breakaway not allowed", 0, "inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(job, nullptr) << "error " << GetLastError();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = c.limits;
+    ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                        sizeof limits))
+        << "error " << GetLastError();
+    // halvex-install is put in the job before it runs (started held),
+    // with PATH, the stand-in nmake's variables and what Wine needs.
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, Nmake::OnSearchPath);
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_JOB", "1"});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring commandLine =
+        L"\"" + ToUtf16(BuildTreePath(HALVEX_INSTALL_PROGRAM)) + L"\" --halvex-dir \"" +
+        ToUtf16(ToolboxDir) + L"\" --wait";
+    std::wstring environment;
+    for (const auto& variable : run.environment) {
+      environment += ToUtf16(variable.first + "=" + variable.second) + L'\0';
+    }
+    for (const wchar_t* name : {L"SystemRoot", L"WINDIR", L"TEMP", L"TMP"}) {
+      wchar_t value[1024];
+      const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+      if (length > 0 && length < 1024) {
+        environment += std::wstring(name) + L"=" + std::wstring(value, length) + L'\0';
+      }
+    }
+    environment += L'\0';
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                               environment.data(), ToUtf16(work.Path()).c_str(), &startup,
+                               &process))
+        << "error " << GetLastError();
+    const BOOL assigned = AssignProcessToJobObject(job, process.hProcess);
+    const DWORD assignError = GetLastError();
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(job);
+    ASSERT_TRUE(assigned) << "error " << assignError;
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                                             "\nshow=" + BuildShowRequest +
+                                             "\nparent=halvex-install.exe\njob=" + c.job + "\n");
+  }
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
 // The rows of a console's screen, without their trailing blanks, up to the
 // last one that holds anything.
 std::vector<std::string> ScreenRows(HANDLE screen) {

@@ -10,6 +10,9 @@
 // When HALVEX_FAKE_NMAKE_PARENT is set (Windows), one more line names the
 // program that started it:
 //   parent=<its file name, as "cmd.exe">
+// When HALVEX_FAKE_NMAKE_JOB is set (Windows), one more line says whether
+// it runs in a job:
+//   job=inside   or   job=outside
 // When HALVEX_FAKE_NMAKE_HOLD names a file, it then waits (30 s at most)
 // for that file to appear and appends "released", so a test can tell that
 // its starter did not wait for it.
@@ -90,6 +93,12 @@ int wmain() {
                                : std::string("none");
   const std::string parentLine =
       Variable(L"HALVEX_FAKE_NMAKE_PARENT").empty() ? "" : "parent=" + Utf8(ParentName()) + "\n";
+  BOOL inJob = FALSE;
+  const std::string jobLine =
+      Variable(L"HALVEX_FAKE_NMAKE_JOB").empty()
+          ? ""
+          : (IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob ? "job=inside\n"
+                                                                           : "job=outside\n");
   const std::string exitStatus = Utf8(Variable(L"HALVEX_FAKE_NMAKE_EXIT"));
 #else
 #include <sys/stat.h>
@@ -142,7 +151,7 @@ int main(int argc, char** argv) {
   if (log.empty()) return 3;
   std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";
 #ifdef _WIN32
-  record += parentLine;
+  record += parentLine + jobLine;
 #else
   record += lockLine;
 #endif
