@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 namespace halvex::console {
 
@@ -55,15 +53,12 @@ struct StartFacts {
 // Start-Process, another file manager) is not.
 bool StartedByExplorer(const StartFacts& facts);
 
-// A start decided by StartedByExplorer over the facts `facts` gives when
+// A start decided by StartedByExplorer over the facts Facts gives when
 // asked: the system's gathers them from the system; tests give their own.
 class ProgramStartFromFacts : public ProgramStart {
  public:
-  explicit ProgramStartFromFacts(std::function<StartFacts()> facts) : facts_(std::move(facts)) {}
-  bool ByTheDesktopShell() override { return StartedByExplorer(facts_()); }
-
- private:
-  std::function<StartFacts()> facts_;
+  bool ByTheDesktopShell() override { return StartedByExplorer(Facts()); }
+  virtual StartFacts Facts() = 0;
 };
 
 }  // namespace halvex::console

@@ -79,7 +79,7 @@ StartFacts SystemStartFacts() {
 
 class Win32ProgramStart final : public ProgramStartFromFacts {
  public:
-  Win32ProgramStart() : ProgramStartFromFacts(SystemStartFacts) {}
+  StartFacts Facts() override { return SystemStartFacts(); }
 
   void WaitForEnter() override {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -83,7 +83,7 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
 }
 
 bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
-                        const std::function<bool(const SID*)>& trusted) {
+                        const Trustees& trusted) {
   if (!ownerTrusted || list.everyoneMayDoAll || list.unknownAllows) return true;
   // FILE_WRITE_DATA is a folder's FILE_ADD_FILE, FILE_APPEND_DATA its
   // FILE_ADD_SUBDIRECTORY.
@@ -92,7 +92,7 @@ bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
       isRoot ? replacing : replacing | FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
   for (std::size_t i = 0; i < list.count; ++i) {
     const AccessEntry& entry = list.entries[i];
-    if (entry.allows && (entry.rights & changing) && !trusted(entry.trustee)) return true;
+    if (entry.allows && (entry.rights & changing) && !trusted.Trusted(entry.trustee)) return true;
   }
   return false;
 }
@@ -143,7 +143,7 @@ std::string FolderOf(const std::string& path) {
   return folder;
 }
 
-class SystemBuildToolsSystem final : public BuildToolsSystem {
+class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
  public:
   std::string ProgramFilesX86() override {
     const HMODULE shell = LoadSystemLibrary(L"shell32.dll");
@@ -266,7 +266,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem {
     return true;
   }
 
-  bool Trusted(const SID* sid) const {
+  bool Trusted(const SID* sid) const override {
     PSID id = const_cast<SID*>(sid);
     return IsWellKnownSid(id, WinBuiltinAdministratorsSid) ||
            IsWellKnownSid(id, WinLocalSystemSid) ||
@@ -287,8 +287,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem {
     const OwnedDescriptor owned(descriptor);
     AccessList list;
     if (!owner || !ReadAccessList(descriptor, list)) return true;
-    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path),
-                              [this](const SID* sid) { return Trusted(sid); });
+    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
   }
 
   std::vector<unsigned char> user_;

@@ -9,7 +9,6 @@
 // their vcvars32.bat makes. The decisions are plain functions; what they
 // read of the system comes through BuildToolsSystem, so that tests can
 // stand in for it.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,8 +98,16 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system);
 // elsewhere. A drive's root is weighed only for the rights that replace
 // what it holds (deleting an entry, changing its list or owner): every
 // root lets users add folders of their own.
+// (`trusted` says who, beside the owner, is trusted.)
+class Trustees {
+ public:
+  virtual bool Trusted(const SID* sid) const = 0;
+
+ protected:
+  ~Trustees() = default;
+};
 bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
-                        const std::function<bool(const SID*)>& trusted);
+                        const Trustees& trusted);
 
 // The command line for the system's cmd.exe (`cmd`, its full path) that
 // runs `vcvars` and then, if that succeeded, `command`:

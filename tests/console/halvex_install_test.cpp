@@ -403,6 +403,42 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
   RemoveWorkOnceTheBuildHasEnded();
 }
 
+// --wait: the run ends only after the build has (the stand-in nmake notes
+// its release before it ends), with 0 for a build that succeeded and 5,
+// its status named, for one that failed.
+TEST_F(HalvexInstallProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
+  const std::string release = records / "release";
+  const struct {
+    const char* buildStatus;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"0", 0, ""},
+      {"7", 5,
+       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 7."})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buildStatus);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, Nmake::OnSearchPath);
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", c.buildStatus});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    RunningChild child(run);
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                           "\nshow=" + BuildShowRequest + "\n");
+    WriteFileBytes(release, "");
+    const ChildResult result = child.Wait();
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.output,
+              WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}));
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), started + "released\n") << "it ended before the build";
+  }
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
 // A failed run whose output is lost as well keeps its own status, 1 or 3:
 // what failed matters more than what could not be told. Its stderr is the
 // failure's line as a run with its output gives it, then the lost output's.
@@ -778,10 +814,8 @@ TEST_F(BuildToolsProgram, NmakeOnThePathStartsWithoutCmdInBetween) {
   RemoveWorkOnceTheBuildHasEnded();
 }
 
-// --wait: the run ends only after the build has (the stand-in nmake
-// notes its release before it ends), with 0 for a build that succeeded
-// and 5, its status named, for one that failed; started from PATH or
-// through the tools alike.
+// --wait through the tools, as from PATH (WaitEndsWithTheBuildAndSaysHowItWent):
+// cmd.exe's status is nmake's.
 TEST_F(BuildToolsProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
   const BuildToolsStandIn tools(StandInInstallation());
   const std::string release = records / "release";
@@ -792,9 +826,6 @@ TEST_F(BuildToolsProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
     int status;
     std::string errors;
   } cases[] = {
-      {"from PATH, built", Nmake::OnSearchPath, "0", 0, ""},
-      {"from PATH, failed", Nmake::OnSearchPath, "7", 5,
-       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 7."})},
       {"through the tools, built", Nmake::Missing, "0", 0, ""},
       {"through the tools, failed", Nmake::Missing, "2", 5,
        Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 2."})},

@@ -83,13 +83,15 @@ TEST(StartedByExplorer, OnlyExplorerWhetherOrNotItOwnsTheShellWindow) {
       {"parent not known (Wine started from Unix)", {0, 0, false, false, true}, false},
       {"parent not known, a shell window", {0, Shell, false, false, true}, false},
   };
-  struct FactsOnly final : ProgramStartFromFacts {
-    using ProgramStartFromFacts::ProgramStartFromFacts;
+  struct Told final : ProgramStartFromFacts {
+    explicit Told(const StartFacts& told) : facts(told) {}
+    StartFacts Facts() override { return facts; }
     void WaitForEnter() override {}
+    StartFacts facts;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FactsOnly start([&] { return c.facts; });
+    Told start(c.facts);
     EXPECT_EQ(start.ByTheDesktopShell(), c.waits);
   }
 }

@@ -206,11 +206,16 @@ class Sids {
 
 TEST(ChangeableByOthers, AnyRightToChangeForAnUntrustedTrustee) {
   Sids sids;
-  const auto trusted = [&](const SID* sid) {
-    PSID id = const_cast<SID*>(sid);
-    return EqualSid(id, sids.Of(WinBuiltinAdministratorsSid)) ||
-           EqualSid(id, sids.Of(WinLocalSystemSid));
-  };
+  // The administrators and the system.
+  struct AdministratorsAndSystem final : Trustees {
+    explicit AdministratorsAndSystem(Sids& known) : sids(known) {}
+    bool Trusted(const SID* sid) const override {
+      PSID id = const_cast<SID*>(sid);
+      return EqualSid(id, sids.Of(WinBuiltinAdministratorsSid)) ||
+             EqualSid(id, sids.Of(WinLocalSystemSid));
+    }
+    Sids& sids;
+  } trusted(sids);
   const SID* admins = static_cast<const SID*>(sids.Of(WinBuiltinAdministratorsSid));
   const SID* users = static_cast<const SID*>(sids.Of(WinBuiltinUsersSid));
   const SID* everyone = static_cast<const SID*>(sids.Of(WinWorldSid));
