@@ -16,6 +16,8 @@
 namespace halvex {
 
 std::string InstallationOfLocatorOutput(std::string_view output) {
+  // UTF-8 output may start with its byte-order mark.
+  if (output.rfind("\xEF\xBB\xBF", 0) == 0) output.remove_prefix(3);
   const std::string_view line = output.substr(0, output.find_first_of("\r\n"));
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

@@ -65,8 +65,8 @@ class BuildToolsSystem {
 // The system's own.
 BuildToolsSystem& SystemBuildTools();
 
-// The locator's answer: its first line, without the line end and the
-// spaces around it; "" when it found nothing.
+// The locator's answer: its first line, without a byte-order mark, the
+// line end and the spaces around it; "" when it found nothing.
 std::string InstallationOfLocatorOutput(std::string_view output);
 
 // `folder` + "\" + `name`, one separator between them whatever `folder`

@@ -30,6 +30,7 @@ TEST(InstallationOfLocatorOutput, TheFirstLineWithoutItsEndAndSpaces) {
       {"C:\\VS\\BuildTools", "C:\\VS\\BuildTools"},
       {"  C:\\VS 2022\\Community \r\nC:\\VS\\Older\r\n", "C:\\VS 2022\\Community"},
       {"C:\\VS\\Preview\n", "C:\\VS\\Preview"},
+      {"\xEF\xBB\xBF" "C:\\VS\\Gr\xC3\xB6\xC3\x9F" "e\r\n", "C:\\VS\\Gr\xC3\xB6\xC3\x9F" "e"},
       {"", ""},
       {"\r\n", ""},
       {"   \r\nC:\\VS\r\n", ""},  // a locator that found nothing prints nothing first
