@@ -28,6 +28,7 @@
 
 #include <sddl.h>
 
+#include "build_tools_stand_in.h"
 #include "build_tools_win32.h"
 #include "utf16_win32.h"
 
@@ -670,48 +671,16 @@ TEST_F(HalvexInstallProgram, PlantedNmakeBesideTheExeOrInTheCurrentDirectoryNeve
 }
 
 // The Visual C++ build tools as halvex-install finds them where PATH has
-// no nmake: the stand-in locator at its fixed place, in the test prefix's
-// own 32-bit Program Files folder, names an installation whose
-// vcvars32.bat puts the stand-in nmake on PATH. The locator answers only
-// the runs that set its variable, so a copy left there misleads no other
-// test.
-class BuildToolsStandIn {
+// no nmake (build_tools_stand_in.h).
+class BuildToolsStandIn : public BuildToolsStandInFor {
  public:
   explicit BuildToolsStandIn(const std::string& installation)
-      : studio_(SystemBuildTools().ProgramFilesX86() + "\\Microsoft Visual Studio"),
-        installation_(installation) {
-    locator = studio_ + "\\Installer\\vswhere.exe";
-    vcvars = installation + "\\VC\\Auxiliary\\Build\\vcvars32.bat";
-    std::filesystem::create_directories(std::filesystem::u8path(studio_ + "\\Installer"));
-    std::filesystem::copy_file(std::filesystem::u8path(BuildTreePath(HALVEX_FAKE_VSWHERE)),
-                               std::filesystem::u8path(locator),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directories(
-        std::filesystem::u8path(installation + "\\VC\\Auxiliary\\Build"));
-    WriteFileBytes(vcvars, "@set \"PATH=" + BuildTreePath(HALVEX_FAKE_NMAKE_DIR) + ";%PATH%\"\r\n");
-  }
-  ~BuildToolsStandIn() {
-    std::error_code ignored;
-    std::filesystem::remove(std::filesystem::u8path(locator), ignored);
-    std::filesystem::remove_all(std::filesystem::u8path(installation_), ignored);
-    std::filesystem::remove(std::filesystem::u8path(studio_ + "\\Installer"), ignored);
-    std::filesystem::remove(std::filesystem::u8path(studio_), ignored);
-  }
-  BuildToolsStandIn(const BuildToolsStandIn&) = delete;
-  BuildToolsStandIn& operator=(const BuildToolsStandIn&) = delete;
-
+      : BuildToolsStandInFor(installation, BuildTreePath(HALVEX_FAKE_VSWHERE),
+                             BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) {}
   // The run asks the locator, which notes how it was asked in `log`.
   void AskedBy(ChildRun& run, const std::string& log) const {
-    run.environment.push_back({"HALVEX_FAKE_VSWHERE_ANSWER", installation_});
-    run.environment.push_back({"HALVEX_FAKE_VSWHERE_LOG", log});
+    for (auto& variable : AskingVariables(log)) run.environment.push_back(variable);
   }
-
-  std::string locator;
-  std::string vcvars;
-
- private:
-  std::string studio_;
-  std::string installation_;
 };
 
 // Where the tools are looked for, a name with what cmd.exe would read as

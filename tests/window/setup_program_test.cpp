@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "build_tools_stand_in.h"
+#include "build_tree_path.h"
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "form1_controls.h"
@@ -58,6 +60,28 @@ TEST_P(InstallAtStart, WritesBothFilesIntoTheDefaultToolboxAndStartsTheBuild) {
 INSTANTIATE_TEST_SUITE_P(Keys, InstallAtStart,
                          ::testing::Values(KeyCase{"Enter", VK_RETURN}, KeyCase{"Space", VK_SPACE}),
                          NameOfCase<KeyCase>);
+
+// Where PATH has no nmake, the window finds the Visual C++ build tools as
+// halvex-install does: the build runs through cmd.exe after their
+// vcvars32.bat, in the program's working directory (cmd's console is the
+// maximized window, which nmake shares).
+TEST_F(ProgramTest, WithoutNmakeOnPathTheBuildRunsInTheBuildToolsEnvironment) {
+  const BuildToolsStandInFor tools(
+      SystemBuildTools().ProgramFilesX86() + "\\Microsoft Visual Studio\\Halvex Window Test",
+      BuildTreePath(HALVEX_FAKE_VSWHERE), BuildTreePath(HALVEX_FAKE_NMAKE_DIR));
+  const std::string locatorLog = scratch_ / "vswhere.log";
+  auto environment = tools.AskingVariables(locatorLog);
+  environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  SetupProgram program(workingDirectory_, nmakeLog_, false, environment);
+  ASSERT_EQ(program.FocusName(), L"Command1");
+  program.Press(VK_RETURN);
+
+  EXPECT_EQ(program.WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("Path.incl")), DefaultPathIncl());
+  EXPECT_TRUE(PathExists(locatorLog)) << "the locator was not asked";
+  EXPECT_EQ(ReadFileBytes(nmakeLog_), "command=nmake /f Makefile.mak\ncwd=" + workingDirectory_ +
+                                          "\nshow=none\nparent=cmd.exe\n");
+}
 
 // --- Edited boxes -------------------------------------------------------------
 
