@@ -357,6 +357,36 @@ TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothin
   ExpectNothingWrittenOrStarted();
 }
 
+// An empty box is the root of the current drive, where the files then go;
+// a message about it names that root in words. (A folder of the test's
+// own at the root's Path.incl makes the write fail.)
+TEST_F(FailedInstall, EmptyToolboxBoxIsNamedAsTheRootOfTheCurrentDrive) {
+  const std::string root = workingDirectory_.substr(0, 3);
+  ASSERT_EQ(root.substr(1), ":\\");
+  const std::string inTheWay = root + "Path.incl";
+  ASSERT_FALSE(PathExists(inTheWay)) << inTheWay << " is there already";
+  MakeDirectory(inTheWay);
+  auto program = Start();
+  program->TabTo(Text2);
+  program->Press(VK_DELETE);
+  EXPECT_TRUE(WaitFor([&] { return program->TextOf(Text2).empty(); }));
+  program->TabTo(Command1);
+  program->Press(VK_RETURN);
+  const HWND messageBox = program->WaitForDialog();
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  const std::wstring message = SetupProgram::MessageOf(messageBox);
+  Dismiss(messageBox);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  RemoveDirectoryW(ToUtf16(inTheWay).c_str());
+  DeleteFileW(ToUtf16(root + "halvex-setup.lock").c_str());
+  EXPECT_EQ(FromUtf16(message),
+            "Path.incl could not be written in the Halvex directory \"\" (empty, so the root of "
+            "drive " +
+                root.substr(0, 2) + ").\n\n" +
+                PlatformLine("Cannot write \"\\Path.incl\"", ERROR_ACCESS_DENIED) +
+                "\n\nNothing was written.");
+}
+
 TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsNoBuild) {
   const std::string toolbox = scratch_ / "toolbox";
   MakeDirectory(toolbox);
