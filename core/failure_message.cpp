@@ -52,8 +52,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                                       const InstallSettings& settings) {
   const std::string& buildDirectory = outcome.buildDirectory;
   const std::string written = std::string(PathInclName) + " and " + LoaderScriptName +
-                              " were written in the Halvex directory " +
-                              Named(settings.HalvexDir);
+                              " were written in the Halvex directory " + Named(settings.HalvexDir);
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
   if (outcome.cause == FailureCause::NoMakefile) {
@@ -66,8 +65,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
   }
   return {written + ", but the build could not be started" +
               (runsIn.empty() ? "" : " in " + runsIn) + ".",
-          PlatformSentence(outcome.error),
-          BuildToolsAdvice()};
+          PlatformSentence(outcome.error), BuildToolsAdvice()};
 }
 
 // What has the lock file's name, in a few words.

@@ -75,7 +75,8 @@ class PosixProcessLauncher final : public ProcessLauncher {
     do {
       ended = waitpid(started_, &status, 0);
     } while (ended == -1 && errno == EINTR);
-    if (ended == -1) return SystemError("Cannot wait for the build", static_cast<std::uint32_t>(errno));
+    if (ended == -1)
+      return SystemError("Cannot wait for the build", static_cast<std::uint32_t>(errno));
     started_ = 0;
     exitCode = WIFEXITED(status) ? static_cast<std::uint32_t>(WEXITSTATUS(status))
                                  : 128u + static_cast<std::uint32_t>(WTERMSIG(status));

@@ -218,9 +218,8 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     std::wstring value(MAX_PATH, L'\0');
     DWORD type = 0;
     DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    const LSTATUS status =
-        RegQueryValueExW(key, ToUtf16(version).c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(value.data()), &bytes);
+    const LSTATUS status = RegQueryValueExW(key, ToUtf16(version).c_str(), nullptr, &type,
+                                            reinterpret_cast<BYTE*>(value.data()), &bytes);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ) return {};
     value.resize(bytes / sizeof(wchar_t));
@@ -257,11 +256,11 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     PSID installer = nullptr;
     // NT SERVICE\TrustedInstaller, which owns much of what Windows itself
     // installs.
-    if (ConvertStringSidToSidW(
-            L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", &installer)) {
-      trustedInstaller_.assign(static_cast<const unsigned char*>(installer),
-                               static_cast<const unsigned char*>(installer) +
-                                   GetLengthSid(installer));
+    if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                               &installer)) {
+      trustedInstaller_.assign(
+          static_cast<const unsigned char*>(installer),
+          static_cast<const unsigned char*>(installer) + GetLengthSid(installer));
       LocalFree(installer);
     }
     return true;

@@ -101,8 +101,8 @@ class Win32ProcessLauncher final : public ProcessLauncher {
                                   flags | breakAway, nullptr, nullptr, &startup, &process);
     if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
       writable = ToUtf16(line);
-      started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
-                               flags, nullptr, nullptr, &startup, &process);
+      started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
+                               nullptr, nullptr, &startup, &process);
     }
     if (!started) return LastSystemError(action);
     // The thread goes at once; the process is kept only for a caller that

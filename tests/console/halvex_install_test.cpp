@@ -719,8 +719,8 @@ class BuildToolsProgram : public HalvexInstallProgram {
 // parent.)
 TEST_F(BuildToolsProgram, FoundByTheLocatorTheBuildRunsInTheirEnvironment) {
   const BuildToolsStandIn tools(StandInInstallation());
-  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"},
-                         Nmake::Missing);
+  ChildRun run =
+      Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"}, Nmake::Missing);
   tools.AskedBy(run, LocatorLog());
   run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
   const ChildResult result = RunToEnd(run);
@@ -813,10 +813,10 @@ TEST_F(BuildToolsProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
     WriteFileBytes(release, "");
     const ChildResult result = child.Wait();
     EXPECT_EQ(result.exitStatus, c.status);
-    EXPECT_EQ(result.output, WroteBothFiles + (c.nmake == Nmake::Missing
-                                                   ? StartedThroughTools(tools)
-                                                   : Lines({"Started nmake /f Makefile.mak in " +
-                                                            work.Path()})));
+    EXPECT_EQ(result.output,
+              WroteBothFiles + (c.nmake == Nmake::Missing
+                                    ? StartedThroughTools(tools)
+                                    : Lines({"Started nmake /f Makefile.mak in " + work.Path()})));
     EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(ReadFileBytes(NmakeLog()), started + "released\n") << "it ended before the build";
   }
@@ -866,8 +866,8 @@ TEST_F(HalvexInstallProgram, TheBuildLeavesAJobThatAllowsIt) {
     ASSERT_NE(job, nullptr) << "error " << GetLastError();
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = c.limits;
-    ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                        sizeof limits))
+    ASSERT_TRUE(
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
         << "error " << GetLastError();
     // halvex-install is put in the job before it runs (started held),
     // with PATH, the stand-in nmake's variables and what Wine needs.
@@ -876,9 +876,8 @@ TEST_F(HalvexInstallProgram, TheBuildLeavesAJobThatAllowsIt) {
     run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::wstring commandLine =
-        L"\"" + ToUtf16(BuildTreePath(HALVEX_INSTALL_PROGRAM)) + L"\" --halvex-dir \"" +
-        ToUtf16(ToolboxDir) + L"\" --wait";
+    std::wstring commandLine = L"\"" + ToUtf16(BuildTreePath(HALVEX_INSTALL_PROGRAM)) +
+                               L"\" --halvex-dir \"" + ToUtf16(ToolboxDir) + L"\" --wait";
     std::wstring environment;
     for (const auto& variable : run.environment) {
       environment += ToUtf16(variable.first + "=" + variable.second) + L'\0';

@@ -77,7 +77,8 @@ TEST(CodePage, CharacterItLacksIsRefusedBeforeWriting) {
   const auto words = [](const std::string& name) {
     return "which Path.incl and halvex.sce cannot hold: they are written in this system's "
            "Windows ANSI code page (" +
-           name + "), which has no such character. Nothing was written. " + testing::CodePageAdvice(name);
+           name + "), which has no such character. Nothing was written. " +
+           testing::CodePageAdvice(name);
   };
   ScratchDirectory toolbox;
   const struct {

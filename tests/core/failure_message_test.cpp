@@ -536,8 +536,7 @@ TEST(FailureMessage, AnEmptyDirectoryIsNamedAsTheCurrentDrivesRoot) {
   EXPECT_EQ(FailureMessage(outcome, settings),
             (Sentences{"Path.incl could not be written in the Halvex directory " +
                            NamedDirectory("", CurrentRoot()) + ".",
-                       "Cannot write \"\\Path.incl\": error 5: Denied.",
-                       "Nothing was written."}));
+                       "Cannot write \"\\Path.incl\": error 5: Denied.", "Nothing was written."}));
 #ifdef _WIN32
   const std::string root = CurrentRoot();
   ASSERT_EQ(root.size(), 3u);

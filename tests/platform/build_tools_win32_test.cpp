@@ -30,7 +30,11 @@ TEST(InstallationOfLocatorOutput, TheFirstLineWithoutItsEndAndSpaces) {
       {"C:\\VS\\BuildTools", "C:\\VS\\BuildTools"},
       {"  C:\\VS 2022\\Community \r\nC:\\VS\\Older\r\n", "C:\\VS 2022\\Community"},
       {"C:\\VS\\Preview\n", "C:\\VS\\Preview"},
-      {"\xEF\xBB\xBF" "C:\\VS\\Gr\xC3\xB6\xC3\x9F" "e\r\n", "C:\\VS\\Gr\xC3\xB6\xC3\x9F" "e"},
+      {"\xEF\xBB\xBF"
+       "C:\\VS\\Gr\xC3\xB6\xC3\x9F"
+       "e\r\n",
+       "C:\\VS\\Gr\xC3\xB6\xC3\x9F"
+       "e"},
       {"", ""},
       {"\r\n", ""},
       {"   \r\nC:\\VS\r\n", ""},  // a locator that found nothing prints nothing first
@@ -113,7 +117,9 @@ TEST(FindBuildTools, TheLocatorsInstallationThenTheRegistryNewestFirst) {
   const std::string vcvars14 = vs14 + "bin\\vcvars32.bat";
   const std::string vs12 = "C:\\PF86\\Microsoft Visual Studio 12.0\\VC";
   const std::string vcvars12 = vs12 + "\\bin\\vcvars32.bat";
-  const std::string grosse = "C:\\VS\\Gr\xC3\xB6\xC3\x9F" "e";
+  const std::string grosse =
+      "C:\\VS\\Gr\xC3\xB6\xC3\x9F"
+      "e";
   const auto refused = [](const std::string& path) {
     return "The Visual C++ build tools' \"" + path +
            "\" lies where users other than the administrators may change it, so it was not run.";
@@ -127,38 +133,100 @@ TEST(FindBuildTools, TheLocatorsInstallationThenTheRegistryNewestFirst) {
     std::string programFiles;
     FoundBuildTools found;
   } cases[] = {
-      {"the locator's installation", {locator, vcvars2022, vcvars14},
-       {{utf8, vs2022 + "\r\n"}}, {{"14.0", vs14}}, {}, "C:\\PF86", {vcvars2022, ""}},
-      {"the Program Files folder with a separator at its end", {locator, vcvars2022},
-       {{utf8, vs2022 + "\r\n"}}, {}, {}, "C:\\PF86\\", {vcvars2022, ""}},
-      {"a locator older than -utf8, answering in ASCII", {locator, vcvars2022},
-       {{query, vs2022 + "\r\n"}}, {}, {}, "C:\\PF86", {vcvars2022, ""}},
+      {"the locator's installation",
+       {locator, vcvars2022, vcvars14},
+       {{utf8, vs2022 + "\r\n"}},
+       {{"14.0", vs14}},
+       {},
+       "C:\\PF86",
+       {vcvars2022, ""}},
+      {"the Program Files folder with a separator at its end",
+       {locator, vcvars2022},
+       {{utf8, vs2022 + "\r\n"}},
+       {},
+       {},
+       "C:\\PF86\\",
+       {vcvars2022, ""}},
+      {"a locator older than -utf8, answering in ASCII",
+       {locator, vcvars2022},
+       {{query, vs2022 + "\r\n"}},
+       {},
+       {},
+       "C:\\PF86",
+       {vcvars2022, ""}},
       {"a locator older than -utf8, answering in its code page: not taken",
        {locator, grosse + "\\VC\\Auxiliary\\Build\\vcvars32.bat", vcvars14},
-       {{query, "C:\\VS\\Gr\xF6\xDF" "e\r\n"}}, {{"14.0", vs14}}, {}, "C:\\PF86",
+       {{query,
+         "C:\\VS\\Gr\xF6\xDF"
+         "e\r\n"}},
+       {{"14.0", vs14}},
+       {},
+       "C:\\PF86",
        {vcvars14, ""}},
-      {"a name in UTF-8 from -utf8", {locator, grosse + "\\VC\\Auxiliary\\Build\\vcvars32.bat"},
-       {{utf8, grosse + "\r\n"}}, {}, {}, "C:\\PF86",
+      {"a name in UTF-8 from -utf8",
+       {locator, grosse + "\\VC\\Auxiliary\\Build\\vcvars32.bat"},
+       {{utf8, grosse + "\r\n"}},
+       {},
+       {},
+       "C:\\PF86",
        {grosse + "\\VC\\Auxiliary\\Build\\vcvars32.bat", ""}},
-      {"no installation with the C++ tools: Visual Studio 2015", {locator, vcvars14},
-       {{utf8, ""}}, {{"14.0", vs14}, {"12.0", vs12}}, {}, "C:\\PF86", {vcvars14, ""}},
-      {"an installation without its script", {locator, vcvars12}, {{utf8, vs2022 + "\r\n"}},
-       {{"12.0", vs12}}, {}, "C:\\PF86", {vcvars12, ""}},
-      {"no locator: the newest version whose script is there", {vcvars12},
-       {}, {{"14.0", vs14}, {"12.0", vs12}}, {}, "C:\\PF86", {vcvars12, ""}},
-      {"no Program Files folder known", {locator, vcvars2022, vcvars14},
-       {{utf8, vs2022 + "\r\n"}}, {{"14.0", vs14}}, {}, "", {vcvars14, ""}},
-      {"a locator that others may change is not asked", {locator, vcvars2022, vcvars14},
-       {{utf8, vs2022 + "\r\n"}}, {{"14.0", vs14}}, {locator}, "C:\\PF86",
+      {"no installation with the C++ tools: Visual Studio 2015",
+       {locator, vcvars14},
+       {{utf8, ""}},
+       {{"14.0", vs14}, {"12.0", vs12}},
+       {},
+       "C:\\PF86",
+       {vcvars14, ""}},
+      {"an installation without its script",
+       {locator, vcvars12},
+       {{utf8, vs2022 + "\r\n"}},
+       {{"12.0", vs12}},
+       {},
+       "C:\\PF86",
+       {vcvars12, ""}},
+      {"no locator: the newest version whose script is there",
+       {vcvars12},
+       {},
+       {{"14.0", vs14}, {"12.0", vs12}},
+       {},
+       "C:\\PF86",
+       {vcvars12, ""}},
+      {"no Program Files folder known",
+       {locator, vcvars2022, vcvars14},
+       {{utf8, vs2022 + "\r\n"}},
+       {{"14.0", vs14}},
+       {},
+       "",
+       {vcvars14, ""}},
+      {"a locator that others may change is not asked",
+       {locator, vcvars2022, vcvars14},
+       {{utf8, vs2022 + "\r\n"}},
+       {{"14.0", vs14}},
+       {locator},
+       "C:\\PF86",
        {"", refused(locator)}},
       {"a script that others may change, and no older one taken instead",
-       {locator, vcvars2022, vcvars14}, {{utf8, vs2022 + "\r\n"}}, {{"14.0", vs14}},
-       {vcvars2022}, "C:\\PF86", {"", refused(vcvars2022)}},
-      {"an old one that others may change", {vcvars14}, {}, {{"14.0", vs14}}, {vcvars14},
-       "C:\\PF86", {"", refused(vcvars14)}},
+       {locator, vcvars2022, vcvars14},
+       {{utf8, vs2022 + "\r\n"}},
+       {{"14.0", vs14}},
+       {vcvars2022},
+       "C:\\PF86",
+       {"", refused(vcvars2022)}},
+      {"an old one that others may change",
+       {vcvars14},
+       {},
+       {{"14.0", vs14}},
+       {vcvars14},
+       "C:\\PF86",
+       {"", refused(vcvars14)}},
       {"nothing at all", {}, {}, {}, {}, "C:\\PF86", {"", ""}},
-      {"registry values whose scripts are gone", {}, {}, {{"14.0", vs14}, {"12.0", vs12}}, {},
-       "C:\\PF86", {"", ""}},
+      {"registry values whose scripts are gone",
+       {},
+       {},
+       {{"14.0", vs14}, {"12.0", vs12}},
+       {},
+       "C:\\PF86",
+       {"", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,8 +252,8 @@ TEST(FindBuildTools, AsksTheLocatorAtItsFixedPlaceForTheNewestWithTheX86Tools) {
   StandInSystem system;
   system.files = {locator};
   (void)FindBuildTools(system);
-  EXPECT_EQ(system.asked, (std::vector<std::string>{locator + " -utf8 " + query,
-                                                    locator + " " + query}));
+  EXPECT_EQ(system.asked,
+            (std::vector<std::string>{locator + " -utf8 " + query, locator + " " + query}));
 }
 
 // Well-known SIDs, made once, for the access lists below.
@@ -229,26 +297,46 @@ TEST(ChangeableByOthers, AnyRightToChangeForAnUntrustedTrustee) {
     bool isRoot;
     bool changeable;
   } cases[] = {
-      {"Program Files: administrators all, users read and run", true,
-       {{true, admins, FILE_ALL_ACCESS}, {true, users, ReadAndRun}}, false, false},
+      {"Program Files: administrators all, users read and run",
+       true,
+       {{true, admins, FILE_ALL_ACCESS}, {true, users, ReadAndRun}},
+       false,
+       false},
       {"an owner that is not trusted", false, {{true, admins, FILE_ALL_ACCESS}}, false, true},
       {"users may write", true, {{true, users, ReadAndRun | FILE_WRITE_DATA}}, false, true},
       {"users may add folders", true, {{true, users, ReadAndRun | FILE_APPEND_DATA}}, false, true},
       {"everyone may delete it", true, {{true, everyone, ReadAndRun | DELETE}}, false, true},
-      {"users may delete what it holds", true, {{true, users, ReadAndRun | FILE_DELETE_CHILD}},
-       false, true},
-      {"users may change its list", true, {{true, authenticated, ReadAndRun | WRITE_DAC}}, false,
+      {"users may delete what it holds",
+       true,
+       {{true, users, ReadAndRun | FILE_DELETE_CHILD}},
+       false,
+       true},
+      {"users may change its list",
+       true,
+       {{true, authenticated, ReadAndRun | WRITE_DAC}},
+       false,
        true},
       {"users may take it", true, {{true, users, ReadAndRun | WRITE_OWNER}}, false, true},
-      {"users may change attributes only", true,
-       {{true, users, ReadAndRun | FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA}}, false, false},
-      {"a deny for users is not weighed: the allow counts", true,
-       {{false, users, FILE_WRITE_DATA}, {true, users, FILE_WRITE_DATA}}, false, true},
-      {"a drive's root where users may add folders", true,
+      {"users may change attributes only",
+       true,
+       {{true, users, ReadAndRun | FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA}},
+       false,
+       false},
+      {"a deny for users is not weighed: the allow counts",
+       true,
+       {{false, users, FILE_WRITE_DATA}, {true, users, FILE_WRITE_DATA}},
+       false,
+       true},
+      {"a drive's root where users may add folders",
+       true,
        {{true, admins, FILE_ALL_ACCESS}, {true, authenticated, ReadAndRun | FILE_APPEND_DATA}},
-       true, false},
-      {"a drive's root where users may delete what it holds", true,
-       {{true, authenticated, ReadAndRun | FILE_DELETE_CHILD}}, true, true},
+       true,
+       false},
+      {"a drive's root where users may delete what it holds",
+       true,
+       {{true, authenticated, ReadAndRun | FILE_DELETE_CHILD}},
+       true,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,8 +372,8 @@ TEST(SystemBuildTools, AFolderEveryoneMayWriteIsNotTrusted) {
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
       L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", SDDL_REVISION_1, &everyoneWrites,
       nullptr));
-  const BOOL set = SetFileSecurityW(ToUtf16(open).c_str(), DACL_SECURITY_INFORMATION,
-                                    everyoneWrites);
+  const BOOL set =
+      SetFileSecurityW(ToUtf16(open).c_str(), DACL_SECURITY_INFORMATION, everyoneWrites);
   LocalFree(everyoneWrites);
   ASSERT_TRUE(set) << "error " << GetLastError();
   EXPECT_TRUE(SystemBuildTools().OthersMayChange(open + "\\Build\\vcvars32.bat"));

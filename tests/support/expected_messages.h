@@ -17,8 +17,7 @@ inline std::string PlatformLine(const std::string& action, std::uint32_t number)
 
 // What a refusal of a character the files' code page lacks ends with.
 inline std::string CodePageAdvice(const std::string& codePageName) {
-  return "Rename the folder, or choose one whose name has only characters of " + codePageName +
-         ".";
+  return "Rename the folder, or choose one whose name has only characters of " + codePageName + ".";
 }
 
 inline constexpr char BuildAdvice[] =

@@ -103,10 +103,10 @@ SetupProgram::SetupProgram(const std::string& workingDirectory, const std::strin
   // the program's folder nor the working directory holds an nmake).
   wchar_t path[8192];
   const DWORD pathLength = GetEnvironmentVariableW(L"PATH", path, 8192);
-  const std::wstring searchPath =
-      nmakeOnPath ? ToUtf16(BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) + L";" +
-                        std::wstring(path, pathLength < 8192 ? pathLength : 0)
-                  : std::wstring(L"C:\\windows\\system32;C:\\windows");
+  const std::wstring searchPath = nmakeOnPath
+                                      ? ToUtf16(BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) + L";" +
+                                            std::wstring(path, pathLength < 8192 ? pathLength : 0)
+                                      : std::wstring(L"C:\\windows\\system32;C:\\windows");
   SetEnvironmentVariableW(L"PATH", searchPath.c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_LOG", ToUtf16(nmakeLog).c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_HOLD", nullptr);

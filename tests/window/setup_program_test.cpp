@@ -471,10 +471,10 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   const unsigned long number =
       std::wcstoul(message.c_str() + numberAt + beforeNumber.size(), nullptr, 10);
   EXPECT_NE(number, 0u);
-  EXPECT_EQ(message, ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
-                             PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
-                             "\n\nNothing was written.\n\n" +
-                             testing::MissingDirectoryAdviceInWindow));
+  EXPECT_EQ(message,
+            ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
+                    PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
+                    "\n\nNothing was written.\n\n" + testing::MissingDirectoryAdviceInWindow));
   EXPECT_LT(message.size(), 600u);
   RECT box{};
   GetWindowRect(messageBox, &box);
