@@ -366,6 +366,14 @@ TEST_F(FailedInstall, EmptyToolboxBoxIsNamedAsTheRootOfTheCurrentDrive) {
   const std::string inTheWay = root + "Path.incl";
   ASSERT_FALSE(PathExists(inTheWay)) << inTheWay << " is there already";
   MakeDirectory(inTheWay);
+  // Gone again however the test ends: other tests look at the root.
+  struct Removed {
+    ~Removed() {
+      RemoveDirectoryW(ToUtf16(folder).c_str());
+      DeleteFileW(ToUtf16(lock).c_str());
+    }
+    std::string folder, lock;
+  } removed{inTheWay, root + "halvex-setup.lock"};
   auto program = Start();
   program->TabTo(Text2);
   program->Press(VK_DELETE);
@@ -377,8 +385,6 @@ TEST_F(FailedInstall, EmptyToolboxBoxIsNamedAsTheRootOfTheCurrentDrive) {
   const std::wstring message = SetupProgram::MessageOf(messageBox);
   Dismiss(messageBox);
   EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
-  RemoveDirectoryW(ToUtf16(inTheWay).c_str());
-  DeleteFileW(ToUtf16(root + "halvex-setup.lock").c_str());
   EXPECT_EQ(FromUtf16(message),
             "Path.incl could not be written in the Halvex directory \"\" (empty, so the root of "
             "drive " +
