@@ -9,7 +9,7 @@ namespace halvex::console {
 
 namespace {
 
-enum class Option { ScilabDir, HalvexDir, NoBuild, Help, Version };
+enum class Option { ScilabDir, HalvexDir, NoBuild, Wait, Help, Version };
 
 struct OptionName {
   const char* name;
@@ -21,6 +21,7 @@ constexpr OptionName OptionNames[] = {
     {"--scilab-dir", Option::ScilabDir},
     {"--halvex-dir", Option::HalvexDir},
     {"--no-build", Option::NoBuild},
+    {"--wait", Option::Wait},
     {"--help", Option::Help},
     {"-h", Option::Help},
     {"/?", Option::Help},
@@ -78,6 +79,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!TakesDirectory(option)) {
       if (equals != std::string::npos) return refuse("option '" + mainName + "' takes no value");
       if (option == Option::NoBuild) commandLine.startBuild = false;
+      if (option == Option::Wait) commandLine.waitForBuild = true;
       if (option == Option::Help) help = true;
       if (option == Option::Version) version = true;
       continue;
@@ -90,8 +92,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       return refuse("option '" + mainName + "' needs a directory");
     }
+    if (directory.empty()) return refuse("option '" + mainName + "' is given an empty directory");
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = std::move(directory);
+  }
+  if (commandLine.waitForBuild && !commandLine.startBuild) {
+    return refuse("options '--wait' and '--no-build' cannot be given together");
   }
   if (help) {
     commandLine.request = Request::ShowHelp;
@@ -103,24 +109,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::vector<std::string> HelpLines() {
   return {
-      "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR] [--no-build]",
+      "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR]",
+      "                      [--no-build | --wait]",
       "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
       "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
       "directory without waiting for it. Prints a line for each file written",
       "and for the build started, with the directory it runs in. The build is",
       "started only when that directory holds Makefile.mak, with the nmake.exe",
-      "of the first PATH directory that has one.",
+      "of the first PATH directory that has one; on Windows, where PATH has",
+      "none, in the environment of the Visual C++ build tools (their",
+      "vcvars32.bat, found by the Visual Studio Installer's vswhere.exe or, for",
+      "Visual Studio 2015 and before, the registry), as the start line says.",
       "",
       std::string("  --scilab-dir DIR  the Scilab directory (default ") + DefaultScilabDir + ")",
       "  --halvex-dir DIR  the toolbox directory, which must exist",
       std::string("                    (default ") + DefaultHalvexDir + ")",
       "  --no-build        write both files, start nothing",
+      "  --wait            wait for the build and exit with how it went",
       "  -h, --help, /?    show this help and exit",
       "  --version         show the version and exit",
       "",
       "Exit status: 0 done; 1 the installation failed (files written before the",
       "failure stay); 2 usage error; 3 both files written, but the build could",
-      "not be started; 4 done, but the output could not be written.",
+      "not be started; 4 done, but the output could not be written; with",
+      "--wait, 0 only once the build has succeeded, and 5 the build ran and",
+      "failed (its exit code is named on standard error).",
       "",
       "On Windows, output to a file or pipe is in one encoding for the whole",
       "run: the console's code page (chcp), as cmd and PowerShell read it, when",

@@ -17,14 +17,19 @@ struct CommandLine {
   std::string usageError;
   InstallSettings settings{DefaultScilabDir, DefaultHalvexDir};
   bool startBuild = true;
+  // Waits for the build and exits with how it went (--wait).
+  bool waitForBuild = false;
 };
 
 // Reads the arguments that follow the program's name:
 //   --scilab-dir DIR, --halvex-dir DIR   (also --scilab-dir=DIR)
-//   --no-build, -h/--help (also /?, as Windows programs take it), --version
-// A directory is the next argument whatever it holds, so it may be empty
-// or start with "-". Each option may be given once; anything else is a
-// usage error, even beside --help or --version. Of a valid line, --help
+//   --no-build, --wait, -h/--help (also /?, as Windows programs take it),
+//   --version
+// A directory is the next argument whatever it holds, so it may start
+// with "-"; an empty one is a usage error (an unset variable in a batch
+// file, which would otherwise put the files into the drive's root), and
+// so is --wait beside --no-build. Each option may be given once; anything
+// else is a usage error, even beside --help or --version. Of a valid line, --help
 // wins over --version, which wins over installing.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -19,6 +19,19 @@ void Complain(const std::string& text) {
   (void)WriteLine(Stream::Error, std::string(ProgramName) + ": " + text);
 }
 
+// --wait: how the started build went, as the exit status says it.
+int WaitForTheBuild(ProcessLauncher& launcher) {
+  std::uint32_t exitCode = 0;
+  if (Error error = launcher.WaitForStarted(exitCode)) {
+    Complain("The build was started, but how it went is not known: " + PlatformSentence(error));
+    return ExitBuildFailed;
+  }
+  if (exitCode == 0) return ExitSuccess;
+  Complain(std::string("The build \"") + BuildCommand + "\" failed with exit code " +
+           std::to_string(exitCode) + ".");
+  return ExitBuildFailed;
+}
+
 int Install(const CommandLine& commandLine, OutputReport& report) {
   ReportingFileSystem files(SystemFileSystem(), report);
   ReportingLauncher reportingLauncher(SystemProcessLauncher(), report);
@@ -29,9 +42,12 @@ int Install(const CommandLine& commandLine, OutputReport& report) {
   InstallServices services{files, launcher};
   services.lockWait = &wait;
   const InstallOutcome outcome = RunInstall(commandLine.settings, services);
-  if (!outcome) return ExitSuccess;
-  Complain(JoinedLine(FailureMessage(outcome, commandLine.settings)));
-  return outcome.step == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
+  if (outcome) {
+    Complain(JoinedLine(FailureMessage(outcome, commandLine.settings, ChosenIn::CommandLine)));
+    return outcome.step == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
+  }
+  if (!commandLine.waitForBuild) return ExitSuccess;
+  return WaitForTheBuild(launcher);
 }
 
 int Run(const CommandLine& commandLine, OutputReport& report) {

@@ -14,6 +14,8 @@ constexpr int ExitUsageError = 2;
 constexpr int ExitBuildNotStarted = 3;
 // Everything was done, but standard output could not be written.
 constexpr int ExitOutputLost = 4;
+// With --wait: the build ran and failed.
+constexpr int ExitBuildFailed = 5;
 
 // The whole of halvex-install, given the arguments after its name (UTF-8):
 // parses them, installs (or prints help or the version), prints one line

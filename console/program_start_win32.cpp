@@ -1,6 +1,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdint>
+#include <string>
+
 #include "handles_win32.h"
 #include "program_start.h"
 
@@ -10,8 +13,8 @@ namespace {
 
 // The id of the process that started this one, or 0 when the system
 // cannot say (a snapshot's "none" is INVALID_HANDLE_VALUE, as a file's).
-// (The parent may have ended and its id been reused: the shell
-// lives on while the desktop does, so a match still means the shell.)
+// The parent may have ended and its id been reused: its creation time
+// tells (ParentCreatedBefore).
 DWORD ParentProcessId() {
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return 0;
@@ -32,11 +35,51 @@ DWORD ShellProcessId() {
   return process;
 }
 
-class Win32ProgramStart final : public ProgramStart {
- public:
-  bool ByTheDesktopShell() override {
-    return IsChildOfTheShell(ParentProcessId(), ShellProcessId());
+std::uint64_t CreationTime(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The Windows folder's explorer.exe, as its full path.
+std::wstring ExplorerImage() {
+  wchar_t windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  std::wstring image(windows, length);
+  if (image.back() != L'\\') image += L'\\';
+  return image + L"explorer.exe";
+}
+
+StartFacts SystemStartFacts() {
+  StartFacts facts;
+  facts.parentProcessId = ParentProcessId();
+  facts.shellProcessId = ShellProcessId();
+  DWORD consoleProcesses[2];
+  facts.aloneOnItsConsole = GetConsoleProcessList(consoleProcesses, 2) == 1;
+  if (facts.parentProcessId == 0) return facts;
+  const UniqueKernelHandle parent(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, facts.parentProcessId));
+  if (!parent) return facts;  // ended, or not this user's to look at
+  const std::uint64_t parentCreated = CreationTime(parent.Get());
+  const std::uint64_t selfCreated = CreationTime(GetCurrentProcess());
+  facts.parentCreatedBefore = parentCreated != 0 && selfCreated != 0 && parentCreated < selfCreated;
+  std::wstring image(MAX_PATH, L'\0');
+  DWORD size = MAX_PATH;
+  if (QueryFullProcessImageNameW(parent.Get(), 0, image.data(), &size)) {
+    image.resize(size);
+    const std::wstring explorer = ExplorerImage();
+    facts.parentIsExplorer =
+        !explorer.empty() &&
+        CompareStringOrdinal(image.data(), static_cast<int>(image.size()), explorer.data(),
+                             static_cast<int>(explorer.size()), TRUE) == CSTR_EQUAL;
   }
+  return facts;
+}
+
+class Win32ProgramStart final : public ProgramStartFromFacts {
+ public:
+  StartFacts Facts() override { return SystemStartFacts(); }
 
   void WaitForEnter() override {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

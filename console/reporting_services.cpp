@@ -13,9 +13,14 @@ Error ReportingFileSystem::Replace(WritableFile& file, HeldDirectory& directory,
 
 Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
+  // The directory stays last, where a script has always read it.
+  const std::string through = launcher_.StartedThrough();
   const Result<std::string> directory = launcher_.WorkingDirectory();
-  report_.Line("Started " + std::string(commandLine) + " in " +
-               (directory.error ? "the current directory" : ShownText(directory.value)));
+  report_.Line("Started " + std::string(commandLine) +
+               (through.empty() ? ""
+                                : " with the Visual C++ build tools of \"" + ShownText(through) +
+                                      "\"") +
+               " in " + (directory.error ? "the current directory" : ShownText(directory.value)));
   return {};
 }
 

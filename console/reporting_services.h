@@ -33,7 +33,8 @@ class ReportingFileSystem final : public ForwardingFileSystem {
 };
 
 // Another launcher, telling the user of the build once it has started, and
-// in which directory: the one thing an unattended install must check.
+// in which directory: the one thing an unattended install must check; and
+// through which build tools' script, where it ran one.
 class ReportingLauncher final : public ProcessLauncher {
  public:
   ReportingLauncher(ProcessLauncher& launcher, OutputReport& report)
@@ -42,6 +43,10 @@ class ReportingLauncher final : public ProcessLauncher {
   Error StartMaximized(std::string_view commandLine) override;
   Result<std::string> WorkingDirectory() override { return launcher_.WorkingDirectory(); }
   bool StartsRealProcesses() const override { return launcher_.StartsRealProcesses(); }
+  std::string StartedThrough() override { return launcher_.StartedThrough(); }
+  Error WaitForStarted(std::uint32_t& exitCode) override {
+    return launcher_.WaitForStarted(exitCode);
+  }
 
  private:
   ProcessLauncher& launcher_;

@@ -62,10 +62,14 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
         sentence += "the control character " + CodePointName(c.codePoint) +
                     ", which no file name may hold.";
       } else {
-        sentence += "the character " + CharacterNamed(character, c.codePoint) +
-                    ", which Path.incl and halvex.sce cannot hold: "
-                    "they are written in this system's Windows ANSI code page (" +
-                    encoding.Name() + "), which has no such character.";
+        // What to do comes last: the folder's name is the user's to change.
+        return Error::Refusal(sentence + "the character " + CharacterNamed(character, c.codePoint) +
+                              ", which Path.incl and halvex.sce cannot hold: "
+                              "they are written in this system's Windows ANSI code page (" +
+                              encoding.Name() +
+                              "), which has no such character. Nothing was written. Rename "
+                              "the folder, or choose one whose name has only characters of " +
+                              encoding.Name() + ".");
       }
       return Error::Refusal(sentence + " Nothing was written.");
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "current_root.h"
 #include "directory_check.h"
 #include "loader_script.h"
 #include "path_incl.h"
@@ -17,6 +18,9 @@ std::string Quoted(std::string_view directory) {
   return "\"" + ShortenedInTheMiddle(directory) + "\"";
 }
 
+// The toolbox directory as messages name it.
+std::string Named(const std::string& directory) { return NamedDirectory(directory, CurrentRoot()); }
+
 // Where the file `name` could not be written: the Halvex directory, or,
 // when a link there led its bytes elsewhere, the directory of that file.
 std::string NotWrittenIn(const char* name, const InstallSettings& settings,
@@ -27,7 +31,18 @@ std::string NotWrittenIn(const char* name, const InstallSettings& settings,
            ".";
   }
   return std::string(name) + " could not be written in the Halvex directory " +
-         Quoted(settings.HalvexDir) + ".";
+         Named(settings.HalvexDir) + ".";
+}
+
+// What to do where nmake could not be started: install the tools it
+// comes with, or start where they are set up.
+std::string BuildToolsAdvice() {
+  return std::string(
+             "nmake comes with the Visual C++ build tools: install the Build Tools for Visual "
+             "Studio with their C++ workload (\"Desktop development with C++\") and install "
+             "again, or open their Developer Command Prompt, change to the Halvex directory and "
+             "run \"") +
+         BuildCommand + "\" there, or start the installer from that prompt.";
 }
 
 // A build that did not start: where the files went and where the build
@@ -37,8 +52,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                                       const InstallSettings& settings) {
   const std::string& buildDirectory = outcome.buildDirectory;
   const std::string written = std::string(PathInclName) + " and " + LoaderScriptName +
-                              " were written in the Halvex directory " +
-                              Quoted(ToolboxDirectoryOf(settings));
+                              " were written in the Halvex directory " + Named(settings.HalvexDir);
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
   const std::string howToBuild =
@@ -60,10 +74,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
   }
   return {written + ", but the build could not be started" +
               (runsIn.empty() ? "" : " in " + runsIn) + ".",
-          PlatformSentence(outcome.error),
-          std::string("nmake comes with the Visual C++ build tools. Open a Developer "
-                      "Command Prompt, change to the Halvex directory and run \"") +
-              BuildCommand + "\" there, or start the installer from that prompt."};
+          PlatformSentence(outcome.error), BuildToolsAdvice()};
 }
 
 // What has the lock file's name, in a few words.
@@ -92,16 +103,35 @@ std::string PlatformSentence(const Error& error) {
   return sentence;
 }
 
+std::string NamedDirectory(const std::string& directory, const std::string& root) {
+  if (!directory.empty()) return Quoted(directory);
+  std::string words;
+  if (root.size() == 3 && root[1] == ':' && root[2] == '\\') {
+    words = std::string("the root of drive ") + root[0] + ":";
+  } else if (root.empty()) {
+    words = "the root of the current drive";
+  } else {
+    words = "the root " + Quoted(root);
+  }
+  return "\"\" (empty, so " + words + ")";
+}
+
+std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
+  return chosenIn == ChosenIn::Window
+             ? "Unpack the toolbox there first, or pick its folder with \"...\"."
+             : "Unpack the toolbox there first, or give its folder with --halvex-dir.";
+}
+
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings) {
+                                        const InstallSettings& settings, ChosenIn chosenIn) {
   constexpr char NothingWritten[] = "Nothing was written.";
-  const std::string named = "The Halvex directory " + Quoted(settings.HalvexDir);
+  const std::string named = "The Halvex directory " + Named(settings.HalvexDir);
   switch (outcome.cause) {
     case FailureCause::NoMakefile:
     case FailureCause::NoWorkingDirectory:
     case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
     case FailureCause::LockHeld:
-      return {"Another installation into " + Quoted(settings.HalvexDir) +
+      return {"Another installation into " + Named(settings.HalvexDir) +
               " is running; try again when it has finished. " + NothingWritten};
     case FailureCause::LockInTheWay: {
       // Another user's, in a directory with the sticky bit, only its owner
@@ -131,13 +161,14 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
       }
       return {TypingSlip("Halvex", settings.HalvexDir), NothingWritten};
     case FailureCause::MissingDirectory:
-      return {named + " does not exist.", platformLine, NothingWritten};
+      return {named + " does not exist.", platformLine, NothingWritten,
+              MissingDirectoryAdvice(chosenIn)};
     case FailureCause::NotADirectory:
       return {named + " is a file, not a directory.", platformLine, NothingWritten};
     case FailureCause::LockFailed:
       return {std::string("The lock file ") + InstallLockName +
                   ", which keeps two installations into the Halvex directory " +
-                  Quoted(settings.HalvexDir) + " apart, could not be made or opened there.",
+                  Named(settings.HalvexDir) + " apart, could not be made or opened there.",
               platformLine, NothingWritten};
     case FailureCause::FileNotWritten:
       if (outcome.step == InstallStep::PathIncl) {

@@ -21,8 +21,23 @@ namespace halvex {
 // Made from the outcome alone, which carries the cause as the run learned
 // it and what the cause names (the lock file, a link's file, where the
 // build runs): nothing is looked at again.
+//
+// Its last sentence says what to do; where that is to choose another
+// directory, it says how, as `chosenIn` lets the user choose one.
+enum class ChosenIn { Window, CommandLine };
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings);
+                                        const InstallSettings& settings,
+                                        ChosenIn chosenIn = ChosenIn::Window);
+
+// How a message names a toolbox directory: quoted (and shortened where
+// long), or, for an empty one, which the system takes as the root of the
+// current drive, as that root in words: `"" (empty, so the root of drive
+// C:)`, where `root` is that root as CurrentRoot gives it.
+std::string NamedDirectory(const std::string& directory, const std::string& root);
+
+// The sentence that tells where a toolbox directory that is not there
+// comes from.
+std::string MissingDirectoryAdvice(ChosenIn chosenIn);
 
 // The platform's line alone, as a sentence: what was being done (shortened
 // as below), the number, the description (shown as ShownText shows it). A

@@ -1,7 +1,8 @@
 #include "install_lock.h"
 
+#include "current_root.h"
+#include "failure_message.h"
 #include "platform.h"
-#include "shortened_text.h"
 
 namespace halvex {
 
@@ -14,8 +15,9 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
   const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
-  return "Waiting for another installation into \"" + ShortenedInTheMiddle(directory) +
-         "\" to finish (at most " + std::to_string(seconds) +
+  // An empty directory is the current drive's root, and named so.
+  return "Waiting for another installation into " + NamedDirectory(directory, CurrentRoot()) +
+         " to finish (at most " + std::to_string(seconds) +
          (seconds == 1 ? " second" : " seconds") + ")\xE2\x80\xA6";
 }
 

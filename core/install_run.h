@@ -101,9 +101,11 @@ InstallServices SystemServices();
 std::string ToolboxDirectoryOf(const InstallSettings& settings);
 
 // Starts BuildCommand in a new maximized and activated window, and returns
-// at once: nobody waits for it, reads its status or captures its output.
-// "nmake" is found by the launcher's search for programs; a missing one
-// fails with the platform's error.
+// at once: nobody waits for it, reads its status or captures its output
+// (but a caller that asks the launcher, as halvex-install --wait does).
+// "nmake" is found by the launcher's search for programs (on Windows, the
+// Visual C++ build tools where PATH has none); a missing one fails with
+// the platform's error.
 Error LaunchBuild(ProcessLauncher& launcher);
 
 // The build step of a run: where the launcher's working directory holds

@@ -1,6 +1,7 @@
 #pragma once
 
 // Starting the build, behind one interface.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ class ProcessLauncher {
   // the exe's folder, the current directory, or an empty or relative
   // entry; on Windows as "<program>.exe") and started by its full name; a
   // missing one fails with the platform's error for a missing file.
+  // On Windows, where no nmake.exe is on the search path, the program
+  // runs in the environment of the Visual C++ build tools instead
+  // (build_tools_win32.h), through the system's cmd.exe, and the start
+  // fails, without starting anything, where they are not found or lie
+  // where other users may change them.
   virtual Error StartMaximized(std::string_view commandLine) = 0;
   // The directory a started process starts in: this process's current
   // one, or the system's error where it cannot give it (one deeper than
@@ -30,6 +36,17 @@ class ProcessLauncher {
   // False for a launcher that starts nothing real: its build runs
   // nowhere, and nothing is to be checked there.
   virtual bool StartsRealProcesses() const { return true; }
+  // The environment script the last StartMaximized ran the program after
+  // (the build tools' vcvars32.bat), or "" where it started the program
+  // itself.
+  virtual std::string StartedThrough() { return {}; }
+  // Waits until the process the last StartMaximized started has ended,
+  // and gives its exit code: for a caller that asked to know how the
+  // build went. Fails where nothing was started.
+  virtual Error WaitForStarted(std::uint32_t& exitCode) {
+    (void)exitCode;
+    return Error::Refusal("No build was started, so there is none to wait for.");
+  }
 };
 
 // The platform's real launcher.

@@ -1,5 +1,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -94,6 +95,7 @@ class PosixProcessLauncher final : public ProcessLauncher {
     const int error =
         posix_spawn(&child, program.value.c_str(), nullptr, &attributes, arguments.data(), environ);
     posix_spawnattr_destroy(&attributes);
+    started_ = error == 0 ? child : 0;
     if (error != 0) return SystemError(action, static_cast<std::uint32_t>(error));
     return {};
   }
@@ -112,6 +114,26 @@ class PosixProcessLauncher final : public ProcessLauncher {
     }
     return {directory, {}};
   }
+
+  // A build ended by a signal gives 128 and the signal's number, as a
+  // shell reports it.
+  Error WaitForStarted(std::uint32_t& exitCode) override {
+    if (started_ == 0) return ProcessLauncher::WaitForStarted(exitCode);
+    int status = 0;
+    pid_t ended = 0;
+    do {
+      ended = waitpid(started_, &status, 0);
+    } while (ended == -1 && errno == EINTR);
+    if (ended == -1)
+      return SystemError("Cannot wait for the build", static_cast<std::uint32_t>(errno));
+    started_ = 0;
+    exitCode = WIFEXITED(status) ? static_cast<std::uint32_t>(WEXITSTATUS(status))
+                                 : 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return {};
+  }
+
+ private:
+  pid_t started_ = 0;  // the last build started, until it is waited for
 };
 
 }  // namespace

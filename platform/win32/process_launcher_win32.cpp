@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "build_tools_win32.h"
 #include "handles_win32.h"
 #include "long_path_win32.h"
 #include "platform.h"
@@ -38,27 +40,91 @@ std::string FoundOnSearchPath(const std::string& fileName) {
   return {};
 }
 
+// The system's own folder (System32), where its cmd.exe lies, or "".
+std::string SystemDirectory() {
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(directory, length)) : "";
+}
+
+// Whether this process runs in a job. A job that a remote session
+// (PowerShell remoting, WinRM) or a deployment agent runs its commands in
+// ends every process in it with the session; a build that leaves the job
+// goes on. Whether the job lets it leave is learned by trying: its limits
+// cannot be read reliably from inside it (Wine answers the query for the
+// process's own job with no limits at all), and a job further out may
+// refuse what the innermost one allows; either refuses with
+// ERROR_ACCESS_DENIED, and the build then stays in the job, as every
+// other process there does.
+bool InAJob() {
+  BOOL inJob = FALSE;
+  return IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob;
+}
+
 class Win32ProcessLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override {
     const std::string action = "Cannot start \"" + std::string(commandLine) + "\"";
+    started_.Reset();
+    through_.clear();
     const std::string program(commandLine.substr(0, commandLine.find(' ')));
-    const std::string found = FoundOnSearchPath(program + ".exe");
-    if (found.empty()) return SystemError(action, ERROR_FILE_NOT_FOUND);
-    // Started by its full name; the command line stays as it was typed.
+    std::string found = FoundOnSearchPath(program + ".exe");
+    std::string line(commandLine);  // started directly, the command line stays as it was typed
+    std::string through;
+    if (found.empty()) {
+      const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
+      if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
+      if (tools.vcvars.empty()) return SystemError(action, ERROR_FILE_NOT_FOUND);
+      const std::string cmd = PathIn(SystemDirectory(), "cmd.exe");
+      const std::optional<std::string> throughScript =
+          CommandLineThroughScript(cmd, tools.vcvars, commandLine);
+      if (!throughScript) {
+        return Error::Refusal("The Visual C++ build tools' \"" + tools.vcvars +
+                              "\" has a name that cmd.exe cannot be handed safely (a \"%\" in "
+                              "it would be read as a variable), so it was not run.");
+      }
+      found = cmd;
+      line = *throughScript;
+      through = tools.vcvars;
+    }
+    // Started by its full name.
     const std::wstring application = ToUtf16(found);
-    std::wstring writable = ToUtf16(commandLine);  // CreateProcessW may write into it
+    std::wstring writable = ToUtf16(line);  // CreateProcessW may write into it
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWMAXIMIZED;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process)) {
-      return LastSystemError(action);
+    const DWORD flags = CREATE_NEW_CONSOLE;
+    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
+    BOOL started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
+                                  flags | breakAway, nullptr, nullptr, &startup, &process);
+    if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
+      writable = ToUtf16(line);
+      started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
+                               nullptr, nullptr, &startup, &process);
     }
-    // Nobody waits for it: both handles go at once.
-    const UniqueKernelHandle thread(process.hThread), child(process.hProcess);
+    if (!started) return LastSystemError(action);
+    // The thread goes at once; the process is kept only for a caller that
+    // waits for it (WaitForStarted), and never waited for otherwise.
+    const UniqueKernelHandle thread(process.hThread);
+    started_.Reset(process.hProcess);
+    through_ = through;
+    return {};
+  }
+
+  std::string StartedThrough() override { return through_; }
+
+  Error WaitForStarted(std::uint32_t& exitCode) override {
+    if (!started_) return ProcessLauncher::WaitForStarted(exitCode);
+    if (WaitForSingleObject(started_.Get(), INFINITE) != WAIT_OBJECT_0) {
+      return LastSystemError("Cannot wait for the build");
+    }
+    DWORD code = 0;
+    if (!GetExitCodeProcess(started_.Get(), &code)) {
+      return LastSystemError("Cannot read the build's exit code");
+    }
+    exitCode = code;
     return {};
   }
 
@@ -79,6 +145,10 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     }
     return {{}, LastSystemError("GetCurrentDirectoryW")};
   }
+
+ private:
+  UniqueKernelHandle started_;
+  std::string through_;
 };
 
 }  // namespace

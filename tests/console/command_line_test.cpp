@@ -21,6 +21,7 @@ struct ValidCase {
   std::string scilabDir;
   std::string halvexDir;
   bool startBuild;
+  bool waitForBuild = false;
 };
 
 std::string Shown(const Arguments& arguments) {
@@ -62,8 +63,8 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
       {{"--no-build", "--halvex-dir", "h", "--scilab-dir", "s"}, Request::Install, "s", "h", false},
       // The value after "=": only the first "=" separates.
       {{"--scilab-dir=D:\\a=b", "--halvex-dir=h"}, Request::Install, "D:\\a=b", "h", true},
-      // Empty directories are the core's to handle, not refused here.
-      {{"--halvex-dir", "", "--scilab-dir="}, Request::Install, "", "", true},
+      {{"--wait"}, Request::Install, DefaultScilab, DefaultHalvex, true, true},
+      {{"--halvex-dir", "h", "--wait"}, Request::Install, DefaultScilab, "h", true, true},
       // The next argument is the directory, whatever it looks like.
       {{"--halvex-dir", "--no-build"}, Request::Install, DefaultScilab, "--no-build", true},
       {{"--scilab-dir", "-h"}, Request::Install, "-h", DefaultHalvex, true},
@@ -89,6 +90,7 @@ TEST(ConsoleCommandLine, ReadsEveryOptionAndKeepsTheDefaultsOfTheOthers) {
     EXPECT_EQ(commandLine.settings.ScilabDir, expected.scilabDir);
     EXPECT_EQ(commandLine.settings.HalvexDir, expected.halvexDir);
     EXPECT_EQ(commandLine.startBuild, expected.startBuild);
+    EXPECT_EQ(commandLine.waitForBuild, expected.waitForBuild);
   }
 }
 
@@ -117,6 +119,16 @@ TEST(ConsoleCommandLine, RefusesEveryUsageErrorWithItsReason) {
        "unknown option '--a[U+202E]b'"},
       {{"--halvex-dir"}, "option '--halvex-dir' needs a directory"},
       {{"--no-build", "--scilab-dir"}, "option '--scilab-dir' needs a directory"},
+      // An empty one (an unset variable in a batch file) would put the
+      // files into the drive's root.
+      {{"--halvex-dir", ""}, "option '--halvex-dir' is given an empty directory"},
+      {{"--halvex-dir="}, "option '--halvex-dir' is given an empty directory"},
+      {{"--scilab-dir", "", "--halvex-dir", "h"},
+       "option '--scilab-dir' is given an empty directory"},
+      {{"--halvex-dir", "h", "--scilab-dir="}, "option '--scilab-dir' is given an empty directory"},
+      {{"--wait", "--no-build"}, "options '--wait' and '--no-build' cannot be given together"},
+      {{"--wait", "--wait"}, "option '--wait' given twice"},
+      {{"--wait=1"}, "option '--wait' takes no value"},
       {{"--no-build", "--no-build"}, "option '--no-build' given twice"},
       {{"--scilab-dir", "a", "--scilab-dir=b"}, "option '--scilab-dir' given twice"},
       {{"--halvex-dir=a", "--halvex-dir", "a"}, "option '--halvex-dir' given twice"},
@@ -152,6 +164,7 @@ TEST(HelpText, NamesEveryOptionAndFitsEightyColumns) {
       {{"--scilab-dir", "D"}},
       {{"--halvex-dir", "D"}},
       {{"--no-build"}},
+      {{"--wait"}},
       {{"--help"}},
       {{"-h"}},
       {{"/?"}},

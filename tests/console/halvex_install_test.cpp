@@ -26,6 +26,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <sddl.h>
+
+#include "build_tools_stand_in.h"
+#include "build_tools_win32.h"
 #include "utf16_win32.h"
 
 // user32's, which mingw-w64's headers leave out.
@@ -310,7 +314,7 @@ TEST_F(HalvexInstallProgram, MissingToolboxDirectoryFailsBeforeWritingAnything) 
               Lines({"halvex-install: The Halvex directory \"" + c.shown + "\" does not exist. " +
                      PlatformLine("Cannot write \"" + c.shown + Separator + "Path.incl\"",
                                   MissingDirectoryError) +
-                     " Nothing was written."}));
+                     " Nothing was written. " + MissingDirectoryAdviceOnCommandLine}));
     EXPECT_EQ(DirectoryEntries(work.Path()), (std::vector<std::string>{"Makefile.mak", "tools"}));
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
@@ -370,6 +374,13 @@ TEST_F(HalvexInstallProgram, UsageErrorsExitWithTwoAndDoNothing) {
       {{"--halvex-dir", ToolboxDir, "--halvex-dir", ToolboxDir},
        "option '--halvex-dir' given twice"},
       {{"--halvex-dir", ToolboxDir, "--no-build=yes"}, "option '--no-build' takes no value"},
+      // An unset variable in a batch file: the files would go into the
+      // drive's root.
+      {{"--halvex-dir="}, "option '--halvex-dir' is given an empty directory"},
+      {{"--halvex-dir", ToolboxDir, "--scilab-dir", ""},
+       "option '--scilab-dir' is given an empty directory"},
+      {{"--halvex-dir", ToolboxDir, "--wait", "--no-build"},
+       "options '--wait' and '--no-build' cannot be given together"},
   };
   for (const auto& usage : cases) {
     SCOPED_TRACE(usage.reason);
@@ -381,6 +392,9 @@ TEST_F(HalvexInstallProgram, UsageErrorsExitWithTwoAndDoNothing) {
     EXPECT_EQ(ToolboxEntries(), std::vector<std::string>{});
     EXPECT_FALSE(PathExists(NmakeLog()));
   }
+  // Nothing went into the root of the drive the runs were started on.
+  const std::string root = work.Path().substr(0, work.Path().find(Separator) + 1);
+  EXPECT_FALSE(PathExists(root + "Path.incl")) << root;
 }
 
 TEST_F(HalvexInstallProgram, HelpAndVersionPrintAndDoNothingElse) {
@@ -461,6 +475,42 @@ TEST_F(HalvexInstallProgram, LostOutputChangesNothingButTheExitStatus) {
   // The one run that starts the build has started it.
   EXPECT_EQ(WaitForNmakeLog(), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
                                    "\nshow=" + BuildShowRequest + "\n");
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// --wait: the run ends only after the build has (the stand-in nmake notes
+// its release before it ends), with 0 for a build that succeeded and 5,
+// its status named, for one that failed.
+TEST_F(HalvexInstallProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
+  const std::string release = records / "release";
+  const struct {
+    const char* buildStatus;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"0", 0, ""},
+      {"7", 5,
+       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 7."})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buildStatus);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, Nmake::OnSearchPath);
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", c.buildStatus});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    RunningChild child(run);
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                           "\nshow=" + BuildShowRequest + "\n");
+    WriteFileBytes(release, "");
+    const ChildResult result = child.Wait();
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.output,
+              WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}));
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), started + "released\n") << "it ended before the build";
+  }
   RemoveWorkOnceTheBuildHasEnded();
 }
 
@@ -592,7 +642,21 @@ TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
 // "start /wait", a parent without a console, as a scheduled task, a
 // service or a deployment agent is), it installs with the documented
 // defaults at once and never waits for Enter.
+// A shell window is there while it runs (Wine 8's desktop has none: the
+// test's own stands in), so this is the half of the rule where the parent
+// is not the shell window's owner.
 TEST_F(HalvexInstallProgram, WithoutArgumentsFromAnythingButTheShellItInstallsTheDefaults) {
+  HWND standIn = nullptr;
+  if (GetShellWindow() == nullptr) {
+    standIn = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(standIn, nullptr) << "error " << GetLastError();
+    if (!SetShellWindow(standIn)) {
+      const DWORD error = GetLastError();
+      DestroyWindow(standIn);
+      GTEST_SKIP() << "no shell window, and none could be set up: error " << error;
+    }
+  }
   const std::string DefaultHalvexDir = "C:\\scilab\\halvex";
   std::vector<std::string> created;
   for (const std::string& directory : {std::string("C:\\scilab"), DefaultHalvexDir}) {
@@ -635,6 +699,7 @@ TEST_F(HalvexInstallProgram, WithoutArgumentsFromAnythingButTheShellItInstallsTh
   removeInstalled();
   for (const std::string& directory : created) RemoveDirectoryW(ToUtf16(directory).c_str());
   RemoveWorkOnceTheBuildHasEnded();
+  if (standIn) DestroyWindow(standIn);
 }
 
 // An nmake.exe dropped beside the installer (in a download folder) or
@@ -676,6 +741,250 @@ TEST_F(HalvexInstallProgram, PlantedNmakeBesideTheExeOrInTheCurrentDirectoryNeve
                                    "\nshow=" + BuildShowRequest + "\n");
   EXPECT_FALSE(PathExists(downloads / "planted-nmake-ran"));
   EXPECT_FALSE(PathExists(work / "planted-nmake-ran"));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// The Visual C++ build tools as halvex-install finds them where PATH has
+// no nmake (build_tools_stand_in.h).
+class BuildToolsStandIn : public BuildToolsStandInFor {
+ public:
+  explicit BuildToolsStandIn(const std::string& installation)
+      : BuildToolsStandInFor(installation, BuildTreePath(HALVEX_FAKE_VSWHERE),
+                             BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) {}
+  // The run asks the locator, which notes how it was asked in `log`.
+  void AskedBy(ChildRun& run, const std::string& log) const {
+    for (auto& variable : AskingVariables(log)) run.environment.push_back(variable);
+  }
+};
+
+// Where the tools are looked for, a name with what cmd.exe would read as
+// its own ("&", "^", "!", parentheses, spaces) unless it is quoted right.
+std::string StandInInstallation() {
+  return SystemBuildTools().ProgramFilesX86() +
+         "\\Microsoft Visual Studio\\Halvex Test R&D ^1 (x86)!";
+}
+
+class BuildToolsProgram : public HalvexInstallProgram {
+ protected:
+  std::string LocatorLog() const { return records / "vswhere.log"; }
+  std::string StartedThroughTools(const BuildToolsStandIn& tools) const {
+    return Lines({"Started nmake /f Makefile.mak with the Visual C++ build tools of \"" +
+                  tools.vcvars + "\" in " + work.Path()});
+  }
+  // The stand-in nmake's record, with the program that started it. Through
+  // cmd.exe the maximized window is cmd's console, which nmake shares: cmd
+  // starts it with no show request of its own.
+  std::string NmakeRecord(const std::string& parent) const {
+    const std::string show = parent == "cmd.exe" ? "none" : BuildShowRequest;
+    return "command=nmake /f Makefile.mak\ncwd=" + work.Path() + "\nshow=" + show +
+           "\nparent=" + parent + "\n";
+  }
+  // Its record before it is released, started directly or through cmd.exe.
+  std::string HeldRecord(Nmake nmake) const {
+    return "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+           "\nshow=" + (nmake == Nmake::Missing ? "none" : BuildShowRequest) + "\n";
+  }
+};
+
+// Found by the locator, the build runs through the system's cmd.exe after
+// the tools' vcvars32.bat, in the run's current directory, and the start
+// line names the script.
+// (--wait keeps halvex-install there for the stand-in nmake to name its
+// parent.)
+TEST_F(BuildToolsProgram, FoundByTheLocatorTheBuildRunsInTheirEnvironment) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  ChildRun run =
+      Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"}, Nmake::Missing);
+  tools.AskedBy(run, LocatorLog());
+  run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, WroteBothFiles + StartedThroughTools(tools));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(Installed("Path.incl"), ExpectedPathIncl);
+  EXPECT_EQ(ReadFileBytes(LocatorLog()),
+            "\"" + tools.locator +
+                "\" -utf8 -latest -products * -requires "
+                "Microsoft.VisualStudio.Component.VC.Tools.x86.x64 -property installationPath\n");
+  EXPECT_EQ(WaitForNmakeLog(), NmakeRecord("cmd.exe"));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// A script in a folder whose list lets everyone write is not run: exit 3,
+// and the message says why and what to do.
+TEST_F(BuildToolsProgram, ToolsWhereOthersMayChangeThemAreNotRun) {
+  ScratchDirectory open;
+  const BuildToolsStandIn tools(open / "BuildTools");
+  PSECURITY_DESCRIPTOR everyoneWrites = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", SDDL_REVISION_1, &everyoneWrites,
+      nullptr));
+  const BOOL set =
+      SetFileSecurityW(ToUtf16(open.Path()).c_str(), DACL_SECURITY_INFORMATION, everyoneWrites);
+  LocalFree(everyoneWrites);
+  ASSERT_TRUE(set) << "error " << GetLastError();
+  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir}, Nmake::Missing);
+  tools.AskedBy(run, LocatorLog());
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.output, WroteBothFiles);
+  EXPECT_EQ(result.errors,
+            Lines({"halvex-install: Path.incl and halvex.sce were written in the Halvex "
+                   "directory \"" +
+                   ToolboxDirInOutput +
+                   "\", but the build could not be started in the current directory, \"" +
+                   work.Path() + "\". The Visual C++ build tools' \"" + tools.vcvars +
+                   "\" lies where users other than the administrators may change it, so it was "
+                   "not run. " +
+                   BuildAdvice}));
+  EXPECT_FALSE(PathExists(NmakeLog()));
+}
+
+// Where PATH has nmake, it is started as it always was: directly, the
+// locator never asked.
+TEST_F(BuildToolsProgram, NmakeOnThePathStartsWithoutCmdInBetween) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  ChildRun run = Program({"--halvex-dir", ToolboxDir, "--scilab-dir", ScilabDir, "--wait"},
+                         Nmake::OnSearchPath);
+  tools.AskedBy(run, LocatorLog());
+  run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  const ChildResult result = RunToEnd(run);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output,
+            WroteBothFiles + Lines({"Started nmake /f Makefile.mak in " + work.Path()}));
+  EXPECT_EQ(WaitForNmakeLog(), NmakeRecord("halvex-install.exe"));
+  EXPECT_FALSE(PathExists(LocatorLog()));
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// --wait through the tools, as from PATH (WaitEndsWithTheBuildAndSaysHowItWent):
+// cmd.exe's status is nmake's.
+TEST_F(BuildToolsProgram, WaitEndsWithTheBuildAndSaysHowItWent) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  const std::string release = records / "release";
+  const struct {
+    const char* what;
+    Nmake nmake;
+    const char* buildStatus;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"through the tools, built", Nmake::Missing, "0", 0, ""},
+      {"through the tools, failed", Nmake::Missing, "2", 5,
+       Lines({"halvex-install: The build \"nmake /f Makefile.mak\" failed with exit code 2."})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, c.nmake);
+    tools.AskedBy(run, LocatorLog());
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", c.buildStatus});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    RunningChild child(run);
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, HeldRecord(c.nmake));
+    WriteFileBytes(release, "");
+    const ChildResult result = child.Wait();
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.output,
+              WroteBothFiles + (c.nmake == Nmake::Missing
+                                    ? StartedThroughTools(tools)
+                                    : Lines({"Started nmake /f Makefile.mak in " + work.Path()})));
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), started + "released\n") << "it ended before the build";
+  }
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// Without --wait a build that runs on does not hold the run: it has ended,
+// with 0, while the build still waits to be released.
+TEST_F(BuildToolsProgram, WithoutWaitALongBuildDoesNotHoldTheRun) {
+  const BuildToolsStandIn tools(StandInInstallation());
+  const std::string release = records / "release";
+  for (const Nmake nmake : {Nmake::OnSearchPath, Nmake::Missing}) {
+    SCOPED_TRACE(nmake == Nmake::Missing ? "through the tools" : "from PATH");
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    std::filesystem::remove(std::filesystem::u8path(release));
+    ChildRun run = Program({"--halvex-dir", ToolboxDir}, nmake);
+    tools.AskedBy(run, LocatorLog());
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_EXIT", "7"});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_HOLD", release});
+    const ChildResult result = RunToEnd(run);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+    const std::string started = WaitForNmakeLog();
+    EXPECT_EQ(started, HeldRecord(nmake));
+    WriteFileBytes(release, "");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(NmakeLog()) == started + "released\n"; }, 30));
+  }
+  RemoveWorkOnceTheBuildHasEnded();
+}
+
+// Run in a job, as a remote session runs its commands: where the job lets
+// its processes leave it, the build starts outside it and outlives the
+// job; where it does not, the build stays in it (and is still started).
+TEST_F(HalvexInstallProgram, TheBuildLeavesAJobThatAllowsIt) {
+  const struct {
+    const char* what;
+    DWORD limits;
+    std::string job;
+  } cases[] = {
+      {"breakaway allowed", JOB_OBJECT_LIMIT_BREAKAWAY_OK, "outside"},
+      {"breakaway not allowed", 0, "inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::u8path(NmakeLog()));
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(job, nullptr) << "error " << GetLastError();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = c.limits;
+    ASSERT_TRUE(
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        << "error " << GetLastError();
+    // halvex-install is put in the job before it runs (started held),
+    // with PATH, the stand-in nmake's variables and what Wine needs.
+    ChildRun run = Program({"--halvex-dir", ToolboxDir, "--wait"}, Nmake::OnSearchPath);
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_JOB", "1"});
+    run.environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring commandLine = L"\"" + ToUtf16(BuildTreePath(HALVEX_INSTALL_PROGRAM)) +
+                               L"\" --halvex-dir \"" + ToUtf16(ToolboxDir) + L"\" --wait";
+    std::wstring environment;
+    for (const auto& variable : run.environment) {
+      environment += ToUtf16(variable.first + "=" + variable.second) + L'\0';
+    }
+    for (const wchar_t* name : {L"SystemRoot", L"WINDIR", L"TEMP", L"TMP"}) {
+      wchar_t value[1024];
+      const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+      if (length > 0 && length < 1024) {
+        environment += std::wstring(name) + L"=" + std::wstring(value, length) + L'\0';
+      }
+    }
+    environment += L'\0';
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                               environment.data(), ToUtf16(work.Path()).c_str(), &startup,
+                               &process))
+        << "error " << GetLastError();
+    const BOOL assigned = AssignProcessToJobObject(job, process.hProcess);
+    const DWORD assignError = GetLastError();
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(job);
+    ASSERT_TRUE(assigned) << "error " << assignError;
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(NmakeLog()), "command=nmake /f Makefile.mak\ncwd=" + work.Path() +
+                                             "\nshow=" + BuildShowRequest +
+                                             "\nparent=halvex-install.exe\njob=" + c.job + "\n");
+  }
   RemoveWorkOnceTheBuildHasEnded();
 }
 

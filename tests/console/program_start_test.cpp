@@ -48,6 +48,64 @@ TEST(IsChildOfTheShell, OnlyAParentThatOwnsTheShellWindow) {
   }
 }
 
+// Whether a run without arguments waits, from what the system says of its
+// start, through the seam the program asks. Explorer ids: 40 owns the
+// shell window, 52 is a folder window's process of its own.
+TEST(StartedByExplorer, OnlyExplorerWhetherOrNotItOwnsTheShellWindow) {
+  constexpr std::uint32_t Shell = 40, FolderWindow = 52, Other = 77;
+  const struct {
+    const char* what;
+    StartFacts facts;  // parent, shell owner, explorer.exe, created before, alone on its console
+    bool waits;
+  } cases[] = {
+      {"a double-click on the desktop (the shell window's owner)",
+       {Shell, Shell, true, true, true},
+       true},
+      {"a double-click in a folder window of its own process",
+       {FolderWindow, Shell, true, true, true},
+       true},
+      {"the shell window's owner that is no explorer.exe (Wine's stand-in)",
+       {Shell, Shell, false, true, true},
+       true},
+      {"explorer.exe on a desktop without a shell window",
+       {FolderWindow, 0, true, true, true},
+       true},
+      {"a shell window exists and the parent is not its owner",
+       {Other, Shell, false, true, true},
+       false},
+      {"the shell owner's id, reused by a process created after this one",
+       {Shell, Shell, false, false, true},
+       false},
+      {"explorer.exe's id, reused by a process created after this one",
+       {FolderWindow, Shell, true, false, true},
+       false},
+      {"a script or terminal: its console has others on it",
+       {Other, Shell, false, true, false},
+       false},
+      {"cmd's start /wait: a console of its own, cmd the parent",
+       {Other, Shell, false, true, true},
+       false},
+      {"a scheduled task or Start-Process", {Other, Shell, false, true, true}, false},
+      {"a service: no console at all", {Other, 0, false, true, false}, false},
+      {"explorer.exe, but on a console with others",
+       {FolderWindow, Shell, true, true, false},
+       false},
+      {"parent not known (Wine started from Unix)", {0, 0, false, false, true}, false},
+      {"parent not known, a shell window", {0, Shell, false, false, true}, false},
+  };
+  struct Told final : ProgramStartFromFacts {
+    explicit Told(const StartFacts& told) : facts(told) {}
+    StartFacts Facts() override { return facts; }
+    void WaitForEnter() override {}
+    StartFacts facts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Told start(c.facts);
+    EXPECT_EQ(start.ByTheDesktopShell(), c.waits);
+  }
+}
+
 // OutputToFile: this process's standard output (the handle on Windows,
 // descriptor 1 on POSIX), where the program writes its lines, sent to the
 // file `path` for the object's life.

@@ -11,6 +11,7 @@
 
 #include "code_page_doubles.h"
 #include "expected_files.h"
+#include "expected_messages.h"
 #include "failure_message.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
@@ -76,7 +77,8 @@ TEST(CodePage, CharacterItLacksIsRefusedBeforeWriting) {
   const auto words = [](const std::string& name) {
     return "which Path.incl and halvex.sce cannot hold: they are written in this system's "
            "Windows ANSI code page (" +
-           name + "), which has no such character. Nothing was written.";
+           name + "), which has no such character. Nothing was written. " +
+           testing::CodePageAdvice(name);
   };
   ScratchDirectory toolbox;
   const struct {

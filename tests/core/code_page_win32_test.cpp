@@ -11,6 +11,7 @@
 
 #include "code_page_encoding_win32.h"
 #include "expected_files.h"
+#include "expected_messages.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "line_writer.h"
@@ -69,16 +70,16 @@ TEST_F(CodePage1252, CharacterOutsideTheCodePageIsRefusedBeforeWriting) {
       {{"C:\\\xC4\x80", toolbox.Path()},
        "The Scilab directory \"C:\\\xC4\x80\" holds the character \"\xC4\x80\" (U+0100), which "
        "Path.incl and halvex.sce cannot hold: " +
-           CodePageWords + " Nothing was written."},
+           CodePageWords + " Nothing was written. " + testing::CodePageAdvice("code page 1252")},
       {{"C:\\s", toolbox.Path() + "\\\xE6\xBC\xA2"},
        "The Halvex directory \"" + toolbox.Path() +
            "\\\xE6\xBC\xA2\" holds the character "
            "\"\xE6\xBC\xA2\" (U+6F22), which Path.incl and halvex.sce cannot hold: " +
-           CodePageWords + " Nothing was written."},
+           CodePageWords + " Nothing was written. " + testing::CodePageAdvice("code page 1252")},
       {{"C:\\\xF0\x9F\x98\x80", toolbox.Path()},
        "The Scilab directory \"C:\\\xF0\x9F\x98\x80\" holds the character \"\xF0\x9F\x98\x80\" "
        "(U+1F600), which Path.incl and halvex.sce cannot hold: " +
-           CodePageWords + " Nothing was written."},
+           CodePageWords + " Nothing was written. " + testing::CodePageAdvice("code page 1252")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -1,5 +1,6 @@
 // What the user is told of each way a run can fail: what went wrong in
 // their terms, the platform's line unchanged, and what was written.
+#include "current_root.h"
 #include "failure_message.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     std::string action;
     std::uint32_t number;
     std::string written;
+    std::string advice = "";  // what to do, where the message says it after what was written
   } cases[] = {
       {"missing directory",
        missing,
@@ -69,7 +71,8 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
        "The Halvex directory \"" + missing + "\" does not exist.",
        "Cannot write " + in(missing, "Path.incl"),
        testing::MissingDirectoryError,
-       "Nothing was written."},
+       "Nothing was written.",
+       testing::MissingDirectoryAdviceInWindow},
       {"a file as the directory",
        aFile,
        {SystemFileSystem(), noBuild},
@@ -97,7 +100,8 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
        "The Halvex directory \"" + Shortened(tooLong) + "\" does not exist.",
        Shortened("Cannot write " + in(tooLong, "Path.incl")),
        ThePlatformsNumber,
-       "Nothing was written."},
+       "Nothing was written.",
+       testing::MissingDirectoryAdviceInWindow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,8 +110,9 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     ASSERT_TRUE(outcome);
     ASSERT_TRUE(outcome.error.HasNumber());
     const std::uint32_t number = c.number == ThePlatformsNumber ? outcome.error.Number() : c.number;
-    EXPECT_EQ(FailureMessage(outcome, settings),
-              (Sentences{c.wrong, PlatformLine(c.action, number), c.written}));
+    Sentences expected{c.wrong, PlatformLine(c.action, number), c.written};
+    if (!c.advice.empty()) expected.push_back(c.advice);
+    EXPECT_EQ(FailureMessage(outcome, settings), expected);
   }
 }
 
@@ -242,7 +247,8 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
       {"missing directory",
        {InstallStep::Lock, denied, FailureCause::MissingDirectory},
        settings,
-       {"The Halvex directory " + toolbox + " does not exist.", deniedLine, Nothing}},
+       {"The Halvex directory " + toolbox + " does not exist.", deniedLine, Nothing,
+        testing::MissingDirectoryAdviceInWindow}},
       {"a file as the directory",
        {InstallStep::Lock, denied, FailureCause::NotADirectory},
        settings,
@@ -390,7 +396,7 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
     return Sentences{"The Halvex directory \"" + shown + "\" does not exist.",
                      PlatformLine("Cannot write \"" + shown + PathSeparator + "Path.incl\"",
                                   testing::MissingDirectoryError),
-                     Written};
+                     Written, testing::MissingDirectoryAdviceInWindow};
   };
   // What a slip of typing gets: its sentence, and on Windows, where no
   // path can hold a quote, the same as a refusal before the run.
@@ -408,7 +414,8 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
     return Sentences{"The Halvex directory \"" + shown + "\" holds the character " + character +
                      ", which Path.incl and halvex.sce cannot hold: they are written in this "
                      "system's Windows ANSI code page (" +
-                     SystemFileEncoding().Name() + "), which has no such character. " + Written};
+                     SystemFileEncoding().Name() + "), which has no such character. " + Written +
+                     " " + testing::CodePageAdvice(SystemFileEncoding().Name())};
 #else
     (void)shown, (void)character;
 #endif
@@ -494,6 +501,48 @@ TEST(FailureMessage, SystemsDescriptionIsShownAsAnyTextFromOutside) {
                        "Cannot write \"C:\\h\\halvex.sce\": error 5: Denied [U+202E]elbat ni.",
                        "Path.incl had already been written; halvex.sce was left as it was, and the "
                        "build was not started."}));
+}
+
+// An empty toolbox directory, which the system takes as the root of the
+// current drive, is named as that root in words, never as a bare "\";
+// any other is quoted as typed.
+TEST(NamedDirectory, AnEmptyOneIsTheCurrentDrivesRootInWords) {
+  const struct {
+    std::string directory;
+    std::string root;
+    std::string named;
+  } cases[] = {
+      {"", "C:\\", "\"\" (empty, so the root of drive C:)"},
+      {"", "D:\\", "\"\" (empty, so the root of drive D:)"},
+      {"", "\\\\server\\share\\", "\"\" (empty, so the root \"\\\\server\\share\\\")"},
+      {"", "/", "\"\" (empty, so the root \"/\")"},
+      {"", "", "\"\" (empty, so the root of the current drive)"},
+      {"\\", "C:\\", "\"\\\""},
+      {"C:\\h", "C:\\", "\"C:\\h\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory + " at " + c.root);
+    EXPECT_EQ(NamedDirectory(c.directory, c.root), c.named);
+  }
+}
+
+// The message of a run whose empty directory's Path.incl could not be
+// written names that root, as the window shows it.
+TEST(FailureMessage, AnEmptyDirectoryIsNamedAsTheCurrentDrivesRoot) {
+  const InstallSettings settings{"C:\\s", ""};
+  const InstallOutcome outcome{InstallStep::PathIncl,
+                               Error("Cannot write \"\\Path.incl\"", 5, "Denied"),
+                               FailureCause::FileNotWritten};
+  EXPECT_EQ(FailureMessage(outcome, settings),
+            (Sentences{"Path.incl could not be written in the Halvex directory " +
+                           NamedDirectory("", CurrentRoot()) + ".",
+                       "Cannot write \"\\Path.incl\": error 5: Denied.", "Nothing was written."}));
+#ifdef _WIN32
+  const std::string root = CurrentRoot();
+  ASSERT_EQ(root.size(), 3u);
+  EXPECT_EQ(NamedDirectory("", root),
+            std::string("\"\" (empty, so the root of drive ") + root[0] + ":)");
+#endif
 }
 
 }  // namespace

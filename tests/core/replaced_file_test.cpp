@@ -362,8 +362,9 @@ TEST(ReplacedFile, TemporaryFileCannotBeOpenedForWritingWhileItIsWritten) {
   class TriedWhileWritten final : public ForwardingFileSystem {
    public:
     TriedWhileWritten() : ForwardingFileSystem(SystemFileSystem()) {}
-    NewFile CreateNew(const std::string& path) override {
-      NewFile made = ForwardingFileSystem::CreateNew(path);
+    NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+      NewFile made = ForwardingFileSystem::CreateNew(directory, name);
+      const std::string path = directory.PathOf(name);
       if (made.file) made.file = std::make_unique<Tried>(std::move(made.file), path, *this);
       return made;
     }

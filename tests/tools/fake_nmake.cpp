@@ -7,19 +7,50 @@
 // When HALVEX_FAKE_NMAKE_LOCK names a file (POSIX), one more line says
 // whether it was started holding a descriptor of that file:
 //   lock=inherited   or   lock=none
+// When HALVEX_FAKE_NMAKE_PARENT is set (Windows), one more line names the
+// program that started it:
+//   parent=<its file name, as "cmd.exe">
+// When HALVEX_FAKE_NMAKE_JOB is set (Windows), one more line says whether
+// it runs in a job:
+//   job=inside   or   job=outside
 // When HALVEX_FAKE_NMAKE_HOLD names a file, it then waits (30 s at most)
 // for that file to appear and appends "released", so a test can tell that
 // its starter did not wait for it.
+// When HALVEX_FAKE_NMAKE_EXIT holds a number, it ends with that status (a
+// build that failed), else with 0.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "pause.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#include <tlhelp32.h>
 
 namespace {
+
+// The file name of the program that started this one, or "unknown".
+std::wstring ParentName() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return L"unknown";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+  }
+  std::wstring name = L"unknown";
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent != 0;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == parent) name = entry.szExeFile;
+  }
+  CloseHandle(snapshot);
+  return name;
+}
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
@@ -60,6 +91,15 @@ int wmain() {
   const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW)
                                ? std::to_string(startup.wShowWindow)
                                : std::string("none");
+  const std::string parentLine =
+      Variable(L"HALVEX_FAKE_NMAKE_PARENT").empty() ? "" : "parent=" + Utf8(ParentName()) + "\n";
+  BOOL inJob = FALSE;
+  const std::string jobLine =
+      Variable(L"HALVEX_FAKE_NMAKE_JOB").empty()
+          ? ""
+          : (IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob ? "job=inside\n"
+                                                                           : "job=outside\n");
+  const std::string exitStatus = Utf8(Variable(L"HALVEX_FAKE_NMAKE_EXIT"));
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,17 +146,21 @@ int main(int argc, char** argv) {
   const std::string lockLine = lock.empty()              ? ""
                                : HoldsDescriptorOf(lock) ? "lock=inherited\n"
                                                          : "lock=none\n";
+  const std::string exitStatus = Variable("HALVEX_FAKE_NMAKE_EXIT");
 #endif
   if (log.empty()) return 3;
   std::string record = "command=" + command + "\ncwd=" + cwd + "\nshow=" + show + "\n";
-#ifndef _WIN32
+#ifdef _WIN32
+  record += parentLine + jobLine;
+#else
   record += lockLine;
 #endif
+  const int status = exitStatus.empty() ? 0 : std::atoi(exitStatus.c_str());
   FILE* file = OpenFile(log, false);
   if (!file) return 4;
   std::fwrite(record.data(), 1, record.size(), file);
   std::fclose(file);
-  if (hold.empty()) return 0;
+  if (hold.empty()) return status;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!Exists(hold) && std::chrono::steady_clock::now() < deadline) {
@@ -126,5 +170,5 @@ int main(int argc, char** argv) {
   if (!file) return 4;
   std::fputs("released\n", file);
   std::fclose(file);
-  return 0;
+  return status;
 }

@@ -96,16 +96,23 @@ std::vector<HANDLE> ChildrenOf(DWORD parent, HANDLE parentProcess) {
 
 }  // namespace
 
-SetupProgram::SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog) {
+SetupProgram::SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog,
+                           bool nmakeOnPath,
+                           const std::vector<std::pair<std::string, std::string>>& environment) {
   // The child inherits these; the stand-in nmake is found on PATH (neither
   // the program's folder nor the working directory holds an nmake).
   wchar_t path[8192];
   const DWORD pathLength = GetEnvironmentVariableW(L"PATH", path, 8192);
-  const std::wstring searchPath = ToUtf16(BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) + L";" +
-                                  std::wstring(path, pathLength < 8192 ? pathLength : 0);
+  const std::wstring searchPath = nmakeOnPath
+                                      ? ToUtf16(BuildTreePath(HALVEX_FAKE_NMAKE_DIR)) + L";" +
+                                            std::wstring(path, pathLength < 8192 ? pathLength : 0)
+                                      : std::wstring(L"C:\\windows\\system32;C:\\windows");
   SetEnvironmentVariableW(L"PATH", searchPath.c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_LOG", ToUtf16(nmakeLog).c_str());
   SetEnvironmentVariableW(L"HALVEX_FAKE_NMAKE_HOLD", nullptr);
+  for (const auto& variable : environment) {
+    SetEnvironmentVariableW(ToUtf16(variable.first).c_str(), ToUtf16(variable.second).c_str());
+  }
 
   const std::wstring program = ToUtf16(BuildTreePath(HALVEX_SETUP_EXE));
   std::wstring commandLine = L"\"" + program + L"\"";
@@ -117,6 +124,9 @@ SetupProgram::SetupProgram(const std::string& workingDirectory, const std::strin
                              std::to_string(GetLastError()));
   }
   SetEnvironmentVariableW(L"PATH", std::wstring(path, pathLength < 8192 ? pathLength : 0).c_str());
+  for (const auto& variable : environment) {
+    SetEnvironmentVariableW(ToUtf16(variable.first).c_str(), nullptr);
+  }
 
   WaitFor([&] { return (form_ = FindForm1(process_.dwProcessId)) != nullptr || !Running(); });
   if (!form_) throw std::runtime_error("Form1 did not show");

@@ -8,15 +8,20 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace halvex::testing {
 
 class SetupProgram {
  public:
   // Starts the program in `workingDirectory` (UTF-8), with the stand-in
-  // nmake on its search path writing to `nmakeLog`, and waits for Form1
-  // to show with the focus in it.
-  SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog);
+  // nmake on its search path writing to `nmakeLog` (or, without
+  // `nmakeOnPath`, a search path without it, and `environment` set), and
+  // waits for Form1 to show with the focus in it.
+  SetupProgram(const std::string& workingDirectory, const std::string& nmakeLog,
+               bool nmakeOnPath = true,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
   // Ends the program if it is still running, and waits for it and
   // whatever it started.
   ~SetupProgram();

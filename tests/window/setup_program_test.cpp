@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "build_tools_stand_in.h"
+#include "build_tree_path.h"
 #include "expected_files.h"
 #include "expected_messages.h"
 #include "form1_controls.h"
@@ -58,6 +60,28 @@ TEST_P(InstallAtStart, WritesBothFilesIntoTheDefaultToolboxAndStartsTheBuild) {
 INSTANTIATE_TEST_SUITE_P(Keys, InstallAtStart,
                          ::testing::Values(KeyCase{"Enter", VK_RETURN}, KeyCase{"Space", VK_SPACE}),
                          NameOfCase<KeyCase>);
+
+// Where PATH has no nmake, the window finds the Visual C++ build tools as
+// halvex-install does: the build runs through cmd.exe after their
+// vcvars32.bat, in the program's working directory (cmd's console is the
+// maximized window, which nmake shares).
+TEST_F(ProgramTest, WithoutNmakeOnPathTheBuildRunsInTheBuildToolsEnvironment) {
+  const BuildToolsStandInFor tools(
+      SystemBuildTools().ProgramFilesX86() + "\\Microsoft Visual Studio\\Halvex Window Test",
+      BuildTreePath(HALVEX_FAKE_VSWHERE), BuildTreePath(HALVEX_FAKE_NMAKE_DIR));
+  const std::string locatorLog = scratch_ / "vswhere.log";
+  auto environment = tools.AskingVariables(locatorLog);
+  environment.push_back({"HALVEX_FAKE_NMAKE_PARENT", "1"});
+  SetupProgram program(workingDirectory_, nmakeLog_, false, environment);
+  ASSERT_EQ(program.FocusName(), L"Command1");
+  program.Press(VK_RETURN);
+
+  EXPECT_EQ(program.WaitForExit(), ExitStatusDone);
+  EXPECT_EQ(ReadFileBytes(DefaultHalvexFile("Path.incl")), DefaultPathIncl());
+  EXPECT_TRUE(PathExists(locatorLog)) << "the locator was not asked";
+  EXPECT_EQ(ReadFileBytes(nmakeLog_), "command=nmake /f Makefile.mak\ncwd=" + workingDirectory_ +
+                                          "\nshow=none\nparent=cmd.exe\n");
+}
 
 // --- Edited boxes -------------------------------------------------------------
 
@@ -324,13 +348,49 @@ TEST_F(FailedInstall, MissingToolboxDirectoryIsShownThenTheProgramEndsWithNothin
       SetupProgram::MessageOf(messageBox),
       ToUtf16("The Halvex directory \"" + missing + "\" does not exist.\n\n" +
               PlatformLine("Cannot write \"" + missing + "\\Path.incl\"", ERROR_PATH_NOT_FOUND) +
-              "\n\nNothing was written."));
+              "\n\nNothing was written.\n\n" + testing::MissingDirectoryAdviceInWindow));
   EXPECT_TRUE(program->Running()) << "ended before the user saw the message";
 
   Dismiss(messageBox);
   EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
   EXPECT_EQ(DirectoryEntries(scratch_.Path()), (std::vector<std::string>{"cwd"}));
   ExpectNothingWrittenOrStarted();
+}
+
+// An empty box is the root of the current drive, where the files then go;
+// a message about it names that root in words. (A folder of the test's
+// own at the root's Path.incl makes the write fail.)
+TEST_F(FailedInstall, EmptyToolboxBoxIsNamedAsTheRootOfTheCurrentDrive) {
+  const std::string root = workingDirectory_.substr(0, 3);
+  ASSERT_EQ(root.substr(1), ":\\");
+  const std::string inTheWay = root + "Path.incl";
+  ASSERT_FALSE(PathExists(inTheWay)) << inTheWay << " is there already";
+  MakeDirectory(inTheWay);
+  // Gone again however the test ends: other tests look at the root.
+  struct Removed {
+    ~Removed() {
+      RemoveDirectoryW(ToUtf16(folder).c_str());
+      DeleteFileW(ToUtf16(lock).c_str());
+    }
+    std::string folder, lock;
+  } removed{inTheWay, root + "halvex-setup.lock"};
+  auto program = Start();
+  program->TabTo(Text2);
+  program->Press(VK_DELETE);
+  EXPECT_TRUE(WaitFor([&] { return program->TextOf(Text2).empty(); }));
+  program->TabTo(Command1);
+  program->Press(VK_RETURN);
+  const HWND messageBox = program->WaitForDialog();
+  ASSERT_NE(messageBox, nullptr) << "no message box";
+  const std::wstring message = SetupProgram::MessageOf(messageBox);
+  Dismiss(messageBox);
+  EXPECT_EQ(program->WaitForExit(), ExitStatusFailed);
+  EXPECT_EQ(FromUtf16(message),
+            "Path.incl could not be written in the Halvex directory \"\" (empty, so the root of "
+            "drive " +
+                root.substr(0, 2) + ").\n\n" +
+                PlatformLine("Cannot write \"\\Path.incl\"", ERROR_ACCESS_DENIED) +
+                "\n\nNothing was written.");
 }
 
 TEST_F(FailedInstall, ReadOnlyLoaderScriptKeepsItAndTheMakeIncludeFileAndStartsNoBuild) {
@@ -417,9 +477,10 @@ TEST_F(FailedInstall, VeryLongDirectoryIsShownShortenedInABoxThatFitsTheScreen) 
   const unsigned long number =
       std::wcstoul(message.c_str() + numberAt + beforeNumber.size(), nullptr, 10);
   EXPECT_NE(number, 0u);
-  EXPECT_EQ(message, ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
-                             PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
-                             "\n\nNothing was written."));
+  EXPECT_EQ(message,
+            ToUtf16("The Halvex directory \"" + shown + "\" does not exist.\n\n" +
+                    PlatformLine(shownAction, static_cast<std::uint32_t>(number)) +
+                    "\n\nNothing was written.\n\n" + testing::MissingDirectoryAdviceInWindow));
   EXPECT_LT(message.size(), 600u);
   RECT box{};
   GetWindowRect(messageBox, &box);

@@ -1,0 +1,7 @@
+#include "current_root.h"
+
+namespace halvex {
+
+std::string CurrentRoot() { return "/"; }
+
+}  // namespace halvex

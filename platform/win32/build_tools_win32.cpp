@@ -1,0 +1,304 @@
+#include "build_tools_win32.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
+#include <vector>
+
+#include "handles_win32.h"
+#include "long_path_win32.h"
+#include "system_library_win32.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+
+std::string InstallationOfLocatorOutput(std::string_view output) {
+  // UTF-8 output may start with its byte-order mark.
+  if (output.rfind("\xEF\xBB\xBF", 0) == 0) output.remove_prefix(3);
+  const std::string_view line = output.substr(0, output.find_first_of("\r\n"));
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = line.find_last_not_of(" \t");
+  return std::string(line.substr(first, last - first + 1));
+}
+
+std::string PathIn(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path.append(name);
+  return path;
+}
+
+namespace {
+
+// The installation the locator names, or "" for none; an old locator
+// that refuses -utf8 answers in its own code page, taken only where that
+// is plain ASCII.
+std::string LocatedInstallation(BuildToolsSystem& system, const std::string& locator) {
+  if (std::optional<std::string> output =
+          system.OutputOf(locator, std::string("-utf8 ") + LocatorQuery)) {
+    return InstallationOfLocatorOutput(*output);
+  }
+  const std::optional<std::string> output = system.OutputOf(locator, LocatorQuery);
+  if (!output) return {};
+  for (const char c : *output) {
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  }
+  return InstallationOfLocatorOutput(*output);
+}
+
+std::string RefusalOf(const std::string& path) {
+  return "The Visual C++ build tools' \"" + path +
+         "\" lies where users other than the administrators may change it, so it was not run.";
+}
+
+}  // namespace
+
+FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
+  const std::string programFiles = system.ProgramFilesX86();
+  if (!programFiles.empty()) {
+    const std::string locator = PathIn(PathIn(programFiles, LocatorFolder), LocatorName);
+    if (system.IsFile(locator)) {
+      if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
+      const std::string installation = LocatedInstallation(system, locator);
+      if (!installation.empty()) {
+        const std::string vcvars = PathIn(installation, InstallationVcvars);
+        if (system.IsFile(vcvars)) {
+          if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+          return {vcvars, {}};
+        }
+      }
+    }
+  }
+  for (const char* version : LegacyVcVersions) {
+    const std::string folder = system.LegacyVcFolder(version);
+    if (folder.empty()) continue;
+    const std::string vcvars = PathIn(folder, LegacyVcvars);
+    if (!system.IsFile(vcvars)) continue;
+    if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+    return {vcvars, {}};
+  }
+  return {};
+}
+
+bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
+                        const Trustees& trusted) {
+  if (!ownerTrusted || list.everyoneMayDoAll || list.unknownAllows) return true;
+  // FILE_WRITE_DATA is a folder's FILE_ADD_FILE, FILE_APPEND_DATA its
+  // FILE_ADD_SUBDIRECTORY.
+  const std::uint32_t replacing = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+  const std::uint32_t changing =
+      isRoot ? replacing : replacing | FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const AccessEntry& entry = list.entries[i];
+    if (entry.allows && (entry.rights & changing) && !trusted.Trusted(entry.trustee)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> CommandLineThroughScript(std::string_view cmd, std::string_view vcvars,
+                                                    std::string_view command) {
+  for (const std::string_view path : {cmd, vcvars}) {
+    for (const char c : path) {
+      if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    }
+  }
+  return "\"" + std::string(cmd) + "\" /d /v:off /s /c \"\"" + std::string(vcvars) + "\" && " +
+         std::string(command) + "\"";
+}
+
+namespace {
+
+// FOLDERID_ProgramFilesX86, spelled out so that no GUID library is
+// linked for it.
+constexpr GUID ProgramFilesX86Folder = {
+    0x7C5A40EF, 0xA0FB, 0x4BFC, {0x87, 0x4A, 0xC0, 0xF2, 0xE0, 0xB9, 0xFA, 0x8E}};
+
+using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+using FreeTaskMemory = void(WINAPI*)(LPVOID);
+
+// The security descriptor GetNamedSecurityInfoW allocates.
+struct LocalFreeDeleter {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+using OwnedDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
+
+// Whether `path` is a drive's root (C:\ and the like) or a share's
+// (\\server\share), above which there is no folder.
+bool IsRoot(const std::string& path) {
+  if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
+  if (path.rfind("\\\\", 0) != 0) return false;
+  const std::size_t share = path.find('\\', 2);
+  return share == std::string::npos || path.find('\\', share + 1) == std::string::npos;
+}
+
+// The folder `path` lies in, "" for a root or a name without one.
+std::string FolderOf(const std::string& path) {
+  if (IsRoot(path)) return {};
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos) return {};
+  std::string folder = path.substr(0, separator);
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';  // the drive's root
+  return folder;
+}
+
+class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
+ public:
+  std::string ProgramFilesX86() override {
+    const HMODULE shell = LoadSystemLibrary(L"shell32.dll");
+    const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
+    const auto known = FunctionOf<GetKnownFolderPath>(shell, "SHGetKnownFolderPath");
+    const auto free = FunctionOf<FreeTaskMemory>(ole, "CoTaskMemFree");
+    if (!known || !free) return {};
+    PWSTR folder = nullptr;
+    const HRESULT result = known(ProgramFilesX86Folder, 0, nullptr, &folder);
+    std::string path = SUCCEEDED(result) && folder ? FromUtf16(folder) : std::string();
+    free(folder);
+    return path;
+  }
+
+  bool IsFile(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::optional<std::string> OutputOf(const std::string& program,
+                                      const std::string& arguments) override {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE reading = nullptr, writing = nullptr;
+    // Room for the whole answer (a line), so that the locator never waits
+    // on the pipe while this process waits for it to end.
+    if (!CreatePipe(&reading, &writing, &inherited, 65536)) return std::nullopt;
+    const UniqueKernelHandle readEnd(reading);
+    UniqueKernelHandle writeEnd(writing);
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+    const UniqueFileHandle nothing(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                               OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing.Get();
+    startup.hStdOutput = writing;
+    startup.hStdError = nothing.Get();
+    std::wstring commandLine = ToUtf16("\"" + program + "\" " + arguments);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(ToUtf16(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+      return std::nullopt;
+    }
+    const UniqueKernelHandle thread(process.hThread), child(process.hProcess);
+    writeEnd.Reset();  // so that the pipe ends with the locator's own end
+    // The locator answers in well under a second; one that hangs must not
+    // hold the installation for ever.
+    if (WaitForSingleObject(child.Get(), 30000) != WAIT_OBJECT_0) {
+      TerminateProcess(child.Get(), 1);
+      return std::nullopt;
+    }
+    DWORD status = 1;
+    if (!GetExitCodeProcess(child.Get(), &status) || status != 0) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (output.size() < 65536 && ReadFile(reading, buffer, sizeof buffer, &read, nullptr) &&
+           read > 0) {
+      output.append(buffer, read);
+    }
+    return output;
+  }
+
+  std::string LegacyVcFolder(const std::string& version) override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(LegacyVcKey).c_str(), 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+      return {};
+    }
+    std::wstring value(MAX_PATH, L'\0');
+    DWORD type = 0;
+    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    const LSTATUS status = RegQueryValueExW(key, ToUtf16(version).c_str(), nullptr, &type,
+                                            reinterpret_cast<BYTE*>(value.data()), &bytes);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ) return {};
+    value.resize(bytes / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0') value.pop_back();
+    return FromUtf16(value);
+  }
+
+  bool OthersMayChange(const std::string& path) override {
+    if (!ReadUser()) return true;
+    for (std::string at = path; !at.empty(); at = FolderOf(at)) {
+      if (OthersMayChangeThis(at)) return true;
+      if (IsRoot(at)) break;
+    }
+    return false;
+  }
+
+ private:
+  // This process's user, once.
+  bool ReadUser() {
+    if (!user_.empty()) return true;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const UniqueKernelHandle owned(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+      return false;
+    }
+    const auto* tokenUser = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+    const DWORD length = GetLengthSid(tokenUser->User.Sid);
+    user_.assign(static_cast<const unsigned char*>(tokenUser->User.Sid),
+                 static_cast<const unsigned char*>(tokenUser->User.Sid) + length);
+    PSID installer = nullptr;
+    // NT SERVICE\TrustedInstaller, which owns much of what Windows itself
+    // installs.
+    if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                               &installer)) {
+      trustedInstaller_.assign(
+          static_cast<const unsigned char*>(installer),
+          static_cast<const unsigned char*>(installer) + GetLengthSid(installer));
+      LocalFree(installer);
+    }
+    return true;
+  }
+
+  bool Trusted(const SID* sid) const override {
+    PSID id = const_cast<SID*>(sid);
+    return IsWellKnownSid(id, WinBuiltinAdministratorsSid) ||
+           IsWellKnownSid(id, WinLocalSystemSid) ||
+           EqualSid(id, const_cast<unsigned char*>(user_.data())) ||
+           (!trustedInstaller_.empty() &&
+            EqualSid(id, const_cast<unsigned char*>(trustedInstaller_.data())));
+  }
+
+  bool OthersMayChangeThis(const std::string& path) const {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = Win32Path(path);
+    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+      return true;  // what cannot be seen is not trusted
+    }
+    const OwnedDescriptor owned(descriptor);
+    AccessList list;
+    if (!owner || !ReadAccessList(descriptor, list)) return true;
+    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
+  }
+
+  std::vector<unsigned char> user_;
+  std::vector<unsigned char> trustedInstaller_;
+};
+
+}  // namespace
+
+BuildToolsSystem& SystemBuildTools() {
+  static SystemBuildToolsSystem system;
+  return system;
+}
+
+}  // namespace halvex

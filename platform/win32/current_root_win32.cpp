@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "current_root.h"
+#include "utf16_win32.h"
+
+namespace halvex {
+
+std::string CurrentRoot() {
+  wchar_t root[MAX_PATH];
+  const DWORD length = GetFullPathNameW(L"\\", MAX_PATH, root, nullptr);
+  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(root, length)) : "";
+}
+
+}  // namespace halvex
