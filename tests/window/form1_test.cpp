@@ -844,17 +844,16 @@ TEST_P(Form1WaitCursor, IsTheWaitCursorOverAllButCancelAndTheTitleBar) {
   EXPECT_EQ(shown, GetParam().cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parts, Form1WaitCursor,
-    ::testing::Values(CursorCase{"ScilabLabel", L"Label1", L"wait"},
-                      CursorCase{"GreyedBox", L"Text2", L"wait"},
-                      CursorCase{"GreyedBrowseButton", L"Command3", L"wait"},
-                      CursorCase{"GreyedInstall", L"Command1", L"wait"},
-                      CursorCase{"Cancel", L"Command2", L"arrow"},
-                      CursorCase{"TitleBar", nullptr, L"arrow"}),
-    [](const ::testing::TestParamInfo<CursorCase>& tested) {
-      return std::string(tested.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Parts, Form1WaitCursor,
+                         ::testing::Values(CursorCase{"ScilabLabel", L"Label1", L"wait"},
+                                           CursorCase{"GreyedBox", L"Text2", L"wait"},
+                                           CursorCase{"GreyedBrowseButton", L"Command3", L"wait"},
+                                           CursorCase{"GreyedInstall", L"Command1", L"wait"},
+                                           CursorCase{"Cancel", L"Command2", L"arrow"},
+                                           CursorCase{"TitleBar", nullptr, L"arrow"}),
+                         [](const ::testing::TestParamInfo<CursorCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // --- The window's icons ------------------------------------------------------
 
