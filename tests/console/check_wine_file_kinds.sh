@@ -23,11 +23,13 @@ fail() { printf 'FAIL (%s): %s\n' "$who" "$*"; status=1; }
 windows_path() { printf 'Z:%s' "$(printf %s "$1" | tr / '\\')"; }
 
 nobody=65534
-as_nobody() {
-  setpriv --reuid=$nobody --regid=$nobody --clear-groups env -i PATH=/usr/bin:/bin \
+# From the scratch directory: that user may not enter the suite's working
+# directory either, and Wine would say so.
+as_nobody() (
+  cd "$scratch" && setpriv --reuid=$nobody --regid=$nobody --clear-groups env -i PATH=/usr/bin:/bin \
     HOME="$unprivileged_prefix.home" WINEPREFIX="$unprivileged_prefix" WINEARCH=win32 \
     WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d" "$@"
-}
+)
 install_into() {
   if [ "$who" = root ] || [ "$who" = "$(id -un)" ]; then
     "$wine_exec" "$program" --halvex-dir "$(windows_path "$1")" --no-build
