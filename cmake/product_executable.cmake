@@ -10,7 +10,10 @@
 # base object forms), not merged into one "decloned" body as -Os would:
 # with that, mingw-w64's GCC 12 crashes in its link-time optimiser
 # (binds_to_current_def_p), and both exes come out 1.5 to 2 KB smaller
-# without it anyway.
+# without it anyway. The link's optimiser runs its partitions side by side
+# (-flto=auto: make's job slots, or one per processor): with a bare -flto
+# it runs them one after another and warns about it at every link. Their
+# number does not depend on it, and so neither do the exe's bytes.
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
@@ -31,7 +34,7 @@ function(halvex_product_executable target)
     target_link_libraries(${target} PRIVATE halvex_small_runtime)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
-      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto -Os>)
+      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto -Os>)
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote

@@ -6,28 +6,35 @@
 # place, and another user's leftover lock file, which Wine denies. Every
 # case runs as the suite runs; run as root, they run once more as the
 # unprivileged user 65534, in a Wine prefix of that user's own (Wine takes
-# no prefix its user does not own), made once beside this build's own.
-#   check_wine_file_kinds.sh WINE-EXEC HALVEX-INSTALL.EXE UNPRIVILEGED-PREFIX
+# no prefix its user does not own). That user may not reach the build tree
+# (a clone in root's home, mode 700, say): its prefix and its copy of the
+# program lie in this run's scratch directory under /tmp, which it can
+# reach, and go with it.
+#   check_wine_file_kinds.sh WINE-EXEC HALVEX-INSTALL.EXE
 set -u
-wine_exec=$1 program=$2 unprivileged_prefix=$3
+wine_exec=$1 program=$2
 scratch=$(mktemp -d /tmp/halvex-kinds.XXXXXX)
 chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
+unprivileged_prefix=$scratch/unprivileged-prefix
+unprivileged_program=$scratch/halvex-install.exe
 status=0
 fail() { printf 'FAIL (%s): %s\n' "$who" "$*"; status=1; }
 windows_path() { printf 'Z:%s' "$(printf %s "$1" | tr / '\\')"; }
 
 nobody=65534
-as_nobody() {
-  setpriv --reuid=$nobody --regid=$nobody --clear-groups env -i PATH=/usr/bin:/bin \
+# From the scratch directory: that user may not enter the suite's working
+# directory either, and Wine would say so.
+as_nobody() (
+  cd "$scratch" && setpriv --reuid=$nobody --regid=$nobody --clear-groups env -i PATH=/usr/bin:/bin \
     HOME="$unprivileged_prefix.home" WINEPREFIX="$unprivileged_prefix" WINEARCH=win32 \
     WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d" "$@"
-}
+)
 install_into() {
   if [ "$who" = root ] || [ "$who" = "$(id -un)" ]; then
     "$wine_exec" "$program" --halvex-dir "$(windows_path "$1")" --no-build
   else
-    as_nobody wine "$program" --halvex-dir "$(windows_path "$1")" --no-build
+    as_nobody wine "$unprivileged_program" --halvex-dir "$(windows_path "$1")" --no-build
   fi >"$scratch/out" 2>"$scratch/err"
 }
 # A directory of the user the pass runs as.
@@ -101,14 +108,10 @@ check_all
 
 if [ "$(id -u)" -eq 0 ]; then
   who=unprivileged
-  if [ ! -f "$unprivileged_prefix/.halvex-ready" ]; then
-    rm -rf "$unprivileged_prefix" "$unprivileged_prefix.home"
-    mkdir -p "$unprivileged_prefix" "$unprivileged_prefix.home"
-    chown $nobody:$nobody "$unprivileged_prefix" "$unprivileged_prefix.home"
-    as_nobody wineboot -i >/dev/null 2>&1 && as_nobody wineserver -w \
-      && touch "$unprivileged_prefix/.halvex-ready"
-  fi
-  if [ ! -f "$unprivileged_prefix/.halvex-ready" ]; then
+  cp "$program" "$unprivileged_program" && chmod 755 "$unprivileged_program"
+  mkdir "$unprivileged_prefix" "$unprivileged_prefix.home"
+  chown $nobody:$nobody "$unprivileged_prefix" "$unprivileged_prefix.home"
+  if ! as_nobody wineboot -i >/dev/null 2>&1 || ! as_nobody wineserver -w; then
     fail "Wine made no prefix for user $nobody in $unprivileged_prefix"
     exit 1
   fi

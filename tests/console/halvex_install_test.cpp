@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_tree_path.h"
@@ -1017,7 +1018,17 @@ TEST_F(HalvexInstallProgram, StartedByTheDesktopShellItShowsTheHelpAndWaitsForEn
   if (GetShellWindow() != nullptr) GTEST_SKIP() << "another shell owns this desktop";
   const HWND shell = CreateWindowExW(0, L"STATIC", L"shell", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                      nullptr, nullptr);
-  ASSERT_TRUE(shell != nullptr && SetShellWindow(shell)) << "error " << GetLastError();
+  ASSERT_NE(shell, nullptr) << "error " << GetLastError();
+  if (!SetShellWindow(shell)) {
+    // Wine 10 refuses the part to a window of this process where its
+    // desktop has not made one yet: the premise is missing, not the rule.
+    const DWORD refused = GetLastError();
+    DestroyWindow(shell);
+    if (refused == ERROR_INVALID_WINDOW_HANDLE) {
+      GTEST_SKIP() << "this desktop lets no test process stand in for the shell (error 1400)";
+    }
+    FAIL() << "SetShellWindow: error " << refused;
+  }
   const HANDLE standard[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
                              GetStdHandle(STD_ERROR_HANDLE)};
   FreeConsole();
@@ -1052,12 +1063,15 @@ TEST_F(HalvexInstallProgram, StartedByTheDesktopShellItShowsTheHelpAndWaitsForEn
     expected.push_back(line);
   }
 
-  // Shown, and still running: it waits.
-  std::vector<std::string> shown;
+  // Shown, and still running: it waits. The screen is read until it has
+  // the prompt and stops changing: a loaded machine may not have drawn
+  // all of it at the first look.
+  std::vector<std::string> shown, before;
   const bool prompted = WaitFor(
       [&] {
+        before = std::move(shown);
         shown = ScreenRows(screen);
-        return !shown.empty() && shown.back() == expected.back();
+        return !shown.empty() && shown.back() == expected.back() && shown == before;
       },
       30);
   EXPECT_TRUE(prompted);

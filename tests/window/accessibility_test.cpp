@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "form1_controls.h"
+#include "form1_controls.h"  // the rows, by name
 #include "program_fixture.h"
 #include "setup_program.h"
 #include "utf16_win32.h"
@@ -66,10 +66,12 @@ bool ProcessHasLoaded(DWORD process, const wchar_t* dll) {
   return found;
 }
 
+// What the user hears and what the user sees, as literal as the screen.
 struct NameCase {
   const char* name;
   std::size_t row;
   const wchar_t* announced;
+  const wchar_t* caption;
 };
 
 class ScreenReader : public ProgramTest, public ::testing::WithParamInterface<NameCase> {
@@ -80,19 +82,20 @@ class ScreenReader : public ProgramTest, public ::testing::WithParamInterface<Na
 TEST_P(ScreenReader, AnnouncesEachControlByWhatItDoes) {
   auto program = Start();
   EXPECT_EQ(AccessibleName(program->Control(GetParam().row)), GetParam().announced);
-  // The caption on the screen is the table's, whatever is announced.
-  EXPECT_EQ(program->TextOf(GetParam().row), Form1Controls[GetParam().row].text);
+  // The caption on the screen stays what it was, whatever is announced.
+  EXPECT_EQ(program->TextOf(GetParam().row), GetParam().caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ScreenReader,
-    ::testing::Values(NameCase{"UpperBrowseButton", Command3, L"Browse for the Scilab directory"},
-                      NameCase{"LowerBrowseButton", Command4, L"Browse for the Halvex directory"},
-                      NameCase{"Install", Command1, L"Install"},
-                      NameCase{"Cancel", Command2, L"Cancel"},
-                      // A box takes the name of the label before it.
-                      NameCase{"ScilabBox", Text1, L"Scilab Directory"},
-                      NameCase{"HalvexBox", Text2, L"Halvex Directory"}),
+    ::testing::Values(
+        NameCase{"UpperBrowseButton", Command3, L"Browse for the Scilab directory", L"..."},
+        NameCase{"LowerBrowseButton", Command4, L"Browse for the Halvex directory", L"..."},
+        NameCase{"Install", Command1, L"Install", L"Install"},
+        NameCase{"Cancel", Command2, L"Cancel", L"Cancel"},
+        // A box takes the name of the label before it.
+        NameCase{"ScilabBox", Text1, L"Scilab Directory", L"C:\\scilab\\scilab-2.6"},
+        NameCase{"HalvexBox", Text2, L"Halvex Directory", L"C:\\scilab\\halvex"}),
     [](const ::testing::TestParamInfo<NameCase>& tested) {
       return std::string(tested.param.name);
     });

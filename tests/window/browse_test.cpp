@@ -24,12 +24,14 @@ namespace {
 // The folder dialog's own controls.
 constexpr int FolderNameBox = 1152;
 
+// The rows by name; what the user sees, literally.
 struct BrowseCase {
   const char* name;
   std::size_t button;
   std::size_t box;
   std::size_t otherBox;
-  std::size_t afterButton;  // next in the tab order
+  const wchar_t* otherBoxText;  // as the window opens
+  const wchar_t* afterButton;   // next in the tab order
 };
 
 class Browse : public ProgramTest, public ::testing::WithParamInterface<BrowseCase> {
@@ -53,8 +55,6 @@ class Browse : public ProgramTest, public ::testing::WithParamInterface<BrowseCa
     program.Press(VK_SPACE);
     EXPECT_EQ(program.WaitForExit(), ExitStatusDone);
   }
-
-  static std::wstring DefaultTextOf(std::size_t box) { return Form1Controls[box].text; }
 };
 
 TEST_P(Browse, ChosenFolderFillsItsBoxUnchanged) {
@@ -68,7 +68,7 @@ TEST_P(Browse, ChosenFolderFillsItsBoxUnchanged) {
   Answer(dialog, folder, IDOK);
   ASSERT_TRUE(WaitFor([&] { return program->TextOf(browse.box) == ToUtf16(folder); }))
       << "the box holds " << FromUtf16(program->TextOf(browse.box));
-  EXPECT_EQ(program->TextOf(browse.otherBox), DefaultTextOf(browse.otherBox));
+  EXPECT_EQ(program->TextOf(browse.otherBox), browse.otherBoxText);
 
   EndWithCancel(*program);
   ExpectNothingWrittenOrStarted();
@@ -88,22 +88,23 @@ TEST_P(Browse, CancelledDialogLeavesWhatTheUserTyped) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
   // The window takes keys again: the dialog's end has been handled.
   program->Press(VK_TAB);
-  ASSERT_TRUE(
-      WaitFor([&] { return program->FocusName() == Form1Controls[browse.afterButton].name; }));
+  ASSERT_TRUE(WaitFor([&] { return program->FocusName() == browse.afterButton; }))
+      << "the focus is on " << FromUtf16(program->FocusName());
   EXPECT_EQ(program->TextOf(browse.box), typed);
-  EXPECT_EQ(program->TextOf(browse.otherBox), DefaultTextOf(browse.otherBox));
+  EXPECT_EQ(program->TextOf(browse.otherBox), browse.otherBoxText);
 
   EndWithCancel(*program);
   ExpectNothingWrittenOrStarted();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, Browse,
-    ::testing::Values(BrowseCase{"ScilabButton", Command3, Text1, Text2, Text2},
-                      BrowseCase{"ToolboxButton", Command4, Text2, Text1, Command1}),
-    [](const ::testing::TestParamInfo<BrowseCase>& tested) {
-      return std::string(tested.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Buttons, Browse,
+                         ::testing::Values(BrowseCase{"ScilabButton", Command3, Text1, Text2,
+                                                      L"C:\\scilab\\halvex", L"Text2"},
+                                           BrowseCase{"ToolboxButton", Command4, Text2, Text1,
+                                                      L"C:\\scilab\\scilab-2.6", L"Command1"}),
+                         [](const ::testing::TestParamInfo<BrowseCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 class SharedDialog : public Browse {};
 

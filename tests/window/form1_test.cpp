@@ -3,7 +3,8 @@
 // manager's keys do in each kind of control, the DPI it opens at where
 // Windows is older (through the DPI services' function lookup), the
 // keyboard's tab cycle, the focus kept while another window is active,
-// and the line that tells of a wait for another installation. (This program carries the
+// and the window as it waits for another installation: its line, where the
+// focus goes and the activation stays, and its cursor. (This program carries the
 // program's icon resource too; another process cannot ask a window for its
 // icons under Wine.)
 #include <gtest/gtest.h>
@@ -733,6 +734,124 @@ INSTANTIATE_TEST_SUITE_P(Dpis, Form1Waiting,
                                            WaitCase{
                                                "MovedTo144AndBackWhileWaiting", 96, {144, 96}}),
                          [](const ::testing::TestParamInfo<WaitCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
+
+// The window as it waits, on what its user does meanwhile: another
+// installation, this test, holds the Halvex box's directory, and `during`
+// runs once the wait has begun; Cancel then ends the wait and the window.
+class Form1WaitingWindow : public Form1Test {
+ protected:
+  // False: the window never waited, or Cancel did not end it.
+  bool WaitWith(const std::function<void()>& during) {
+    ScratchDirectory scratch;
+    const std::string directory = scratch / "toolbox";
+    MakeDirectory(directory);
+    const InstallLock holder(directory, 0, SystemLockFiles());
+    if (holder.Status() != LockStatus::Taken) return false;
+    SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
+    bool waited = false;
+    const Probe probe([&] {
+      waited = GetDlgItem(form_, Form1WaitNoticeId) != nullptr;
+      during();
+      SendMessageW(form_, WM_COMMAND, MAKEWPARAM(ControlId(Command2), BN_CLICKED), 0);
+    });
+    PostMessageW(form_, WM_COMMAND, MAKEWPARAM(ControlId(Command1), BN_CLICKED), 0);
+    probe.Post();
+    Pump();
+    return waited && !IsWindow(form_);
+  }
+
+  std::wstring ActiveName(HWND other) const {
+    const HWND active = GetActiveWindow();
+    return active == other ? L"the other window" : NameOf(active);
+  }
+};
+
+// The user switched to another program before the run began to wait: the
+// wait leaves that program active, and the focus is on Cancel, the one way
+// out, once the user comes back.
+TEST_F(Form1WaitingWindow, LeavesTheWindowTheUserSwitchedToActiveAndHasCancelFocusedOnReturn) {
+  SetFocus(Control(Text2));
+  const HWND other = CreateWindowExW(0, L"STATIC", L"another window", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetActiveWindow(other);
+  Pump();
+  ASSERT_EQ(ActiveName(other), L"the other window");
+
+  std::wstring activeWhileWaiting, focusOnReturn;
+  EXPECT_TRUE(WaitWith([&] {
+    activeWhileWaiting = ActiveName(other);
+    SetActiveWindow(form_);
+    focusOnReturn = NameOf(GetFocus());
+  }));
+  EXPECT_EQ(activeWhileWaiting, L"the other window") << "the wait took the activation";
+  EXPECT_EQ(focusOnReturn, L"Command2");
+  DestroyWindow(other);
+}
+
+// The cursor over each part of the waiting window, asked for as Windows
+// asks at each move of the pointer: of the control there that takes the
+// mouse (a disabled one or a label does not: the window answers for it),
+// with the part that its hit test names.
+struct CursorCase {
+  const char* name;
+  const wchar_t* control;  // under the pointer, at its centre; null: the title bar
+  const wchar_t* cursor;
+};
+
+class Form1WaitCursor : public Form1WaitingWindow,
+                        public ::testing::WithParamInterface<CursorCase> {
+ protected:
+  std::wstring CursorAt(POINT screen) const {
+    POINT client = screen;
+    ScreenToClient(form_, &client);
+    HWND under = ChildWindowFromPointEx(form_, client, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+    if (!under) under = form_;
+    LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (hit == HTTRANSPARENT) {  // a label: the window behind it answers
+      under = form_;
+      hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    }
+    SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                 MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+    const HCURSOR shown = GetCursor();
+    if (shown == LoadCursorW(nullptr, IDC_WAIT)) return L"wait";
+    if (shown == LoadCursorW(nullptr, IDC_ARROW)) return L"arrow";
+    return L"(another cursor)";
+  }
+
+  POINT PointOf(const wchar_t* name) const {
+    RECT rect{};
+    if (!name) {
+      GetWindowRect(form_, &rect);
+      POINT corner{0, 0};
+      ClientToScreen(form_, &corner);
+      return {(rect.left + rect.right) / 2, (rect.top + corner.y) / 2};
+    }
+    for (size_t row = 0; row < Form1Controls.size(); ++row) {
+      if (Form1Controls[row].name == std::wstring(name)) GetWindowRect(Control(row), &rect);
+    }
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+};
+
+TEST_P(Form1WaitCursor, IsTheWaitCursorOverAllButCancelAndTheTitleBar) {
+  std::wstring shown;
+  EXPECT_TRUE(WaitWith([&] { shown = CursorAt(PointOf(GetParam().control)); }));
+  EXPECT_EQ(shown, GetParam().cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Form1WaitCursor,
+                         ::testing::Values(CursorCase{"ScilabLabel", L"Label1", L"wait"},
+                                           CursorCase{"GreyedBox", L"Text2", L"wait"},
+                                           CursorCase{"GreyedBrowseButton", L"Command3", L"wait"},
+                                           CursorCase{"GreyedInstall", L"Command1", L"wait"},
+                                           CursorCase{"Cancel", L"Command2", L"arrow"},
+                                           CursorCase{"TitleBar", nullptr, L"arrow"}),
+                         [](const ::testing::TestParamInfo<CursorCase>& tested) {
                            return std::string(tested.param.name);
                          });
 

@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The screen's DPI that programs started from now on see, as the user sets
 // it; the old value comes back afterwards, since every test shares it.
 // (Wine 10 reads it only when the prefix's server starts: the suite runs
-// this test in a prefix of its own, set to 144 before its server starts.)
+// this test alone, with its server started anew at 144.)
 // The test reads the window's places in real pixels, as a DPI-aware
 // program does: to a DPI-unaware one Wine 10, like Windows, shows them
 // scaled back to 96 DPI.
