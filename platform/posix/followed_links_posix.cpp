@@ -112,6 +112,8 @@ bool Walk(int from, std::string shown, const std::string& path, int& links, Uniq
   if (path[0] == '/') {
     at.Reset(open("/", WayFlags));
     shown.clear();
+  } else if (from == AT_FDCWD) {
+    at.Reset(open(".", WayFlags));
   } else {
     at.Reset(fcntl(from, F_DUPFD_CLOEXEC, 0));
   }
