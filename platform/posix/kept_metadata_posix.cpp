@@ -14,6 +14,7 @@
 #include <string>
 
 #include "descriptor_posix.h"
+#include "held_directory_posix.h"
 #include "posix_acl.h"
 
 namespace halvex {
@@ -38,17 +39,6 @@ mode_t CurrentUmask() {
   const mode_t mask = umask(077);
   umask(mask);
   return mask;
-}
-
-// The directory open as `directory`, as a path that the calls taking only
-// a path (the extended attributes' l*xattr) reach that same directory
-// through: the kernel's own link to the descriptor. Where /proc is not
-// there, `shown`, the directory's path, which is all there is.
-std::string HeldDirectoryPath(int directory, const std::string& shown) {
-  const std::string held = "/proc/self/fd/" + std::to_string(directory);
-  struct stat info {};
-  if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held;
-  return shown;
 }
 
 // The last step of writing a file, the written temporary file taking the
