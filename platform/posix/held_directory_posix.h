@@ -13,21 +13,6 @@
 
 namespace halvex {
 
-class PosixHeldDirectory final : public HeldDirectory {
- public:
-  PosixHeldDirectory(std::string path, UniqueDescriptor fd)
-      : HeldDirectory(std::move(path)), fd_(std::move(fd)) {}
-  int Descriptor() const { return fd_.Get(); }
-
- private:
-  UniqueDescriptor fd_;
-};
-
-// The descriptor of a held directory that the POSIX file system made.
-inline int DescriptorOf(HeldDirectory& directory) {
-  return static_cast<PosixHeldDirectory&>(directory).Descriptor();
-}
-
 // The directory open as `directory`, as a path that the calls taking only
 // a path (the extended attributes' *xattr, which refuse a descriptor
 // opened only to find names) reach that same directory through: the
@@ -38,6 +23,36 @@ inline std::string HeldDirectoryPath(int directory, const std::string& shown) {
   struct stat info {};
   if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held;
   return shown;
+}
+
+class PosixHeldDirectory final : public HeldDirectory {
+ public:
+  PosixHeldDirectory(std::string path, UniqueDescriptor fd)
+      : HeldDirectory(std::move(path)), fd_(std::move(fd)) {}
+  int Descriptor() const { return fd_.Get(); }
+  // HeldDirectoryPath of this directory ("" being the root), looked up
+  // once for the whole run rather than once a file.
+  const std::string& ReachedAs() {
+    if (reachedAs_.empty()) {
+      reachedAs_ = HeldDirectoryPath(fd_.Get(), Path().empty() ? std::string("/") : Path());
+    }
+    return reachedAs_;
+  }
+
+ private:
+  UniqueDescriptor fd_;
+  std::string reachedAs_;
+};
+
+// The descriptor of a held directory that the POSIX file system made.
+inline int DescriptorOf(HeldDirectory& directory) {
+  return static_cast<PosixHeldDirectory&>(directory).Descriptor();
+}
+
+// The path by which the calls taking only a path reach a held directory
+// that the POSIX file system made.
+inline const std::string& ReachedAs(HeldDirectory& directory) {
+  return static_cast<PosixHeldDirectory&>(directory).ReachedAs();
 }
 
 }  // namespace halvex

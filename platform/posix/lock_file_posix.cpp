@@ -52,7 +52,7 @@ LockAccess AccessFor(HeldDirectory& directory) {
   if (geteuid() == 0) access.owner = info.st_uid;
 #ifdef __linux__
   std::string directoryAcl(4096, '\0');
-  const ssize_t size = getxattr(HeldDirectoryPath(at, directory.Path()).c_str(), AccessAclAttribute,
+  const ssize_t size = getxattr(ReachedAs(directory).c_str(), AccessAclAttribute,
                                 directoryAcl.data(), directoryAcl.size());
   if (size > 0) {
     directoryAcl.resize(static_cast<std::size_t>(size));
