@@ -15,7 +15,6 @@ namespace halvex {
 // entries of that very directory, with no name looked up. Where the handle
 // is INVALID_HANDLE_VALUE, or the file system cannot list through it, the
 // directory is listed by its path `shown` (ListDirectoryNames).
-Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
-                                                        const std::string& shown);
+Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory, const std::string& shown);
 
 }  // namespace halvex

@@ -242,8 +242,8 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
 // `stop`. The directory reached is held with the right to list it too,
 // where the user has it (its handle then goes to `listing`), so that the
 // sweep reads the entries of this very directory.
-Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held,
-                     HANDLE& listing, UnfollowedLink& stop, int& links) {
+Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held, HANDLE& listing,
+                     UnfollowedLink& stop, int& links) {
   listing = INVALID_HANDLE_VALUE;
   std::wstring full;
   if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return LastSystemError("open " + path);

@@ -69,7 +69,7 @@ TEST(HeldDirectory, ListsEveryNameThroughItsHandleAgainAndAgain) {
   } cases[] = {
       {"nothing", {}},
       {"files and a directory", {"Path.incl", "halvex.sce", "sub"}},
-      {"names in other scripts", {"Gr\xC3\xB6\xC3\x9F" "e", "\xE8\xA1\xA8", "\xE2\x82\xAC.tmp"}},
+      {"names in other scripts", {"Gr\u00F6\u00DFe", "\u8868", "\u20AC.tmp"}},
       {"more than one call's worth", many},
   };
   for (const auto& c : cases) {

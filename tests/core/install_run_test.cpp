@@ -128,13 +128,16 @@ TEST_F(InstallRun, MistypedMissingDirectoryIsToldAsTheSlipAlone) {
     std::string directory;
     std::vector<std::string> told;
   } cases[] = {
-      {"a space after it", "missing ",
+      {"a space after it",
+       "missing ",
        {"The Halvex directory \"missing \" ends with a space: type it without it.",
         "Nothing was written."}},
-      {"a space before it", " missing",
+      {"a space before it",
+       " missing",
        {"The Halvex directory \" missing\" starts with a space: type it without it.",
         "Nothing was written."}},
-      {"a space after a file", "a file ",
+      {"a space after a file",
+       "a file ",
        {"The Halvex directory \"a file \" ends with a space: type it without it.",
         "Nothing was written."}},
   };

@@ -193,7 +193,10 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     calls.changeMode = ChangeMode;
     calls.setAttribute = SetAttribute;
     calls.removeAttribute = RemoveAttribute;
-    const Error error = ReplaceKeepingAttributes(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()), static_cast<int>(made.file->SystemHandle()), "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
+    const Error error =
+        ReplaceKeepingAttributes(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()),
+                                 static_cast<int>(made.file->SystemHandle()),
+                                 "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
     watch = nullptr;
     ASSERT_FALSE(made.file->Close());
 
