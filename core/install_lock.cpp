@@ -26,14 +26,34 @@ std::string InstallLock::ObstacleOwner() const {
   return attempt_.ownerId.empty() ? std::string() : "user ID " + attempt_.ownerId;
 }
 
-InstallLock::InstallLock(const std::string& directory, std::uint32_t waitMilliseconds,
-                         LockFiles& locks, LockWait* wait, Clock& clock)
-    : path_(FilePathIn(directory, InstallLockName)), attempt_(LockAttempt::Held()) {
+InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+                         LockWait* wait, Clock& clock)
+    : path_(directory.PathOf(InstallLockName)), attempt_(LockAttempt::Held()) {
+  Take(directory, waitMilliseconds, locks, wait, clock);
+}
+
+InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
+                         LockWait* wait, Clock& clock)
+    : path_(FilePathIn(path, InstallLockName)), attempt_(LockAttempt::Held()) {
+  Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(path);
+  if (opened.error) {
+    attempt_ = LockAttempt::Failed(std::move(opened.error));
+  } else if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
+    attempt_ = LockAttempt::Failed(
+        Error::Refusal("A link on the way to \"" + path + "\" is not followed."));
+  } else {
+    own_ = std::move(opened.value.directory);
+    Take(*own_, waitMilliseconds, locks, wait, clock);
+  }
+}
+
+void InstallLock::Take(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+                       LockWait* wait, Clock& clock) {
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + waitMilliseconds;
   for (bool told = false;; told = true) {
-    attempt_ = locks.TryLock(path_);
+    attempt_ = locks.TryLock(directory, InstallLockName);
     if (attempt_.status != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
-    if (wait && !told) wait->Started(directory, waitMilliseconds);
+    if (wait && !told) wait->Started(directory.Path(), waitMilliseconds);
     clock.Sleep(PauseMilliseconds);
     if (wait && !wait->KeepWaiting()) {
       abandoned_ = true;

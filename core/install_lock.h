@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "clock.h"
+#include "file_system.h"
 #include "lock_files.h"
 
 namespace halvex {
@@ -44,10 +45,19 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
 
 class InstallLock {
  public:
-  // Takes the lock of `directory`, trying again with short pauses for up
-  // to `waitMilliseconds` while another installation holds it. `wait`,
-  // when given, is told of the wait and may end it.
-  InstallLock(const std::string& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+  // Takes the lock of `directory`, held open by the run that writes there
+  // (the lock file is made and taken in it, whatever becomes of the path
+  // meanwhile), trying again with short pauses for up to
+  // `waitMilliseconds` while another installation holds it. `wait`, when
+  // given, is told of the wait and may end it.
+  InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+              LockWait* wait = nullptr, Clock& clock = SystemClock());
+  // The same for one who holds the lock without writing (another
+  // installation, as a test plays it): the directory at `path` is opened
+  // with the system's file system and held as long as the lock. One that
+  // cannot be opened, or whose way has a link that is not followed, is a
+  // lock that Failed.
+  InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
               LockWait* wait = nullptr, Clock& clock = SystemClock());
 
   InstallLock(const InstallLock&) = delete;
@@ -70,6 +80,10 @@ class InstallLock {
   bool Abandoned() const { return abandoned_; }
 
  private:
+  void Take(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
+            LockWait* wait, Clock& clock);
+
+  std::unique_ptr<HeldDirectory> own_;  // the directory opened by path, or none
   std::string path_;
   LockAttempt attempt_;  // the last one; its held lock goes with it
   bool abandoned_ = false;

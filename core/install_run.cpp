@@ -15,11 +15,32 @@ namespace halvex {
 
 namespace {
 
-// A lock that could not be taken, as the run reports it. Where the
-// toolbox directory itself is missing or a file, the lock file is not the
-// cause: the run fails as writing the make include file would, with the
-// same number and description; and a slip of typing in the directory is
-// the cause whatever the lock met.
+// A toolbox directory that could not be opened, or whose lock could not
+// be made or opened there, as the run reports it: where the directory
+// itself is missing or a file, the run fails as writing the make include
+// file would, with the same number and description; elsewhere as the lock
+// file, the first thing the run makes there; and a slip of typing in the
+// directory is the cause whatever the run met. Both are told at the lock's
+// step, before which nothing is written.
+InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
+                                FileSystem& files) {
+  InstallOutcome outcome{InstallStep::Lock, error};
+  outcome.lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
+  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
+    case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
+    case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
+    case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
+  }
+  if (outcome.cause == FailureCause::LockFailed) {
+    outcome.error = Error(error).Doing("Cannot lock \"" + outcome.lockPath + "\"");
+  } else {
+    outcome.error = Error(error).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
+  }
+  if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
+  return outcome;
+}
+
+// A lock that could not be taken, as the run reports it.
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
                            FileSystem& files) {
   InstallOutcome outcome{InstallStep::Lock, lock.Failure()};
@@ -38,18 +59,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
       return outcome;
     case LockStatus::Failed: break;
   }
-  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
-    case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
-    case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
-    case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
-  }
-  if (outcome.cause == FailureCause::LockFailed) {
-    outcome.error = Error(lock.Failure()).Doing("Cannot lock \"" + outcome.lockPath + "\"");
-  } else {
-    outcome.error = Error(lock.Failure()).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
-  }
-  if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
-  return outcome;
+  return DirectoryFailure(lock.Failure(), settings, files);
 }
 
 // Removes what runs killed while writing left in `directory`: temporary
@@ -77,27 +87,15 @@ struct FileTarget {
   std::string writtenTo;  // where a link led the file's bytes, or ""
 };
 
-// The toolbox directory, resolved and held for the whole run: a link on
-// its way that must not be followed refuses the run; one that cannot be
-// opened fails it as writing the make include file there would.
+// The toolbox directory, resolved and held for the whole run, before
+// anything is made in it: its lock, the sweep and both files go into this
+// one directory, whatever becomes of the path meanwhile. A link on its way
+// that must not be followed refuses the run; a directory that cannot be
+// opened fails it as its lock file would (DirectoryFailure).
 InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
                            std::unique_ptr<HeldDirectory>& toolbox) {
   Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
-  if (opened.error) {
-    InstallOutcome outcome{
-        InstallStep::PathIncl,
-        std::move(opened.error).Doing("Cannot write \"" + PathInclPath(settings) + "\""),
-        FailureCause::FileNotWritten};
-    switch (files.KindOf(ToolboxDirectoryOf(settings))) {
-      case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
-      case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
-      case PathKind::Directory: break;
-    }
-    if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
-      outcome.cause = FailureCause::TypingSlip;
-    }
-    return outcome;
-  }
+  if (opened.error) return DirectoryFailure(opened.error, settings, files);
   if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
     InstallOutcome outcome{
         InstallStep::CheckLinks,
@@ -198,16 +196,16 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   if (Error error = CheckDirectories(settings, services.encoding)) {
     return {InstallStep::CheckDirectories, std::move(error)};
   }
-  const InstallLock lock(settings.HalvexDir, services.lockWaitMilliseconds, services.locks,
-                         services.lockWait, services.clock);
+  std::unique_ptr<HeldDirectory> toolbox;
+  if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
+  const InstallLock lock(*toolbox, services.lockWaitMilliseconds, services.locks, services.lockWait,
+                         services.clock);
   if (lock.Abandoned()) {
     InstallOutcome abandoned;
     abandoned.abandoned = true;
     return abandoned;
   }
   if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
-  std::unique_ptr<HeldDirectory> toolbox;
-  if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
   std::vector<FileTarget> targets;
   if (InstallOutcome refusal = CheckLinks(*toolbox, services.files, targets)) {
     return refusal;

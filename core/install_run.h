@@ -114,7 +114,8 @@ Error LaunchBuild(ProcessLauncher& launcher);
 // that starts nothing real has no directory to check.
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 
-// One installation: checks both directories, takes the toolbox directory's
+// One installation: checks both directories, opens the toolbox directory
+// and holds it (every later step works in that one directory), takes its
 // InstallLock (waiting while another installation holds it), refuses a
 // symbolic link among its files that must not be followed, removes what
 // killed runs left there and beside the files the links lead to, writes
@@ -122,9 +123,10 @@ InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 // (StartBuild), strictly in that order, and lets go of
 // the lock. The first failure ends the run and is returned with the step
 // it stopped; what was written before it stays, and nothing after it
-// happens. A lock that cannot be taken fails the run before its first
-// file, naming the lock file (or, where the directory itself is missing or
-// a file, as the first file would fail): nothing is written. A wait that
+// happens. A directory that cannot be opened, or a lock that cannot be
+// taken, fails the run before its first file, naming the lock file (or,
+// where the directory itself is missing or a file, as the first file
+// would fail): nothing is written. A wait that
 // the LockWait ends writes nothing and starts nothing either.
 InstallOutcome RunInstall(const InstallSettings& settings);
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);

@@ -78,15 +78,20 @@ struct [[nodiscard]] LockAttempt {
   explicit LockAttempt(LockStatus what) : status(what) {}
 };
 
+class HeldDirectory;
+
 class LockFiles {
  public:
   virtual ~LockFiles() = default;
-  // One attempt to take the lock file at `path` for this process alone,
-  // without waiting. The system lets go of a taken lock when its holder
-  // ends, however it ends. A lock file made here may be opened, whatever
-  // the umask, by those who may write its directory, and on POSIX by
-  // nobody else; no started process inherits the lock.
-  virtual LockAttempt TryLock(const std::string& path) = 0;
+  // One attempt to take the lock file `name` in `directory` (held by the
+  // platform's own file system, SystemFileSystem) for this process alone,
+  // without waiting: made, looked at and opened in that very directory,
+  // whatever has become of the path that led to it, so that the lock
+  // guards the directory the run writes in. The system lets go of a taken
+  // lock when its holder ends, however it ends. A lock file made here may
+  // be opened, whatever the umask, by those who may write its directory,
+  // and on POSIX by nobody else; no started process inherits the lock.
+  virtual LockAttempt TryLock(HeldDirectory& directory, const std::string& name) = 0;
 };
 
 // The platform's lock files.

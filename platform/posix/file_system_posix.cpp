@@ -67,6 +67,8 @@ class PosixNewFile final : public WritableFile {
     return {};
   }
 
+  std::intptr_t SystemHandle() const override { return fd_ ? fd_.Get() : NoSystemHandle; }
+
  private:
   UniqueDescriptor fd_;
 };
@@ -145,9 +147,13 @@ class PosixFileSystem final : public FileSystem {
     return made;
   }
 
-  Error Replace(WritableFile&, HeldDirectory& directory, const std::string& from,
+  Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override {
-    return ReplaceKeepingAttributes(DescriptorOf(directory), from, to, directory.PathOf(to));
+    const std::intptr_t written = file.SystemHandle();
+    return ReplaceKeepingAttributes(
+        DescriptorOf(directory), ReachedAs(directory),
+        written == WritableFile::NoSystemHandle ? -1 : static_cast<int>(written), from, to,
+        directory.PathOf(to));
   }
 
   void Remove(HeldDirectory& directory, const std::string& name) override {

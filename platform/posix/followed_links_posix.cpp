@@ -1,7 +1,6 @@
 #include "followed_links_posix.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "account_name_posix.h"
 #include "held_directory_posix.h"
 
 namespace halvex {
@@ -32,17 +32,6 @@ constexpr int WayFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #else
 constexpr int WayFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
-
-// The account name of `uid`, or "" when it has none.
-std::string AccountName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-    return {};
-  }
-  return found->pw_name;
-}
 
 // A link is followed only when it belongs to this user or to root. Anyone
 // else who may write the directory that holds it could have put it there,
@@ -123,6 +112,8 @@ bool Walk(int from, std::string shown, const std::string& path, int& links, Uniq
   if (path[0] == '/') {
     at.Reset(open("/", WayFlags));
     shown.clear();
+  } else if (from == AT_FDCWD) {
+    at.Reset(open(".", WayFlags));
   } else {
     at.Reset(fcntl(from, F_DUPFD_CLOEXEC, 0));
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "descriptor_posix.h"
+#include "held_directory_posix.h"
 #include "posix_acl.h"
 
 namespace halvex {
@@ -38,17 +39,6 @@ mode_t CurrentUmask() {
   const mode_t mask = umask(077);
   umask(mask);
   return mask;
-}
-
-// The directory open as `directory`, as a path that the calls taking only
-// a path (the extended attributes' l*xattr) reach that same directory
-// through: the kernel's own link to the descriptor. Where /proc is not
-// there, `shown`, the directory's path, which is all there is.
-std::string HeldDirectoryPath(int directory, const std::string& shown) {
-  const std::string held = "/proc/self/fd/" + std::to_string(directory);
-  struct stat info {};
-  if (stat(held.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return held;
-  return shown;
 }
 
 // The last step of writing a file, the written temporary file taking the
@@ -171,25 +161,22 @@ bool KeepExtendedAttributes(const std::string&, int) { return true; }
 mode_t PlainCreateMode(const std::string&) { return 0666 & ~CurrentUmask(); }
 #endif
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The temporary file was made 0600, so that nobody could open it while it
 // was written; now that it is, it gets what the old file had, or, for a
 // file that is new, the mode a plain create would have given it. Returns
 // true, or false with errno set. `temporary` and `targetName` are names in
-// the directory open as `directory`; `shownTarget` is the target's path.
-bool KeepTargetAttributes(int directory, const std::string& targetName,
-                          const std::string& temporary, const std::string& shownTarget,
+// the directory open as `directory`, which `held` reaches by path.
+bool KeepTargetAttributes(int directory, const std::string& held, int written,
+                          const std::string& targetName, const std::string& temporary,
                           const MetadataCalls& calls) {
-  const UniqueDescriptor file(
-      openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
-  if (!file) return false;
-  const int fd = file.Get();
-  const std::string held = HeldDirectoryPath(directory, DirectoryOf(shownTarget));
+  // The writer's own descriptor where it shows one: the file it wrote,
+  // whatever has the name now, and no second open.
+  const UniqueDescriptor byName(
+      written >= 0
+          ? -1
+          : openat(directory, temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  if (written < 0 && !byName) return false;
+  const int fd = written >= 0 ? written : byName.Get();
   struct stat old {};
   // No file there (or something the move will say why it cannot replace,
   // or a link put there meanwhile, which the move replaces): nothing of a
@@ -220,10 +207,10 @@ bool KeepTargetAttributes(int directory, const std::string& targetName,
 }  // namespace
 
 // POSIX rename has no passing sharing errors: it either works or fails.
-Error ReplaceKeepingAttributes(int directory, const std::string& temporary,
-                               const std::string& target, const std::string& shownTarget,
-                               const MetadataCalls& calls) {
-  if (!KeepTargetAttributes(directory, target, temporary, shownTarget, calls) ||
+Error ReplaceKeepingAttributes(int directory, const std::string& reachedAs, int written,
+                               const std::string& temporary, const std::string& target,
+                               const std::string& shownTarget, const MetadataCalls& calls) {
+  if (!KeepTargetAttributes(directory, reachedAs, written, target, temporary, calls) ||
       renameat(directory, temporary.c_str(), directory, target.c_str()) != 0) {
     return LastSystemError("replace " + shownTarget);
   }

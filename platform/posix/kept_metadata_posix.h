@@ -28,10 +28,13 @@ struct MetadataCalls {
 #endif
 };
 
-// `temporary` and `target` are names in the directory open as `directory`;
-// `shownTarget` names the target in a failure.
-Error ReplaceKeepingAttributes(int directory, const std::string& temporary,
-                               const std::string& target, const std::string& shownTarget,
-                               const MetadataCalls& calls = {});
+// `temporary` and `target` are names in the directory open as `directory`,
+// which the calls that take only a path reach as `reachedAs`
+// (HeldDirectoryPath); `written` is the temporary file's descriptor, held
+// by its writer, or -1 for one whose writer shows none (it is then opened
+// by its name); `shownTarget` names the target in a failure.
+Error ReplaceKeepingAttributes(int directory, const std::string& reachedAs, int written,
+                               const std::string& temporary, const std::string& target,
+                               const std::string& shownTarget, const MetadataCalls& calls = {});
 
 }  // namespace halvex

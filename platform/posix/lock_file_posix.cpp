@@ -14,6 +14,7 @@
 
 #include "account_name_posix.h"
 #include "descriptor_posix.h"
+#include "held_directory_posix.h"
 #include "lock_file_posix.h"
 #include "lock_files.h"
 #include "posix_acl.h"
@@ -36,14 +37,11 @@ struct LockAccess {
   gid_t group = static_cast<gid_t>(-1);
 };
 
-LockAccess AccessFor(const std::string& lock) {
-  const std::size_t slash = lock.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : lock.substr(0, slash);
+LockAccess AccessFor(HeldDirectory& directory) {
+  const int at = DescriptorOf(directory);
   LockAccess access;
   struct stat info {};
-  if (stat(directory.c_str(), &info) != 0) return access;  // 0600: the narrowest
+  if (fstat(at, &info) != 0) return access;  // 0600: the narrowest
   if (info.st_mode & S_IWGRP) access.mode |= 0060;
   if (info.st_mode & S_IWOTH) access.mode |= 0006;
   // The directory's group may write it: the lock file is the group's too
@@ -54,8 +52,8 @@ LockAccess AccessFor(const std::string& lock) {
   if (geteuid() == 0) access.owner = info.st_uid;
 #ifdef __linux__
   std::string directoryAcl(4096, '\0');
-  const ssize_t size =
-      getxattr(directory.c_str(), AccessAclAttribute, directoryAcl.data(), directoryAcl.size());
+  const ssize_t size = getxattr(ReachedAs(directory).c_str(), AccessAclAttribute,
+                                directoryAcl.data(), directoryAcl.size());
   if (size > 0) {
     directoryAcl.resize(static_cast<std::size_t>(size));
     if (!LockAclFor(directoryAcl, access.acl)) access.acl.clear();
@@ -143,20 +141,25 @@ void Call(void (*hook)(void*), void* context) {
 // flock, which the kernel drops when the holder's file closes, also when
 // the holder is killed. An empty regular file of that name is a lock file
 // (one a finished or killed run left for the next, or one another run
-// holds now); anything else there is the user's, and is left alone.
-LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks& hooks) {
+// holds now); anything else there is the user's, and is left alone. Every
+// call names the file in the held directory, so that the lock is taken in
+// the directory the run writes in, whatever the path to it meets meanwhile.
+LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& name,
+                                 const LockAttemptHooks& hooks) {
+  const int at = DescriptorOf(directory);
+  const std::string path = directory.PathOf(name);
   for (;;) {
-    UniqueDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0600));
+    UniqueDescriptor fd(openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0600));
     if (fd) {
       // (Left there if this fails: an empty file, which its owner's next
       // run takes.)
-      if (!GiveAccess(fd.Get(), AccessFor(path))) return Failed(path, errno);
+      if (!GiveAccess(fd.Get(), AccessFor(directory))) return Failed(path, errno);
     } else {
       if (errno != EEXIST) return Failed(path, errno);
       // Looked at before it is opened, so that nothing but a regular file
       // is ever opened.
       struct stat seen {};
-      if (lstat(path.c_str(), &seen) != 0) {
+      if (fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;  // its holder has just let go
         return Failed(path, errno);
       }
@@ -167,7 +170,7 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
       // For writing, or not at all (NFS also locks an flock as a write
       // lock): one this user may not write is named at once, never
       // waited on, for a reader could hold it for ever.
-      fd.Reset(open(path.c_str(), O_RDWR | OpenFlags));
+      fd.Reset(openat(at, name.c_str(), O_RDWR | OpenFlags));
       if (!fd) {
         if (errno == ENOENT) continue;
         if (errno == ELOOP) return LockAttempt::InTheWay(LockObstacle::SymbolicLink);
@@ -182,7 +185,7 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
       // run makes such a file now, so no other run pays for the look.
       const mode_t readers = seen.st_mode & 0044, writers = (seen.st_mode & 0022) << 1;
       if (seen.st_uid == geteuid() && (readers & ~writers) != 0) {
-        (void)GiveAccess(fd.Get(), AccessFor(path));
+        (void)GiveAccess(fd.Get(), AccessFor(directory));
       }
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -201,7 +204,7 @@ LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks
     if (const LockObstacle what = ObstacleOf(locked); what != LockObstacle::None) {
       return InTheWay(what, locked);
     }
-    if (lstat(path.c_str(), &named) == 0) {
+    if (fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
       if (SameFile(named, locked)) {
         return LockAttempt::Taken(std::make_unique<HeldDescriptor>(std::move(fd)));
       }
@@ -215,7 +218,9 @@ namespace {
 
 class PosixLockFiles final : public LockFiles {
  public:
-  LockAttempt TryLock(const std::string& path) override { return TryLockFileWithHooks(path, {}); }
+  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
+    return TryLockFileWithHooks(directory, name, {});
+  }
 };
 
 }  // namespace

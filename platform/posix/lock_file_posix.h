@@ -19,6 +19,7 @@ struct LockAttemptHooks {
 };
 
 // SystemLockFiles().TryLock, calling the hooks given at their moments.
-LockAttempt TryLockFileWithHooks(const std::string& path, const LockAttemptHooks& hooks);
+LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& name,
+                                 const LockAttemptHooks& hooks);
 
 }  // namespace halvex

@@ -1,4 +1,5 @@
 #include "directory_listing.h"
+#include "directory_listing_win32.h"
 
 #include <windows.h>
 
@@ -28,6 +29,33 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
     error = ERROR_NO_MORE_FILES;  // nothing there: an empty listing
   }
   if (error != ERROR_NO_MORE_FILES) names.error = SystemError("list " + directory, error);
+  return names;
+}
+
+Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
+                                                        const std::string& shown) {
+  if (directory == INVALID_HANDLE_VALUE) return ListDirectoryNames(shown);
+  Result<std::vector<std::string>> names;
+  alignas(8) BYTE buffer[16384];
+  // The first call starts the listing over, so that a second sweep
+  // through the same handle reads it whole again.
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(directory, kind, buffer, sizeof buffer)) {
+    kind = FileIdBothDirectoryInfo;
+    for (const BYTE* at = buffer;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.value.push_back(FromUtf16(name));
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_NO_MORE_FILES) return names;
+  // Not listed at all through the handle (a file system that lists only
+  // by name): by name, then.
+  if (kind == FileIdBothDirectoryRestartInfo) return ListDirectoryNames(shown);
+  names.error = SystemError("list " + shown, error);
   return names;
 }
 

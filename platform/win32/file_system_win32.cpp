@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "directory_listing.h"
+#include "directory_listing_win32.h"
 #include "file_calls_win32.h"
 #include "followed_links_win32.h"
 #include "handles_win32.h"
@@ -95,7 +96,8 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Result<std::vector<std::string>> ListDirectory(HeldDirectory& directory) override {
-    return ListDirectoryNames(directory.Path());
+    return ListHeldDirectoryNames(static_cast<Win32HeldDirectory&>(directory).Listing(),
+                                  directory.Path());
   }
 };
 

@@ -217,14 +217,34 @@ bool FinalPathOf(HANDLE file, std::string& path) {
   return true;
 }
 
+// A component opened to be held: the last one of a way with the right to
+// list it too, where that is granted (`listable` then says so); any
+// other, or one that refuses that right, for its attributes alone.
+UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool& listable) {
+  listable = false;
+  if (last) {
+    UniqueFileHandle handle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                                        HeldSharing, nullptr, OPEN_EXISTING, flags, nullptr));
+    if (handle) {
+      listable = true;
+      return handle;
+    }
+  }
+  return UniqueFileHandle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
+                                      OPEN_EXISTING, flags, nullptr));
+}
+
 // The directory whose files FilePathIn(`path`, name) names, opened one
 // component at a time from its root as it is (each reparse point itself),
 // each held (see Win32HeldDirectory) in `held`. A link or junction on the
 // way is judged (JudgeReparsePoint), and a trusted one held and its target
 // opened and held too. Fails with the system's error; a link refused sets
-// `stop`.
-Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held,
+// `stop`. The directory reached is held with the right to list it too,
+// where the user has it (its handle then goes to `listing`), so that the
+// sweep reads the entries of this very directory.
+Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held, HANDLE& listing,
                      UnfollowedLink& stop, int& links) {
+  listing = INVALID_HANDLE_VALUE;
   std::wstring full;
   if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return LastSystemError("open " + path);
   std::size_t end = RootLength(full);
@@ -237,9 +257,10 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
     }
     const std::wstring component = full.substr(0, next);
     end = next + 1;
+    const bool last = full.find_first_not_of(L'\\', next) == std::wstring::npos;
     const std::wstring name = OpenableName(component);
-    UniqueFileHandle handle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
-                                        OPEN_EXISTING, AsItIs, nullptr));
+    bool listable = false;
+    UniqueFileHandle handle = OpenHeld(name, AsItIs, last, listable);
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
@@ -269,8 +290,7 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       held.push_back(std::move(link));
       held.push_back(std::move(handle));
       // Its target, opened through the link held.
-      handle.Reset(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
       if (!handle) return LastSystemError("open " + path);
       BY_HANDLE_FILE_INFORMATION information{};
       if (!GetFileInformationByHandle(handle.Get(), &information)) {
@@ -282,6 +302,7 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return SystemError("open " + path, ERROR_PATH_NOT_FOUND);
     }
+    if (last && listable) listing = handle.Get();
     held.push_back(std::move(handle));
   }
   return {};
@@ -291,9 +312,10 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
 Error OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop, int& links) {
   std::vector<UniqueFileHandle> held;
-  if (Error error = OpenComponents(path, held, stop, links)) return error;
+  HANDLE listing = INVALID_HANDLE_VALUE;
+  if (Error error = OpenComponents(path, held, listing, stop, links)) return error;
   if (stop.reason == UnfollowedLink::Reason::None) {
-    directory = std::make_unique<Win32HeldDirectory>(path, std::move(held));
+    directory = std::make_unique<Win32HeldDirectory>(path, std::move(held), listing);
   }
   return {};
 }

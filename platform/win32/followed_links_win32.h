@@ -20,11 +20,16 @@ namespace halvex {
 // very directory.
 class Win32HeldDirectory final : public HeldDirectory {
  public:
-  Win32HeldDirectory(std::string path, std::vector<UniqueFileHandle> held)
-      : HeldDirectory(std::move(path)), held_(std::move(held)) {}
+  // `listing`: the handle among `held` of the directory itself, open for
+  // listing it, or INVALID_HANDLE_VALUE where it could not be.
+  Win32HeldDirectory(std::string path, std::vector<UniqueFileHandle> held, HANDLE listing)
+      : HeldDirectory(std::move(path)), held_(std::move(held)), listing_(listing) {}
+
+  HANDLE Listing() const { return listing_; }
 
  private:
   std::vector<UniqueFileHandle> held_;
+  HANDLE listing_;
 };
 
 // FileSystem::OpenDirectory and FinalTarget of the system's file system.

@@ -155,12 +155,17 @@ constexpr DWORD WiderAccess = 0xFFFFFFFFu;
 // handle. Where they may not be set, the new file keeps its own: they hide
 // a file, they do not guard it.
 DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!SystemFileCalls().getFileInformation(file, &information)) return GetLastError();
-  const DWORD current = information.dwFileAttributes;
-  DWORD wanted = (current & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
+  // The basic information alone: the whole of GetFileInformationByHandle
+  // would ask the volume for its serial number too, which costs Wine more
+  // than the rest of the replacement.
+  FILE_BASIC_INFO current{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &current, sizeof current)) {
+    return GetLastError();
+  }
+  DWORD wanted =
+      (current.FileAttributes & ~(KeptAttributes | FILE_ATTRIBUTE_NORMAL)) | (old & KeptAttributes);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // "none" has a name of its own (0 keeps all)
-  if (wanted == current) return ERROR_SUCCESS;
+  if (wanted == current.FileAttributes) return ERROR_SUCCESS;
   FILE_BASIC_INFO basic{};  // times of 0: left as they are
   basic.FileAttributes = wanted;
   if (SystemFileCalls().setFileInformation(file, FileBasicInfo, &basic, sizeof basic)) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "file_calls_win32.h"
+#include "file_system.h"
 #include "handles_win32.h"
 #include "lock_files.h"
 #include "lock_name_win32.h"
@@ -111,7 +112,13 @@ LockAttempt TryLockFile(const std::string& path) {
 
 class Win32LockFiles final : public LockFiles {
  public:
-  LockAttempt TryLock(const std::string& path) override { return TryLockFile(path); }
+  // The held directory holds every component of its path open without
+  // sharing them for deletion (Win32HeldDirectory): none can be renamed or
+  // replaced while the lock is taken by that path, so it names this very
+  // directory.
+  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
+    return TryLockFile(directory.PathOf(name));
+  }
 };
 
 }  // namespace

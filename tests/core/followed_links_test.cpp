@@ -190,7 +190,10 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
                                                                           : link;
     EXPECT_EQ(message, Refusal(refused, c.owner));
     EXPECT_EQ(ReadFileBytes(victimFile), "the victim's own\n");
-    EXPECT_EQ(DirectoryEntries(toolbox), testing::WithLockFileLeft(before));
+    // A link on the directory's own way is refused before the directory
+    // is used: not even the lock is made there.
+    EXPECT_EQ(DirectoryEntries(toolbox),
+              refused == given ? before : testing::WithLockFileLeft(before));
     EXPECT_EQ(DirectoryEntries(victim), Names{".profile"});
     if (std::string(c.linked) != "Path.incl") {
       EXPECT_EQ(ReadFileBytes(plainFile), "old\r\n");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "test_files.h"
@@ -48,6 +50,51 @@ TEST(HeldDirectory, NoComponentOfItsPathCanBeRenamedWhileHeld) {
       EXPECT_TRUE(testing::PathExists(work / "outer\\toolbox"));
     }
     EXPECT_TRUE(Renamed(renamed, renamed + ".away"));
+  }
+}
+
+// The sweep lists the held directory through its own handle: every name,
+// also past what one call returns and in every script, none twice, and
+// all of them again on a second listing through the same handle.
+TEST(HeldDirectory, ListsEveryNameThroughItsHandleAgainAndAgain) {
+  using Names = std::vector<std::string>;
+  Names many;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back("a name long enough that three hundred of them fill more than one call " +
+                   std::to_string(1000 + i));
+  }
+  const struct {
+    const char* what;
+    Names names;
+  } cases[] = {
+      {"nothing", {}},
+      {"files and a directory", {"Path.incl", "halvex.sce", "sub"}},
+      {"names in other scripts", {"Gr\u00F6\u00DFe", "\u8868", "\u20AC.tmp"}},
+      {"more than one call's worth", many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDirectory work;
+    for (const std::string& name : c.names) {
+      if (name == "sub") {
+        testing::MakeDirectory(work / name);
+      } else {
+        testing::WriteFileBytes(work / name, "");
+      }
+    }
+    Names expected = c.names;
+    std::sort(expected.begin(), expected.end());
+    Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work.Path());
+    ASSERT_FALSE(held.error) << held.error.Message();
+    ASSERT_TRUE(held.value.directory);
+    for (const char* listing : {"first", "second"}) {
+      SCOPED_TRACE(listing);
+      Result<std::vector<std::string>> listed =
+          SystemFileSystem().ListDirectory(*held.value.directory);
+      ASSERT_FALSE(listed.error) << listed.error.Message();
+      std::sort(listed.value.begin(), listed.value.end());
+      EXPECT_EQ(listed.value, expected);
+    }
   }
 }
 

@@ -107,9 +107,45 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Number(), c.error);
     EXPECT_EQ(error.Action(), "Cannot write \"" + c.directory + PathSeparator + "Path.incl\"");
-    // The lock, the first thing the run makes there, met it.
+    // Opening the directory met it, before the lock, and tells it at the
+    // lock's step, before which nothing is written.
     EXPECT_EQ(step, InstallStep::Lock);
     EXPECT_EQ(outcome.cause, c.cause);
+    EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
+    EXPECT_FALSE(BuildStarted());
+  }
+}
+
+// A slip of typing around a directory that is not there: the slip is
+// all the user is told (the system's line would only repeat the path as
+// typed), although the run now meets it opening the directory, before
+// the lock.
+TEST_F(InstallRun, MistypedMissingDirectoryIsToldAsTheSlipAlone) {
+  testing::CurrentDirectoryOverride here(toolbox.Path());
+  WriteFileBytes(toolbox / "a file", "x");
+  const struct {
+    const char* what;
+    std::string directory;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a space after it",
+       "missing ",
+       {"The Halvex directory \"missing \" ends with a space: type it without it.",
+        "Nothing was written."}},
+      {"a space before it",
+       " missing",
+       {"The Halvex directory \" missing\" starts with a space: type it without it.",
+        "Nothing was written."}},
+      {"a space after a file",
+       "a file ",
+       {"The Halvex directory \"a file \" ends with a space: type it without it.",
+        "Nothing was written."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const InstallSettings settings{"C:\\s", c.directory};
+    const InstallOutcome outcome = Run(settings);
+    EXPECT_EQ(FailureMessage(outcome, settings), c.told);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }

@@ -188,19 +188,7 @@ TEST(ReplacedFile, KeepsExtendedAttributes) {
   }
 }
 
-// What `getfacl` shows of a file's access list, the file's name left out.
-std::string AclText(const std::string& path) {
-  const std::string command =
-      "getfacl --omit-header --numeric --absolute-names '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "(getfacl did not start)";
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
+using testing::AclText;
 
 bool SetAcl(const std::string& entries, const std::string& path) {
   return std::system(("setfacl -m '" + entries + "' '" + path + "' 2>/dev/null").c_str()) == 0;
@@ -364,8 +352,9 @@ TEST(ReplacedFile, TemporaryFileCannotBeOpenedForWritingWhileItIsWritten) {
     TriedWhileWritten() : ForwardingFileSystem(SystemFileSystem()) {}
     NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
       NewFile made = ForwardingFileSystem::CreateNew(directory, name);
-      const std::string path = directory.PathOf(name);
-      if (made.file) made.file = std::make_unique<Tried>(std::move(made.file), path, *this);
+      if (made.file) {
+        made.file = std::make_unique<Tried>(std::move(made.file), directory.PathOf(name), *this);
+      }
       return made;
     }
     void Try(const char* moment, const std::string& path) {

@@ -118,6 +118,97 @@ TEST(SwappedAfterTheLook, DirectorySwappedInGetsNothingAndTheOneLookedAtGetsTheF
   }
 }
 
+// The system's file system, and something done to the disk as soon as
+// the run has opened its toolbox directory: before the lock is taken.
+class ChangedAfterTheOpen final : public ForwardingFileSystem {
+ public:
+  explicit ChangedAfterTheOpen(std::function<void()> change)
+      : ForwardingFileSystem(SystemFileSystem()), change_(std::move(change)) {}
+
+  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
+    Result<DirectoryWay> opened = ForwardingFileSystem::OpenDirectory(path);
+    if (change_) std::exchange(change_, nullptr)();
+    return opened;
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+// The system's lock files, and something done to the disk as soon as the
+// run has taken its lock.
+class ChangedAfterTheLock final : public LockFiles {
+ public:
+  explicit ChangedAfterTheLock(std::function<void()> change) : change_(std::move(change)) {}
+
+  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
+    LockAttempt attempt = SystemLockFiles().TryLock(directory, name);
+    if (change_) std::exchange(change_, nullptr)();
+    return attempt;
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+// The toolbox directory, or one on its way, swapped for another once the
+// run has opened it, before or after it has taken the lock: the lock is
+// taken in the directory opened, and the files go where the lock is; the
+// one swapped in gets nothing, not even a lock file (a lock there would
+// keep out nobody who writes where this run writes).
+TEST(SwappedAfterTheLook, LockLandsInTheDirectoryOpenedWithTheFiles) {
+  struct Swap {
+    const char* what;
+    const char* given;  // the toolbox directory, in the work directory
+    const char* lands;  // where the lock and the files must be
+    std::function<void(const std::string& work)> swap;
+  };
+  const Swap swaps[] = {
+      {"the toolbox directory, for a link to another", "toolbox", "looked-at",
+       [](const std::string& work) {
+         Rename(work + "/toolbox", work + "/looked-at");
+         Link(work + "/swapped-in", work + "/toolbox");
+       }},
+      {"the toolbox directory, for a new one", "toolbox", "looked-at",
+       [](const std::string& work) {
+         Rename(work + "/toolbox", work + "/looked-at");
+         testing::MakeDirectory(work + "/toolbox");
+       }},
+      {"a directory on its way, for a link to another", "mid/toolbox", "looked-at/toolbox",
+       [](const std::string& work) {
+         Rename(work + "/mid", work + "/looked-at");
+         testing::MakeDirectory(work + "/swapped-in/toolbox");
+         Link(work + "/swapped-in", work + "/mid");
+       }},
+  };
+  for (const bool afterTheLock : {false, true})
+    for (const Swap& c : swaps) {
+      SCOPED_TRACE(std::string(c.what) + (afterTheLock ? ", after the lock" : ", before the lock"));
+      ScratchDirectory work;
+      const std::string given = work / c.given;
+      testing::MakeDirectory(work / "swapped-in");
+      testing::MakeDirectory(work / "mid");
+      testing::MakeDirectory(given);
+      const auto swap = [&] { c.swap(work.Path()); };
+      ChangedAfterTheOpen files(afterTheLock ? nullptr : std::function<void()>(swap));
+      ChangedAfterTheLock locks(afterTheLock ? std::function<void()>(swap) : nullptr);
+      NoLauncher noBuild;
+      const InstallSettings settings{"C:\\s", given};
+      const InstallOutcome outcome =
+          RunInstall(settings, {files, noBuild, DefaultLockWaitMilliseconds, nullptr, SystemClock(),
+                                SystemFileEncoding(), locks});
+      EXPECT_FALSE(outcome) << JoinedLine(FailureMessage(outcome, settings));
+      EXPECT_EQ(DirectoryEntries(work / c.lands),
+                testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
+      EXPECT_EQ(ReadFileBytes(work / c.lands + "/Path.incl"),
+                testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
+      EXPECT_EQ(ReadFileBytes(work / c.lands + "/halvex.sce"),
+                testing::ExpectedLoaderScript(given));
+      // What has the given name now holds nothing of the run.
+      EXPECT_EQ(DirectoryEntries(given), Names{});
+    }
+}
+
 // A FIFO, or a link to one, put at Path.incl's name once the run has
 // looked and found a plain file there: the run fails naming it, and
 // nobody ever opened the FIFO (its reader would see the writer's close).

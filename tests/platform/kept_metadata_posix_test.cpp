@@ -3,6 +3,7 @@
 // a user the old list names, or anyone else do more with it than the old
 // file let them; and where the old list cannot be set, the mode is
 // narrowed so that nobody gains what the list held back.
+#include "held_directory_posix.h"
 #include "kept_metadata_posix.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,10 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     calls.changeMode = ChangeMode;
     calls.setAttribute = SetAttribute;
     calls.removeAttribute = RemoveAttribute;
-    const Error error = ReplaceKeepingAttributes(held.Get(), "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
+    const Error error =
+        ReplaceKeepingAttributes(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()),
+                                 static_cast<int>(made.file->SystemHandle()),
+                                 "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
     watch = nullptr;
     ASSERT_FALSE(made.file->Close());
 

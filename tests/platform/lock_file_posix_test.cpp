@@ -14,19 +14,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lock_files.h"
+#include "platform.h"
 #include "read_only.h"
 #include "test_files.h"
 
 namespace halvex {
 namespace {
 
+using testing::AclText;
 using testing::ReadFileBytes;
 using testing::ScratchDirectory;
 using testing::WriteFileBytes;
+
+// The directory of the lock file `lock`, held as a run holds it.
+std::unique_ptr<HeldDirectory> HeldDirectoryOf(const std::string& lock) {
+  Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(lock.substr(0, lock.rfind('/')));
+  EXPECT_FALSE(opened.error) << opened.error.Message();
+  return std::move(opened.value.directory);
+}
+
+std::string NameOf(const std::string& lock) { return lock.substr(lock.rfind('/') + 1); }
+
+// One attempt on the lock file at `lock`, in its directory held for it.
+LockAttempt TryLockAt(const std::string& lock) {
+  const std::unique_ptr<HeldDirectory> directory = HeldDirectoryOf(lock);
+  if (!directory) return LockAttempt::Failed(Error::Refusal("not opened"));
+  return SystemLockFiles().TryLock(*directory, NameOf(lock));
+}
 
 struct Scene {
   std::string lock;
@@ -83,8 +102,10 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
     WriteFileBytes(scene.victim, "the user's notes");
     if (c.existing) WriteFileBytes(scene.lock, "");
 
+    const std::unique_ptr<HeldDirectory> held = HeldDirectoryOf(scene.lock);
+    ASSERT_TRUE(held);
     const LockAttempt attempt =
-        TryLockFileWithHooks(scene.lock, {&scene, c.beforeOpen, c.beforeRecheck});
+        TryLockFileWithHooks(*held, NameOf(scene.lock), {&scene, c.beforeOpen, c.beforeRecheck});
     const LockStatus status = attempt.status;
     EXPECT_EQ(status, c.status) << attempt.error.Message();
     EXPECT_TRUE(scene.changed);
@@ -94,7 +115,7 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
       continue;
     }
     // What has the name now is what is held: nobody else can take it.
-    EXPECT_EQ(SystemLockFiles().TryLock(scene.lock).status, LockStatus::Held);
+    EXPECT_EQ(TryLockAt(scene.lock).status, LockStatus::Held);
   }
 }
 
@@ -114,7 +135,7 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
     ScratchDirectory directory;
     const std::string lock = directory / "halvex-setup.lock";
     {
-      const LockAttempt held = SystemLockFiles().TryLock(lock);
+      const LockAttempt held = TryLockAt(lock);
       ASSERT_EQ(held.status, LockStatus::Taken);
       if (c.replaced) {
         WriteFileBytes(directory / "notes", c.left);
@@ -125,19 +146,6 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
               std::vector<std::string>{"halvex-setup.lock"});
     EXPECT_EQ(ReadFileBytes(lock), c.left);
   }
-}
-
-// What `getfacl` shows of a file's access, without its name.
-std::string AccessText(const std::string& path) {
-  FILE* pipe =
-      popen(("getfacl --omit-header --numeric --absolute-names '" + path + "' 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "(getfacl did not start)";
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    text.append(buffer, got);
-  pclose(pipe);
-  return text;
 }
 
 constexpr unsigned Nobody = 65534;  // and nogroup
@@ -194,12 +202,12 @@ TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
     const std::string lock = toolbox + "/halvex-setup.lock";
     const auto take = [&] {
       const mode_t previous = umask(0);  // the mode given must not be the umask's
-      const LockAttempt taken = SystemLockFiles().TryLock(lock);
+      const LockAttempt taken = TryLockAt(lock);
       umask(previous);
       return taken.status == LockStatus::Taken ? std::string("taken") : taken.error.Message();
     };
     EXPECT_EQ(c.byNobody ? testing::InChildAs(Nobody, Nobody, take) : take(), "taken");
-    EXPECT_EQ(AccessText(lock), c.access);
+    EXPECT_EQ(AclText(lock), c.access);
     struct stat info {};
     ASSERT_EQ(stat(lock.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, c.lockOwner);
@@ -227,18 +235,17 @@ TEST(PosixLockFile, ReaderWhoMayNotWriteTheDirectoryCannotOpenIt) {
       WriteFileBytes(lock, "");
       ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
     }
-    { ASSERT_EQ(SystemLockFiles().TryLock(lock).status, LockStatus::Taken); }
+    { ASSERT_EQ(TryLockAt(lock).status, LockStatus::Taken); }
     const std::string opened = testing::InChildAs(Reader, Reader, [&] {
       const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd >= 0) close(fd);
       return std::string(fd >= 0 ? "opened" : std::strerror(errno));
     });
     EXPECT_EQ(opened, std::strerror(EACCES));
-    const std::string taken = testing::InChildAs(Nobody, Nobody, [&] {
-      return std::to_string(static_cast<int>(SystemLockFiles().TryLock(lock).status));
-    });
+    const std::string taken = testing::InChildAs(
+        Nobody, Nobody, [&] { return std::to_string(static_cast<int>(TryLockAt(lock).status)); });
     EXPECT_EQ(taken, std::to_string(static_cast<int>(LockStatus::Taken)));
-    EXPECT_EQ(AccessText(lock), "user::rw-\ngroup::---\nother::---\n\n");
+    EXPECT_EQ(AclText(lock), "user::rw-\ngroup::---\nother::---\n\n");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "test_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -71,5 +72,20 @@ std::vector<std::string> DirectoryEntries(const std::string& path) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+#ifndef _WIN32
+std::string AclText(const std::string& path) {
+  const std::string command =
+      "getfacl --omit-header --numeric --absolute-names '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(getfacl did not start)";
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+#endif
 
 }  // namespace halvex::testing

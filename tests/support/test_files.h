@@ -32,4 +32,10 @@ void MakeDirectory(const std::string& path);
 // The names in a directory, sorted.
 std::vector<std::string> DirectoryEntries(const std::string& path);
 
+#ifndef _WIN32
+// What `getfacl` shows of a file's access list, the file's name left out
+// (or why it could not be shown, which then fails the comparison).
+std::string AclText(const std::string& path);
+#endif
+
 }  // namespace halvex::testing
