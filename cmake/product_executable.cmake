@@ -14,11 +14,16 @@
 # (-flto=auto: make's job slots, or one per processor): with a bare -flto
 # it runs them one after another and warns about it at every link. Their
 # number does not depend on it, and so neither do the exe's bytes.
+#
+# Both the compile and the link's optimiser favour size over speed more
+# than -Os does (-Oz: shorter instruction forms, no padding for alignment):
+# nothing the programs do waits on the processor.
+set(halvex_size_flags -Oz)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
   if(WIN32)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects -fno-declone-ctor-dtor>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects -fno-declone-ctor-dtor ${halvex_size_flags}>)
   endif()
 endfunction()
 
@@ -34,7 +39,7 @@ function(halvex_product_executable target)
     target_link_libraries(${target} PRIVATE halvex_small_runtime)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
-      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto -Os>)
+      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote
