@@ -17,8 +17,11 @@
 #
 # Both the compile and the link's optimiser favour size over speed more
 # than -Os does (-Oz: shorter instruction forms, no padding for alignment):
-# nothing the programs do waits on the processor.
-set(halvex_size_flags -Oz)
+# nothing the programs do waits on the processor. The stack is kept at the
+# 4-byte alignment that 32-bit Windows guarantees rather than realigned to
+# 16 at every call: GCC still realigns the frame of a function whose
+# locals need more.
+set(halvex_size_flags -Oz -mpreferred-stack-boundary=2)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
