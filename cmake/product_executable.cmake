@@ -22,6 +22,7 @@
 # 16 at every call: GCC still realigns the frame of a function whose
 # locals need more.
 set(halvex_size_flags -Oz -mpreferred-stack-boundary=2)
+set(halvex_sections_script ${CMAKE_CURRENT_LIST_DIR}/product_sections.ld)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
@@ -43,6 +44,12 @@ function(halvex_product_executable target)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
+    # Laid out by the project's own linker script: ld's own, without the
+    # sections that cost a file block each and hold a few words or nothing
+    # the program uses (product_sections.ld says which).
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:MinSizeRel,Release>:-Wl,-T,${halvex_sections_script}>)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${halvex_sections_script})
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote
