@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "joined_text.h"
 #include "shown_text.h"
 
 namespace halvex::console {
@@ -46,7 +47,7 @@ bool TakesDirectory(Option option) {
 
 // An argument as a message shows it: quoted, on one line whatever it
 // holds, and as any text from outside (ShownText).
-std::string Quoted(const std::string& argument) { return "'" + ShownText(argument) + "'"; }
+std::string Quoted(const std::string& argument) { return Joined({"'", ShownText(argument), "'"}); }
 
 }  // namespace
 
@@ -62,22 +63,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
-      return refuse("unexpected argument " + Quoted(argument));
+      return refuse(Joined({"unexpected argument ", Quoted(argument)}));
     }
     // Only long options carry a value after "=".
     const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
     const OptionName* entry = FindOption(name);
-    if (entry == nullptr) return refuse("unknown option " + Quoted(name));
+    if (entry == nullptr) return refuse(Joined({"unknown option ", Quoted(name)}));
     const Option option = entry->option;
     const std::string mainName = MainName(option);
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      return refuse("option '" + mainName + "' given twice");
+      return refuse(Joined({"option '", mainName, "' given twice"}));
     }
     seen.push_back(option);
 
     if (!TakesDirectory(option)) {
-      if (equals != std::string::npos) return refuse("option '" + mainName + "' takes no value");
+      if (equals != std::string::npos) return refuse(Joined({"option '", mainName, "' takes no value"}));
       if (option == Option::NoBuild) commandLine.startBuild = false;
       if (option == Option::Wait) commandLine.waitForBuild = true;
       if (option == Option::Help) help = true;
@@ -90,9 +91,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (i + 1 < arguments.size()) {
       directory = arguments[++i];
     } else {
-      return refuse("option '" + mainName + "' needs a directory");
+      return refuse(Joined({"option '", mainName, "' needs a directory"}));
     }
-    if (directory.empty()) return refuse("option '" + mainName + "' is given an empty directory");
+    if (directory.empty()) return refuse(Joined({"option '", mainName, "' is given an empty directory"}));
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = std::move(directory);
   }

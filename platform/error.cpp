@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hex_text.h"
+#include "joined_text.h"
 
 namespace halvex {
 
@@ -10,8 +11,8 @@ namespace {
 
 // "error 5", or "error 0x800704C7" for an HRESULT-style number.
 std::string FormatErrorNumber(std::uint32_t number) {
-  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
-  return "error " + std::to_string(number);
+  if (number & 0x80000000u) return Joined({"error 0x", HexText(number, 8)});
+  return Joined({"error ", std::to_string(number)});
 }
 
 }  // namespace
@@ -37,9 +38,8 @@ Error Error::Doing(std::string action) && {
 
 std::string Error::Message() const {
   if (!hasNumber_) return action_;
-  std::string message = action_ + ": " + FormatErrorNumber(number_);
-  if (!description_.empty()) message += ": " + description_;
-  return message;
+  const bool described = !description_.empty();
+  return Joined({action_, ": ", FormatErrorNumber(number_), described ? ": " : "", description_});
 }
 
 Error SystemError(std::string action, std::uint32_t number) {
