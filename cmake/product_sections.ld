@@ -3,7 +3,8 @@
    changes, each a 512-byte file block or more saved for every exe:
    - .tls and .CRT, a few words each, go into .data instead of a section
      of their own each;
-   - .eh_frame is dropped.
+   - .eh_frame is dropped;
+   and a check: no pseudo-relocations.
    Everything else is as ld has it. */
 /* Default linker script, for normal executables */
 /* Copyright (C) 2014-2023 Free Software Foundation, Inc.
@@ -121,6 +122,9 @@ SECTIONS
     __rt_psrelocs_end = .;
   }
   __rt_psrelocs_size = __rt_psrelocs_end - __rt_psrelocs_start;
+  /* program/no_pseudo_relocations_win32.cpp stands in for the runtime's
+     pass over this table, which is right only while it is empty. */
+  ASSERT(__rt_psrelocs_size == 0, "pseudo-relocations (auto-imported data) need mingw's _pei386_runtime_relocator")
   ___RUNTIME_PSEUDO_RELOC_LIST_END__ = .;
   __RUNTIME_PSEUDO_RELOC_LIST_END__ = .;
   ___RUNTIME_PSEUDO_RELOC_LIST__ = . - __rt_psrelocs_size;
