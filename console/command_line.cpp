@@ -78,7 +78,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     seen.push_back(option);
 
     if (!TakesDirectory(option)) {
-      if (equals != std::string::npos) return refuse(Joined({"option '", mainName, "' takes no value"}));
+      if (equals != std::string::npos) {
+        return refuse(Joined({"option '", mainName, "' takes no value"}));
+      }
       if (option == Option::NoBuild) commandLine.startBuild = false;
       if (option == Option::Wait) commandLine.waitForBuild = true;
       if (option == Option::Help) help = true;
@@ -93,7 +95,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       return refuse(Joined({"option '", mainName, "' needs a directory"}));
     }
-    if (directory.empty()) return refuse(Joined({"option '", mainName, "' is given an empty directory"}));
+    if (directory.empty()) {
+      return refuse(Joined({"option '", mainName, "' is given an empty directory"}));
+    }
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = std::move(directory);
   }

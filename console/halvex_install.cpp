@@ -24,12 +24,13 @@ void Complain(const std::string& text) {
 int WaitForTheBuild(ProcessLauncher& launcher) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
-    Complain(Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}));
+    Complain(
+        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}));
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;
-  Complain(Joined({"The build \"", BuildCommand, "\" failed with exit code ",
-                   std::to_string(exitCode), "."}));
+  Complain(Joined(
+      {"The build \"", BuildCommand, "\" failed with exit code ", std::to_string(exitCode), "."}));
   return ExitBuildFailed;
 }
 

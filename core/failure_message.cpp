@@ -31,8 +31,8 @@ std::string NotWrittenIn(const char* name, const InstallSettings& settings,
                    ", which could not be written in its directory ",
                    Quoted(DirectoryPart(writtenTo)), "."});
   }
-  return Joined({name, " could not be written in the Halvex directory ",
-                 Named(settings.HalvexDir), "."});
+  return Joined(
+      {name, " could not be written in the Halvex directory ", Named(settings.HalvexDir), "."});
 }
 
 // What to do where nmake could not be started: install the tools it
@@ -52,9 +52,9 @@ std::string BuildToolsAdvice() {
 std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                                       const InstallSettings& settings) {
   const std::string& buildDirectory = outcome.buildDirectory;
-  const std::string written = Joined({PathInclName, " and ", LoaderScriptName,
-                                       " were written in the Halvex directory ",
-                                       Named(settings.HalvexDir)});
+  const std::string written =
+      Joined({PathInclName, " and ", LoaderScriptName, " were written in the Halvex directory ",
+              Named(settings.HalvexDir)});
   const std::string runsIn =
       buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
   const std::string howToBuild =

@@ -47,7 +47,8 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
   if (outcome.cause == FailureCause::LockFailed) {
     outcome.error = Error(lock.Failure()).Doing(Joined({"Cannot lock \"", outcome.lockPath, "\""}));
   } else {
-    outcome.error = Error(lock.Failure()).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
+    outcome.error =
+        Error(lock.Failure()).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
   }
   if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
   return outcome;
@@ -100,10 +101,10 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
     return outcome;
   }
   if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    InstallOutcome outcome{
-        InstallStep::CheckLinks,
-        Error::Refusal(Joined({"A link on the way to \"", settings.HalvexDir, "\" is not followed."})),
-        FailureCause::LinkRefused};
+    InstallOutcome outcome{InstallStep::CheckLinks,
+                           Error::Refusal(Joined({"A link on the way to \"", settings.HalvexDir,
+                                                  "\" is not followed."})),
+                           FailureCause::LinkRefused};
     outcome.link = std::move(opened.value.stop);
     return outcome;
   }
@@ -146,7 +147,9 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
 Error WriteFile(FileTarget& file,
                 Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
                 const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
-  if (file.way.error) return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
+  if (file.way.error) {
+    return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
+  }
   return write(settings, std::move(file.way.value), files, encoding);
 }
 
