@@ -47,7 +47,7 @@ bool TakesDirectory(Option option) {
 
 // An argument as a message shows it: quoted, on one line whatever it
 // holds, and as any text from outside (ShownText).
-std::string Quoted(const std::string& argument) { return Joined({"'", ShownText(argument), "'"}); }
+std::string Quoted(const std::string& argument) { return "'" + ShownText(argument) + "'"; }
 
 }  // namespace
 
@@ -63,13 +63,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
-      return refuse(Joined({"unexpected argument ", Quoted(argument)}));
+      return refuse("unexpected argument " + Quoted(argument));
     }
     // Only long options carry a value after "=".
     const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
     const OptionName* entry = FindOption(name);
-    if (entry == nullptr) return refuse(Joined({"unknown option ", Quoted(name)}));
+    if (entry == nullptr) return refuse("unknown option " + Quoted(name));
     const Option option = entry->option;
     const std::string mainName = MainName(option);
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {

@@ -14,7 +14,7 @@ namespace halvex {
 
 namespace {
 
-std::string CodePointName(std::uint32_t codePoint) { return Joined({"U+", HexText(codePoint, 4)}); }
+std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codePoint, 4); }
 
 // A refused character as its sentence names it: shown between quotes and
 // by its code point, or by its code point alone where it would not show
@@ -79,7 +79,7 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
   // No Windows path can hold a double quote, so a directory pasted as
   // Explorer's "Copy as path" gives it can never be found.
   if (TypedOf(directory).quoted) {
-    return Error::Refusal(Joined({TypingSlip(which, directory), " Nothing was written."}));
+    return Error::Refusal(TypingSlip(which, directory) + " Nothing was written.");
   }
 #endif
   return {};

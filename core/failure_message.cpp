@@ -16,7 +16,7 @@ namespace halvex {
 namespace {
 
 std::string Quoted(std::string_view directory) {
-  return Joined({"\"", ShortenedInTheMiddle(directory), "\""});
+  return "\"" + ShortenedInTheMiddle(directory) + "\"";
 }
 
 // The toolbox directory as messages name it.
@@ -56,7 +56,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
       Joined({PathInclName, " and ", LoaderScriptName, " were written in the Halvex directory ",
               Named(settings.HalvexDir)});
   const std::string runsIn =
-      buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
+      buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
   const std::string howToBuild =
       Joined({"To build the toolbox, run \"", BuildCommand,
               "\" in the Halvex directory from a Developer Command Prompt, or start the "
@@ -113,7 +113,7 @@ std::string NamedDirectory(const std::string& directory, const std::string& root
   } else if (root.empty()) {
     words = "the root of the current drive";
   } else {
-    words = Joined({"the root ", Quoted(root)});
+    words = "the root " + Quoted(root);
   }
   return Joined({"\"\" (empty, so ", words, ")"});
 }
@@ -127,7 +127,7 @@ std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                                         const InstallSettings& settings, ChosenIn chosenIn) {
   constexpr char NothingWritten[] = "Nothing was written.";
-  const std::string named = Joined({"The Halvex directory ", Named(settings.HalvexDir)});
+  const std::string named = "The Halvex directory " + Named(settings.HalvexDir);
   switch (outcome.cause) {
     case FailureCause::NoMakefile:
     case FailureCause::NoWorkingDirectory:
@@ -150,7 +150,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                       NothingWritten})};
     }
     case FailureCause::LinkRefused:
-      return {Joined({UnfollowedLinkSentence(outcome.link), " ", NothingWritten})};
+      return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
     default: break;
   }
   const std::string platformLine = PlatformSentence(outcome.error);
@@ -165,10 +165,10 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
       }
       return {TypingSlip("Halvex", settings.HalvexDir), NothingWritten};
     case FailureCause::MissingDirectory:
-      return {Joined({named, " does not exist."}), platformLine, NothingWritten,
+      return {named + " does not exist.", platformLine, NothingWritten,
               MissingDirectoryAdvice(chosenIn)};
     case FailureCause::NotADirectory:
-      return {Joined({named, " is a file, not a directory."}), platformLine, NothingWritten};
+      return {named + " is a file, not a directory.", platformLine, NothingWritten};
     case FailureCause::LockFailed:
       return {Joined({"The lock file ", InstallLockName,
                       ", which keeps two installations into the Halvex directory ",

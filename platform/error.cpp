@@ -11,8 +11,8 @@ namespace {
 
 // "error 5", or "error 0x800704C7" for an HRESULT-style number.
 std::string FormatErrorNumber(std::uint32_t number) {
-  if (number & 0x80000000u) return Joined({"error 0x", HexText(number, 8)});
-  return Joined({"error ", std::to_string(number)});
+  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
+  return "error " + std::to_string(number);
 }
 
 }  // namespace

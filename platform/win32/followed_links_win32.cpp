@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "handles_win32.h"
-#include "joined_text.h"
 #include "link_rule_win32.h"
 #include "long_path_win32.h"
 #include "path_text.h"
@@ -227,7 +226,7 @@ bool FinalPathOf(HANDLE file, std::string& path) {
 Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held,
                      UnfollowedLink& stop, int& links) {
   // Every failure names the path asked for, made only when one happens.
-  const auto failed = [&path](DWORD error) { return SystemError(Joined({"open ", path}), error); };
+  const auto failed = [&path](DWORD error) { return SystemError("open " + path, error); };
   std::wstring full;
   if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return failed(GetLastError());
   std::size_t end = RootLength(full);
@@ -328,9 +327,7 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   way.directory = &directory;
   way.name = name;
   const std::string asked = directory.PathOf(name);
-  const auto failed = [&asked](DWORD error) {
-    return SystemError(Joined({"follow ", asked}), error);
-  };
+  const auto failed = [&asked](DWORD error) { return SystemError("follow " + asked, error); };
   std::string current = asked;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
@@ -373,7 +370,7 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     if (FullPathOf(to, full)) to = PlainFormOf(full);
     current = FromUtf16(to);
     if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, way.stop, links)) {
-      return Error(error).Doing(Joined({"follow ", asked}));
+      return Error(error).Doing("follow " + asked);
     }
     if (way.stop.reason != UnfollowedLink::Reason::None) return {};
   }

@@ -69,7 +69,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     started_.Reset();
     through_.clear();
     const std::string program(commandLine.substr(0, commandLine.find(' ')));
-    std::string found = FoundOnSearchPath(Joined({program, ".exe"}));
+    std::string found = FoundOnSearchPath(program + ".exe");
     std::string line(commandLine);  // started directly, the command line stays as it was typed
     std::string through;
     if (found.empty()) {
