@@ -14,11 +14,20 @@
 # (-flto=auto: make's job slots, or one per processor): with a bare -flto
 # it runs them one after another and warns about it at every link. Their
 # number does not depend on it, and so neither do the exe's bytes.
+#
+# Both the compile and the link's optimiser favour size over speed more
+# than -Os does (-Oz: shorter instruction forms, no padding for alignment):
+# nothing the programs do waits on the processor. The stack is kept at the
+# 4-byte alignment that 32-bit Windows guarantees rather than realigned to
+# 16 at every call: GCC still realigns the frame of a function whose
+# locals need more.
+set(halvex_size_flags -Oz -mpreferred-stack-boundary=2)
+set(halvex_sections_script ${CMAKE_CURRENT_LIST_DIR}/product_sections.ld)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
   if(WIN32)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects -fno-declone-ctor-dtor>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:MinSizeRel,Release>:-flto -ffat-lto-objects -fno-declone-ctor-dtor ${halvex_size_flags}>)
   endif()
 endfunction()
 
@@ -34,7 +43,13 @@ function(halvex_product_executable target)
     target_link_libraries(${target} PRIVATE halvex_small_runtime)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
-      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto -Os>)
+      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
+    # Laid out by the project's own linker script: ld's own, without the
+    # sections that cost a file block each and hold a few words or nothing
+    # the program uses (product_sections.ld says which).
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:MinSizeRel,Release>:-Wl,-T,${halvex_sections_script}>)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${halvex_sections_script})
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote

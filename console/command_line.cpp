@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "joined_text.h"
 #include "shown_text.h"
 
 namespace halvex::console {
@@ -72,12 +73,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const Option option = entry->option;
     const std::string mainName = MainName(option);
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      return refuse("option '" + mainName + "' given twice");
+      return refuse(Joined({"option '", mainName, "' given twice"}));
     }
     seen.push_back(option);
 
     if (!TakesDirectory(option)) {
-      if (equals != std::string::npos) return refuse("option '" + mainName + "' takes no value");
+      if (equals != std::string::npos) {
+        return refuse(Joined({"option '", mainName, "' takes no value"}));
+      }
       if (option == Option::NoBuild) commandLine.startBuild = false;
       if (option == Option::Wait) commandLine.waitForBuild = true;
       if (option == Option::Help) help = true;
@@ -90,9 +93,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (i + 1 < arguments.size()) {
       directory = arguments[++i];
     } else {
-      return refuse("option '" + mainName + "' needs a directory");
+      return refuse(Joined({"option '", mainName, "' needs a directory"}));
     }
-    if (directory.empty()) return refuse("option '" + mainName + "' is given an empty directory");
+    if (directory.empty()) {
+      return refuse(Joined({"option '", mainName, "' is given an empty directory"}));
+    }
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = std::move(directory);
   }

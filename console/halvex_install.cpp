@@ -5,6 +5,7 @@
 #include "failure_message.h"
 #include "halvex_version.h"
 #include "install_run.h"
+#include "joined_text.h"
 #include "reporting_services.h"
 
 namespace halvex::console {
@@ -16,19 +17,20 @@ constexpr char ProgramName[] = "halvex-install";
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
 void Complain(const std::string& text) {
-  (void)WriteLine(Stream::Error, std::string(ProgramName) + ": " + text);
+  (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}));
 }
 
 // --wait: how the started build went, as the exit status says it.
 int WaitForTheBuild(ProcessLauncher& launcher) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
-    Complain("The build was started, but how it went is not known: " + PlatformSentence(error));
+    Complain(
+        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}));
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;
-  Complain(std::string("The build \"") + BuildCommand + "\" failed with exit code " +
-           std::to_string(exitCode) + ".");
+  Complain(Joined(
+      {"The build \"", BuildCommand, "\" failed with exit code ", std::to_string(exitCode), "."}));
   return ExitBuildFailed;
 }
 
@@ -56,7 +58,7 @@ int Run(const CommandLine& commandLine, OutputReport& report) {
       for (const std::string& line : HelpLines()) report.Line(line);
       return ExitSuccess;
     case Request::ShowVersion:
-      report.Line(std::string(ProgramName) + " " + HALVEX_VERSION_TEXT);
+      report.Line(Joined({ProgramName, " ", HALVEX_VERSION_TEXT}));
       return ExitSuccess;
     case Request::Install: break;
   }
@@ -93,7 +95,7 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError);
     (void)WriteLine(Stream::Error,
-                    std::string("Try '") + ProgramName + " --help' for more information.");
+                    Joined({"Try '", ProgramName, " --help' for more information."}));
     return ExitUsageError;
   }
   // Standard output, for the whole of the one run a process makes.

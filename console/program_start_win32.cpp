@@ -6,6 +6,7 @@
 
 #include "handles_win32.h"
 #include "program_start.h"
+#include "system_library_win32.h"
 
 namespace halvex::console {
 
@@ -28,10 +29,19 @@ DWORD ParentProcessId() {
   return 0;
 }
 
+// The shell window's owner, or 0. user32 is loaded here, for the start
+// without arguments only, not imported: its start-up is most of what a
+// console program spends before its own first line under Wine, and a run
+// with arguments has no use for it.
 DWORD ShellProcessId() {
-  const HWND shell = GetShellWindow();
+  const HMODULE user32 = LoadSystemLibrary(L"user32.dll");
+  const auto getShellWindow = FunctionOf<HWND(WINAPI*)()>(user32, "GetShellWindow");
+  const auto getWindowThreadProcessId =
+      FunctionOf<DWORD(WINAPI*)(HWND, DWORD*)>(user32, "GetWindowThreadProcessId");
+  if (!getShellWindow || !getWindowThreadProcessId) return 0;
+  const HWND shell = getShellWindow();
   DWORD process = 0;
-  if (shell) GetWindowThreadProcessId(shell, &process);
+  if (shell) getWindowThreadProcessId(shell, &process);
   return process;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "hex_text.h"
+#include "joined_text.h"
 #include "platform.h"
 #include "shortened_text.h"
 #include "shown_text.h"
@@ -21,7 +22,7 @@ std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codeP
 std::string CharacterNamed(std::string_view character, std::uint32_t codePoint) {
   const ShownCharacter shown = ShownCharactersOf(character).front();
   if (shown.named) return CodePointName(codePoint);
-  return "\"" + shown.shown + "\" (" + CodePointName(codePoint) + ")";
+  return Joined({"\"", shown.shown, "\" (", CodePointName(codePoint), ")"});
 }
 
 // The slips of typing around a directory: the spaces before and after it,
@@ -56,22 +57,21 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
     const bool control = c.codePoint < 0x20;
     if (control || (c.length > 1 && !encoding.CanHold(character))) {
       // Only now: the directory may be many thousand characters long.
-      std::string sentence = std::string("The ") + which + " directory \"" +
-                             ShortenedInTheMiddle(directory) + "\" holds ";
+      const std::string holds =
+          Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" holds "});
       if (control) {
-        sentence += "the control character " + CodePointName(c.codePoint) +
-                    ", which no file name may hold.";
-      } else {
-        // What to do comes last: the folder's name is the user's to change.
-        return Error::Refusal(sentence + "the character " + CharacterNamed(character, c.codePoint) +
-                              ", which Path.incl and halvex.sce cannot hold: "
-                              "they are written in this system's Windows ANSI code page (" +
-                              encoding.Name() +
-                              "), which has no such character. Nothing was written. Rename "
-                              "the folder, or choose one whose name has only characters of " +
-                              encoding.Name() + ".");
+        return Error::Refusal(Joined({holds, "the control character ", CodePointName(c.codePoint),
+                                      ", which no file name may hold. Nothing was written."}));
       }
-      return Error::Refusal(sentence + " Nothing was written.");
+      // What to do comes last: the folder's name is the user's to change.
+      const std::string codePage = encoding.Name();
+      return Error::Refusal(Joined({holds, "the character ", CharacterNamed(character, c.codePoint),
+                                    ", which Path.incl and halvex.sce cannot hold: "
+                                    "they are written in this system's Windows ANSI code page (",
+                                    codePage,
+                                    "), which has no such character. Nothing was written. Rename "
+                                    "the folder, or choose one whose name has only characters of ",
+                                    codePage, "."}));
     }
     i += c.length;
   }
@@ -89,25 +89,24 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
 
 std::string TypingSlip(const char* which, std::string_view directory) {
   const Typed typed = TypedOf(directory);
-  const std::string named = std::string("The ") + which + " directory ";
   if (typed.quoted) {
     // Its own quotes are the message's: what is shown is what was typed.
-    const std::string sentence =
-        named + ShortenedInTheMiddle(typed.inside) + " has double quotes around it";
     const std::size_t spaces = typed.spacesBefore + typed.spacesAfter;
-    if (spaces == 0) return sentence + ": type it without them.";
-    if (spaces == 1) {
-      return sentence + " and a space outside them: type it without the quotes and the space.";
-    }
-    return sentence + " and spaces outside them: type it without the quotes and the spaces.";
+    return Joined({"The ", which, " directory ", ShortenedInTheMiddle(typed.inside),
+                   " has double quotes around it",
+                   spaces == 0   ? ": type it without them."
+                   : spaces == 1 ? " and a space outside them: type it without the quotes and "
+                                   "the space."
+                                 : " and spaces outside them: type it without the quotes and "
+                                   "the spaces."});
   }
-  const std::string quoted = named + "\"" + ShortenedInTheMiddle(directory) + "\" ";
-  if (typed.spacesBefore && typed.spacesAfter) {
-    return quoted + "starts and ends with a space: type it without them.";
-  }
-  if (typed.spacesBefore) return quoted + "starts with a space: type it without it.";
-  if (typed.spacesAfter) return quoted + "ends with a space: type it without it.";
-  return {};
+  const char* slip = typed.spacesBefore && typed.spacesAfter
+                         ? "starts and ends with a space: type it without them."
+                     : typed.spacesBefore ? "starts with a space: type it without it."
+                     : typed.spacesAfter  ? "ends with a space: type it without it."
+                                          : nullptr;
+  if (!slip) return {};
+  return Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" ", slip});
 }
 
 Error CheckDirectories(const InstallSettings& settings, FileEncoding& encoding) {

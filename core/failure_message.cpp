@@ -4,6 +4,7 @@
 
 #include "current_root.h"
 #include "directory_check.h"
+#include "joined_text.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "shortened_text.h"
@@ -26,23 +27,23 @@ std::string Named(const std::string& directory) { return NamedDirectory(director
 std::string NotWrittenIn(const char* name, const InstallSettings& settings,
                          const std::string& writtenTo) {
   if (!writtenTo.empty()) {
-    return std::string(name) + " in the Halvex directory is a link to " + Quoted(writtenTo) +
-           ", which could not be written in its directory " + Quoted(DirectoryPart(writtenTo)) +
-           ".";
+    return Joined({name, " in the Halvex directory is a link to ", Quoted(writtenTo),
+                   ", which could not be written in its directory ",
+                   Quoted(DirectoryPart(writtenTo)), "."});
   }
-  return std::string(name) + " could not be written in the Halvex directory " +
-         Named(settings.HalvexDir) + ".";
+  return Joined(
+      {name, " could not be written in the Halvex directory ", Named(settings.HalvexDir), "."});
 }
 
 // What to do where nmake could not be started: install the tools it
 // comes with, or start where they are set up.
 std::string BuildToolsAdvice() {
-  return std::string(
-             "nmake comes with the Visual C++ build tools: install the Build Tools for Visual "
-             "Studio with their C++ workload (\"Desktop development with C++\") and install "
-             "again, or open their Developer Command Prompt, change to the Halvex directory and "
-             "run \"") +
-         BuildCommand + "\" there, or start the installer from that prompt.";
+  return Joined(
+      {"nmake comes with the Visual C++ build tools: install the Build Tools for Visual "
+       "Studio with their C++ workload (\"Desktop development with C++\") and install "
+       "again, or open their Developer Command Prompt, change to the Halvex directory and "
+       "run \"",
+       BuildCommand, "\" there, or start the installer from that prompt."});
 }
 
 // A build that did not start: where the files went and where the build
@@ -51,29 +52,30 @@ std::string BuildToolsAdvice() {
 std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                                       const InstallSettings& settings) {
   const std::string& buildDirectory = outcome.buildDirectory;
-  const std::string written = std::string(PathInclName) + " and " + LoaderScriptName +
-                              " were written in the Halvex directory " + Named(settings.HalvexDir);
+  const std::string written =
+      Joined({PathInclName, " and ", LoaderScriptName, " were written in the Halvex directory ",
+              Named(settings.HalvexDir)});
   const std::string runsIn =
       buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
   const std::string howToBuild =
-      std::string("To build the toolbox, run \"") + BuildCommand +
-      "\" in the Halvex directory from a Developer Command Prompt, or start the installer from "
-      "that directory.";
+      Joined({"To build the toolbox, run \"", BuildCommand,
+              "\" in the Halvex directory from a Developer Command Prompt, or start the "
+              "installer from that directory."});
   if (outcome.cause == FailureCause::NoWorkingDirectory) {
     // The system's error is the reason, said in the same sentence.
-    return {
-        written + ", but the build could not be started: " +
-            PlatformSentence(Error(outcome.error).Doing("the current directory could not be read")),
-        howToBuild};
-  }
-  if (outcome.cause == FailureCause::NoMakefile) {
-    return {written + ", but the build was not started: it runs in " +
-                (runsIn.empty() ? "the current directory" : runsIn) + ", which holds no " +
-                BuildMakefileName + ".",
+    return {Joined({written, ", but the build could not be started: ",
+                    PlatformSentence(
+                        Error(outcome.error).Doing("the current directory could not be read"))}),
             howToBuild};
   }
-  return {written + ", but the build could not be started" +
-              (runsIn.empty() ? "" : " in " + runsIn) + ".",
+  if (outcome.cause == FailureCause::NoMakefile) {
+    return {Joined({written, ", but the build was not started: it runs in ",
+                    runsIn.empty() ? std::string_view("the current directory") : runsIn,
+                    ", which holds no ", BuildMakefileName, "."}),
+            howToBuild};
+  }
+  return {Joined({written, ", but the build could not be started", runsIn.empty() ? "" : " in ",
+                  runsIn, "."}),
           PlatformSentence(outcome.error), BuildToolsAdvice()};
 }
 
@@ -107,13 +109,13 @@ std::string NamedDirectory(const std::string& directory, const std::string& root
   if (!directory.empty()) return Quoted(directory);
   std::string words;
   if (root.size() == 3 && root[1] == ':' && root[2] == '\\') {
-    words = std::string("the root of drive ") + root[0] + ":";
+    words = Joined({"the root of drive ", std::string_view(root.data(), 1), ":"});
   } else if (root.empty()) {
     words = "the root of the current drive";
   } else {
     words = "the root " + Quoted(root);
   }
-  return "\"\" (empty, so " + words + ")";
+  return Joined({"\"\" (empty, so ", words, ")"});
 }
 
 std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
@@ -131,19 +133,21 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
     case FailureCause::NoWorkingDirectory:
     case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
     case FailureCause::LockHeld:
-      return {"Another installation into " + Named(settings.HalvexDir) +
-              " is running; try again when it has finished. " + NothingWritten};
+      return {Joined({"Another installation into ", Named(settings.HalvexDir),
+                      " is running; try again when it has finished. ", NothingWritten})};
     case FailureCause::LockInTheWay: {
       // Another user's, in a directory with the sticky bit, only its owner
       // (or the directory's) may move: the most this run can do is say
       // whose it is.
       const std::string& owner = outcome.lockOwner;
-      return {Quoted(outcome.lockPath) + " is " + ObstacleWords(outcome.lockObstacle) +
-              (owner.empty() ? "" : ", owned by another user (" + ShownText(owner) + ")") +
-              ", where the installer keeps the lock file that stops two installations at once; "
-              "it was left as it is. Move or rename it" +
-              (owner.empty() ? "" : ", or ask its owner to") + ", then install again. " +
-              NothingWritten};
+      const bool ownerKnown = !owner.empty();
+      return {Joined({Quoted(outcome.lockPath), " is ", ObstacleWords(outcome.lockObstacle),
+                      ownerKnown ? ", owned by another user (" : "",
+                      ownerKnown ? ShownText(owner) : std::string(), ownerKnown ? ")" : "",
+                      ", where the installer keeps the lock file that stops two installations "
+                      "at once; it was left as it is. Move or rename it",
+                      ownerKnown ? ", or ask its owner to" : "", ", then install again. ",
+                      NothingWritten})};
     }
     case FailureCause::LinkRefused:
       return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
@@ -166,9 +170,9 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
     case FailureCause::NotADirectory:
       return {named + " is a file, not a directory.", platformLine, NothingWritten};
     case FailureCause::LockFailed:
-      return {std::string("The lock file ") + InstallLockName +
-                  ", which keeps two installations into the Halvex directory " +
-                  Named(settings.HalvexDir) + " apart, could not be made or opened there.",
+      return {Joined({"The lock file ", InstallLockName,
+                      ", which keeps two installations into the Halvex directory ",
+                      Named(settings.HalvexDir), " apart, could not be made or opened there."}),
               platformLine, NothingWritten};
     case FailureCause::FileNotWritten:
       if (outcome.step == InstallStep::PathIncl) {
@@ -176,8 +180,8 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
                 NothingWritten};
       }
       return {NotWrittenIn(LoaderScriptName, settings, outcome.writtenTo), platformLine,
-              std::string(PathInclName) + " had already been written; " + LoaderScriptName +
-                  " was left as it was, and the build was not started."};
+              Joined({PathInclName, " had already been written; ", LoaderScriptName,
+                      " was left as it was, and the build was not started."})};
     default: break;
   }
   return {platformLine};
@@ -185,13 +189,19 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
 
 std::string JoinedParagraphs(const std::vector<std::string>& sentences) {
   std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : "\n\n") + sentence;
+  for (const std::string& sentence : sentences) {
+    if (!text.empty()) text += "\n\n";
+    text += sentence;
+  }
   return text;
 }
 
 std::string JoinedLine(const std::vector<std::string>& sentences) {
   std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  for (const std::string& sentence : sentences) {
+    if (!text.empty()) text += ' ';
+    text += sentence;
+  }
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "directory_check.h"
+#include "joined_text.h"
 #include "loader_script.h"
 #include "path_incl.h"
 #include "temporary_name.h"
@@ -32,9 +33,9 @@ InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& setti
     case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
   }
   if (outcome.cause == FailureCause::LockFailed) {
-    outcome.error = Error(error).Doing("Cannot lock \"" + outcome.lockPath + "\"");
+    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.lockPath, "\""}));
   } else {
-    outcome.error = Error(error).Doing("Cannot write \"" + PathInclPath(settings) + "\"");
+    outcome.error = Error(error).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
   }
   if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
   return outcome;
@@ -97,10 +98,10 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
   Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
   if (opened.error) return DirectoryFailure(opened.error, settings, files);
   if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    InstallOutcome outcome{
-        InstallStep::CheckLinks,
-        Error::Refusal("A link on the way to \"" + settings.HalvexDir + "\" is not followed."),
-        FailureCause::LinkRefused};
+    InstallOutcome outcome{InstallStep::CheckLinks,
+                           Error::Refusal(Joined({"A link on the way to \"", settings.HalvexDir,
+                                                  "\" is not followed."})),
+                           FailureCause::LinkRefused};
     outcome.link = std::move(opened.value.stop);
     return outcome;
   }
@@ -120,7 +121,7 @@ InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
     if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
       InstallOutcome outcome{
           InstallStep::CheckLinks,
-          Error::Refusal("A link on the way to \"" + path + "\" is not followed."),
+          Error::Refusal(Joined({"A link on the way to \"", path, "\" is not followed."})),
           FailureCause::LinkRefused};
       outcome.link = std::move(found.value.stop);
       return outcome;
@@ -143,7 +144,9 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
 Error WriteFile(FileTarget& file,
                 Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
                 const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
-  if (file.way.error) return Error(file.way.error).Doing("Cannot write \"" + file.path + "\"");
+  if (file.way.error) {
+    return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
+  }
   return write(settings, std::move(file.way.value), files, encoding);
 }
 
@@ -175,8 +178,8 @@ InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
                                      : FilePathIn(directory, BuildMakefileName);
     if (files.KindOf(makefile) != PathKind::File) {
       outcome.cause = FailureCause::NoMakefile;
-      outcome.error = Error::Refusal("There is no " + std::string(BuildMakefileName) + " in \"" +
-                                     directory + "\", where the build runs; it was not started.");
+      outcome.error = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
+                                             "\", where the build runs; it was not started."}));
       return outcome;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "joined_text.h"
 #include "platform.h"
 #include "temporary_name.h"
 #include "write_target.h"
@@ -67,7 +68,7 @@ Error LineWriter::WriteLine(std::string_view text) {
 // until it has taken the target's place. Its close comes after the move
 // and decides nothing: the bytes are on the disk and in place by then.
 Error LineWriter::Close() {
-  if (!file_) return Error::Refusal("Cannot write \"" + path_ + "\": it was never opened.");
+  if (!file_) return Error::Refusal(Joined({"Cannot write \"", path_, "\": it was never opened."}));
   if (Error error = file_->Write(pending_)) return Fail(std::move(error));
   if (Error error = file_->Flush()) return Fail(std::move(error));
   if (Error error = files_.Replace(*file_, *target_.directory, temporaryName_, target_.name)) {
@@ -83,7 +84,7 @@ Error LineWriter::Close() {
 // and keeps the platform's number and description unchanged.
 Error LineWriter::Fail(Error error) {
   Discard();
-  return std::move(error).Doing("Cannot write \"" + path_ + "\"");
+  return std::move(error).Doing(Joined({"Cannot write \"", path_, "\""}));
 }
 
 // Removed while still held, so that the name is surely still this

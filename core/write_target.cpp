@@ -1,5 +1,6 @@
 #include "write_target.h"
 
+#include "joined_text.h"
 #include "shortened_text.h"
 #include "shown_text.h"
 
@@ -23,21 +24,23 @@ constexpr char WhatToDo[] = "; it was left as it is. Remove it, then install aga
 }  // namespace
 
 std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
-  const std::string named = Quoted(link.link) + " is a symbolic link ";
+  const std::string named = Quoted(link.link);
   switch (link.reason) {
     case UnfollowedLink::Reason::OtherOwner: {
-      const std::string owner = link.ownerName.empty() ? "user ID " + link.ownerId : link.ownerName;
-      return named + "that belongs to another user (" + owner +
-             "): the installer does not write through a link that someone else could have put "
-             "there" +
-             WhatToDo;
+      const bool nameKnown = !link.ownerName.empty();
+      return Joined({named, " is a symbolic link that belongs to another user (",
+                     nameKnown ? "" : "user ID ", nameKnown ? link.ownerName : link.ownerId,
+                     "): the installer does not write through a link that someone else could "
+                     "have put there",
+                     WhatToDo});
     }
     case UnfollowedLink::Reason::LeadsToDirectory:
-      return named + "to the directory " + Quoted(link.leadsTo) +
-             ", which the file cannot replace" + WhatToDo;
+      return Joined({named, " is a symbolic link to the directory ", Quoted(link.leadsTo),
+                     ", which the file cannot replace", WhatToDo});
     case UnfollowedLink::Reason::LeadsToSpecialFile:
-      return named + "to " + Quoted(link.leadsTo) +
-             ", a device or other special file, which the installer does not replace" + WhatToDo;
+      return Joined({named, " is a symbolic link to ", Quoted(link.leadsTo),
+                     ", a device or other special file, which the installer does not replace",
+                     WhatToDo});
     case UnfollowedLink::Reason::None: break;
   }
   return {};

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hex_text.h"
+#include "joined_text.h"
 
 namespace halvex {
 
@@ -37,9 +38,8 @@ Error Error::Doing(std::string action) && {
 
 std::string Error::Message() const {
   if (!hasNumber_) return action_;
-  std::string message = action_ + ": " + FormatErrorNumber(number_);
-  if (!description_.empty()) message += ": " + description_;
-  return message;
+  const bool described = !description_.empty();
+  return Joined({action_, ": ", FormatErrorNumber(number_), described ? ": " : "", description_});
 }
 
 Error SystemError(std::string action, std::uint32_t number) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "handles_win32.h"
+#include "joined_text.h"
 #include "long_path_win32.h"
 #include "system_library_win32.h"
 #include "utf16_win32.h"
@@ -50,8 +51,9 @@ std::string LocatedInstallation(BuildToolsSystem& system, const std::string& loc
 }
 
 std::string RefusalOf(const std::string& path) {
-  return "The Visual C++ build tools' \"" + path +
-         "\" lies where users other than the administrators may change it, so it was not run.";
+  return Joined({"The Visual C++ build tools' \"", path,
+                 "\" lies where users other than the administrators may change it, so it was "
+                 "not run."});
 }
 
 }  // namespace
@@ -105,8 +107,7 @@ std::optional<std::string> CommandLineThroughScript(std::string_view cmd, std::s
       if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
     }
   }
-  return "\"" + std::string(cmd) + "\" /d /v:off /s /c \"\"" + std::string(vcvars) + "\" && " +
-         std::string(command) + "\"";
+  return Joined({"\"", cmd, "\" /d /v:off /s /c \"\"", vcvars, "\" && ", command, "\""});
 }
 
 namespace {
@@ -183,7 +184,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     startup.hStdInput = nothing.Get();
     startup.hStdOutput = writing;
     startup.hStdError = nothing.Get();
-    std::wstring commandLine = ToUtf16("\"" + program + "\" " + arguments);
+    std::wstring commandLine = ToUtf16(Joined({"\"", program, "\" ", arguments}));
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(ToUtf16(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {

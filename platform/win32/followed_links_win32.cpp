@@ -245,8 +245,10 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
 Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held, HANDLE& listing,
                      UnfollowedLink& stop, int& links) {
   listing = INVALID_HANDLE_VALUE;
+  // Every failure names the path asked for, made only when one happens.
+  const auto failed = [&path](DWORD error) { return SystemError("open " + path, error); };
   std::wstring full;
-  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return LastSystemError("open " + path);
+  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return failed(GetLastError());
   std::size_t end = RootLength(full);
   while (end < full.size()) {
     std::size_t next = full.find(L'\\', end);
@@ -264,23 +266,22 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
-      return SystemError("open " + path,
-                         error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+      return failed(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
     }
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!TagOf(handle.Get(), tag)) return LastSystemError("open " + path);
+    if (!TagOf(handle.Get(), tag)) return failed(GetLastError());
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
-      if (++links > MostLinks) return SystemError("open " + path, ERROR_CANT_RESOLVE_FILENAME);
+      if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
       // Looked at through a handle of its own that nobody may change it
       // through meanwhile; held until the run ends.
       UniqueFileHandle link(CreateFileW(name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                         LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
-      if (!link) return LastSystemError("open " + path);
+      if (!link) return failed(GetLastError());
       SeenReparsePoint seen;
       seen.tag = tag.ReparseTag;
       seen.onTheWay = true;
       UnfollowedLink owner;
-      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return LastSystemError("open " + path);
+      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return failed(GetLastError());
       if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
         stop = std::move(owner);
         stop.reason = UnfollowedLink::Reason::OtherOwner;
@@ -291,16 +292,16 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       held.push_back(std::move(handle));
       // Its target, opened through the link held.
       handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
-      if (!handle) return LastSystemError("open " + path);
+      if (!handle) return failed(GetLastError());
       BY_HANDLE_FILE_INFORMATION information{};
       if (!GetFileInformationByHandle(handle.Get(), &information)) {
-        return LastSystemError("open " + path);
+        return failed(GetLastError());
       }
       tag.FileAttributes = information.dwFileAttributes;
     }
     // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return SystemError("open " + path, ERROR_PATH_NOT_FOUND);
+      return failed(ERROR_PATH_NOT_FOUND);
     }
     if (last && listable) listing = handle.Get();
     held.push_back(std::move(handle));
@@ -348,6 +349,7 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   way.directory = &directory;
   way.name = name;
   const std::string asked = directory.PathOf(name);
+  const auto failed = [&asked](DWORD error) { return SystemError("follow " + asked, error); };
   std::string current = asked;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
@@ -361,16 +363,16 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     UniqueFileHandle link(CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                       LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!link || !TagOf(link.Get(), tag)) return LastSystemError("follow " + asked);
+    if (!link || !TagOf(link.Get(), tag)) return failed(GetLastError());
     // No link (a cloud placeholder, a deduplicated file): the file itself,
     // with nothing more to look at that could fail its writing.
     if (!IsLinkTag(tag.ReparseTag)) break;
-    if (++links > MostLinks) return SystemError("follow " + asked, ERROR_CANT_RESOLVE_FILENAME);
+    if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
     SeenReparsePoint seen;
     seen.tag = tag.ReparseTag;
     UnfollowedLink owner;
     if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) {
-      return LastSystemError("follow " + asked);
+      return failed(GetLastError());
     }
     if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
       way.stop = std::move(owner);
@@ -381,7 +383,7 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     if (firstTag == 0) firstTag = tag.ReparseTag;
     std::wstring to;
     if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) {
-      return LastSystemError("follow " + asked);
+      return failed(GetLastError());
     }
     chain.push_back(std::move(link));
     // Named in full, as the system resolves "." and "..", as the "Wrote"
@@ -404,13 +406,13 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   if (file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.Get(), &information)) {
-      return LastSystemError("follow " + asked);
+      return failed(GetLastError());
     }
     seen.leadsToSomething = true;
     seen.attributes = information.dwFileAttributes;
     seen.fileType = GetFileType(file.Get());
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    return LastSystemError("follow " + asked);
+    return failed(GetLastError());
   }
   const LinkVerdict verdict = JudgeReparsePoint(seen);
   if (verdict == LinkVerdict::LeadsToDirectory || verdict == LinkVerdict::LeadsToSpecialFile) {

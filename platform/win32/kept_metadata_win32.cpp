@@ -11,6 +11,7 @@
 #include "file_calls_win32.h"
 #include "handles_win32.h"
 #include "held_file_move_win32.h"
+#include "joined_text.h"
 #include "long_path_win32.h"
 #include "new_file_win32.h"
 #include "passing_denial_win32.h"
@@ -340,10 +341,10 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
           KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
     if (error != WiderAccess) return SystemError("replace " + target, error);
     return Error::Refusal(
-        "Cannot replace \"" + target +
-        "\": the new file would let more users at it than the old one's permissions do, and "
-        "giving it those permissions needs the right to change the file's permissions, which "
-        "was refused here. The file was left as it was.");
+        Joined({"Cannot replace \"", target,
+                "\": the new file would let more users at it than the old one's permissions do, "
+                "and giving it those permissions needs the right to change the file's "
+                "permissions, which was refused here. The file was left as it was."}));
   }
   // The temporary file's name, only for the ways that need it.
   const std::wstring from = move == HeldMove::HandleOnly ? std::wstring() : Win32Path(temporary);

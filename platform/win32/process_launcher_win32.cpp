@@ -5,6 +5,7 @@
 
 #include "build_tools_win32.h"
 #include "handles_win32.h"
+#include "joined_text.h"
 #include "long_path_win32.h"
 #include "platform.h"
 #include "search_path.h"
@@ -31,7 +32,7 @@ std::string FoundOnSearchPath(const std::string& fileName) {
   for (const std::string& directory : AbsoluteSearchDirectories(SearchPathValue())) {
     const char last = directory.back();
     const std::string candidate =
-        (last == '\\' || last == '/') ? directory + fileName : directory + "\\" + fileName;
+        Joined({directory, (last == '\\' || last == '/') ? "" : "\\", fileName});
     const DWORD attributes = GetFileAttributesW(Win32Path(candidate).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return candidate;
@@ -64,7 +65,7 @@ bool InAJob() {
 class Win32ProcessLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override {
-    const std::string action = "Cannot start \"" + std::string(commandLine) + "\"";
+    const std::string action = Joined({"Cannot start \"", commandLine, "\""});
     started_.Reset();
     through_.clear();
     const std::string program(commandLine.substr(0, commandLine.find(' ')));
@@ -79,9 +80,10 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       const std::optional<std::string> throughScript =
           CommandLineThroughScript(cmd, tools.vcvars, commandLine);
       if (!throughScript) {
-        return Error::Refusal("The Visual C++ build tools' \"" + tools.vcvars +
-                              "\" has a name that cmd.exe cannot be handed safely (a \"%\" in "
-                              "it would be read as a variable), so it was not run.");
+        return Error::Refusal(Joined({"The Visual C++ build tools' \"", tools.vcvars,
+                                      "\" has a name that cmd.exe cannot be handed safely (a "
+                                      "\"%\" in it would be read as a variable), so it was not "
+                                      "run."}));
       }
       found = cmd;
       line = *throughScript;

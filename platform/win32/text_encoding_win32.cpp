@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "code_page_encoding_win32.h"
+#include "joined_text.h"
 #include "utf16_win32.h"
 
 namespace halvex {
@@ -27,7 +28,7 @@ std::optional<std::string> InCodePage(std::string_view utf8, unsigned codePage) 
 Error CodePageEncoding::Encode(std::string_view utf8, std::string& bytes) {
   std::optional<std::string> encoded = InCodePage(utf8, codePage_);
   if (!encoded) {
-    return SystemError("Cannot write \"" + std::string(utf8) + "\" in " + Name(),
+    return SystemError(Joined({"Cannot write \"", utf8, "\" in ", Name()}),
                        ERROR_NO_UNICODE_TRANSLATION);
   }
   bytes += *encoded;
