@@ -15,7 +15,6 @@
 #include "long_path_win32.h"
 #include "path_text.h"
 #include "utf16_win32.h"
-#include "way_as_typed_win32.h"
 
 namespace halvex {
 
@@ -235,62 +234,6 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
                                       OPEN_EXISTING, flags, nullptr));
 }
 
-// GetFinalPathNameByHandleW's normalized path of `file` with `volume`
-// (VOLUME_NAME_DOS or VOLUME_NAME_NONE); empty where it gives none.
-std::wstring FinalPathWith(HANDLE file, DWORD volume) {
-  std::wstring final(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(
-        file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED | volume);
-    if (length == 0) return {};
-    const bool fits = length < final.size();
-    final.resize(length);
-    if (fits) return final;
-  }
-}
-
-// The way to the directory `full` held as the walk holds it, in fewer
-// calls where nothing on it is a reparse point that changes where it
-// leads: every component but the last opened as it is and held, unread;
-// then the last opened with every reparse point followed, and its final
-// path asked. Where that is exactly the path typed (ReachedAsTyped), the
-// components held are the way the system went, none a link, junction or
-// mount point, and none can be renamed or made one while held (a
-// directory becomes a junction only while empty). Anything else (a
-// failure, a reparse point, another case, a share) closes what was opened
-// and returns false: the walk then judges each component.
-bool OpenAsTyped(const std::wstring& full, std::vector<UniqueFileHandle>& held, HANDLE& listing) {
-  std::vector<UniqueFileHandle> opened;
-  std::size_t end = RootLength(full);
-  for (;;) {
-    const std::size_t next = full.find(L'\\', end);
-    if (next == std::wstring::npos || full.find_first_not_of(L'\\', next) == std::wstring::npos) {
-      break;
-    }
-    if (next == end) return false;  // an empty component: the walk's to read
-    bool listable = false;
-    UniqueFileHandle handle = OpenHeld(OpenableName(full.substr(0, next)), AsItIs, false, listable);
-    if (!handle) return false;
-    opened.push_back(std::move(handle));
-    end = next + 1;
-  }
-  if (end >= full.size()) return false;  // the root itself
-  bool listable = false;
-  UniqueFileHandle last = OpenHeld(OpenableName(full), FILE_FLAG_BACKUP_SEMANTICS, true, listable);
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!last || !TagOf(last.Get(), tag) || !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return false;
-  }
-  if (!ReachedAsTyped(full, FinalPathWith(last.Get(), VOLUME_NAME_DOS),
-                      FinalPathWith(last.Get(), VOLUME_NAME_NONE))) {
-    return false;
-  }
-  listing = listable ? last.Get() : INVALID_HANDLE_VALUE;
-  opened.push_back(std::move(last));
-  held = std::move(opened);
-  return true;
-}
-
 // The directory whose files FilePathIn(`path`, name) names, opened one
 // component at a time from its root as it is (each reparse point itself),
 // each held (see Win32HeldDirectory) in `held`. A link or junction on the
@@ -304,7 +247,6 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
   listing = INVALID_HANDLE_VALUE;
   std::wstring full;
   if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return LastSystemError("open " + path);
-  if (OpenAsTyped(full, held, listing)) return {};
   std::size_t end = RootLength(full);
   while (end < full.size()) {
     std::size_t next = full.find(L'\\', end);
