@@ -217,21 +217,36 @@ bool FinalPathOf(HANDLE file, std::string& path) {
   return true;
 }
 
-// A component opened to be held: the last one of a way with the right to
-// list it too, where that is granted (`listable` then says so); any
-// other, or one that refuses that right, for its attributes alone.
-UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool& listable) {
-  listable = false;
-  if (last) {
-    UniqueFileHandle handle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                                        HeldSharing, nullptr, OPEN_EXISTING, flags, nullptr));
-    if (handle) {
-      listable = true;
+// `name` opened with `access` and `sharing`, and with a right to its
+// contents as well: the system records an opener's share mode, and so
+// refuses a later opener that would delete or rename the file, only for an
+// open that asks for its data (reading, listing, traversing, writing) or
+// for deletion; one for its attributes or its list alone holds nothing.
+// Listing is asked first, then traversal (all a user may have of a folder
+// above the toolbox), then, where both are refused, the open without
+// either, which holds nothing but still lets the run look: `kept` says
+// which right was granted, 0 for none.
+UniqueFileHandle OpenHolding(const std::wstring& name, DWORD access, DWORD sharing, DWORD flags,
+                             DWORD& kept) {
+  for (const DWORD content : {DWORD{FILE_LIST_DIRECTORY}, DWORD{FILE_TRAVERSE}, DWORD{0}}) {
+    UniqueFileHandle handle(CreateFileW(name.c_str(), access | content, sharing, nullptr,
+                                        OPEN_EXISTING, flags, nullptr));
+    if (handle || GetLastError() != ERROR_ACCESS_DENIED) {
+      kept = handle ? content : 0;
       return handle;
     }
   }
-  return UniqueFileHandle(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, HeldSharing, nullptr,
-                                      OPEN_EXISTING, flags, nullptr));
+  kept = 0;
+  return UniqueFileHandle();
+}
+
+// A component opened to be held (see OpenHolding); `listable` says
+// whether its handle may list it, as the sweep does with the last one's.
+UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool& listable) {
+  DWORD kept = 0;
+  UniqueFileHandle handle = OpenHolding(name, FILE_READ_ATTRIBUTES, HeldSharing, flags, kept);
+  listable = last && kept == FILE_LIST_DIRECTORY;
+  return handle;
 }
 
 // The directory whose files FilePathIn(`path`, name) names, opened one
@@ -274,8 +289,9 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
       // Looked at through a handle of its own that nobody may change it
       // through meanwhile; held until the run ends.
-      UniqueFileHandle link(CreateFileW(name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                        LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
+      DWORD kept = 0;
+      UniqueFileHandle link = OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing,
+                                          AsItIs, kept);
       if (!link) return failed(GetLastError());
       SeenReparsePoint seen;
       seen.tag = tag.ReparseTag;
@@ -360,8 +376,9 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       break;
     }
-    UniqueFileHandle link(CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                      LinkSharing, nullptr, OPEN_EXISTING, AsItIs, nullptr));
+    DWORD kept = 0;
+    UniqueFileHandle link =
+        OpenHolding(wide, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!link || !TagOf(link.Get(), tag)) return failed(GetLastError());
     // No link (a cloud placeholder, a deduplicated file): the file itself,

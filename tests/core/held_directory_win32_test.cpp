@@ -26,6 +26,40 @@ bool Renamed(const std::string& from, const std::string& to) {
   return MoveFileExW(ToUtf16(from).c_str(), ToUtf16(to).c_str(), 0) != 0;
 }
 
+// What opening `path` for deletion, as a rename must, gives another opener
+// that shares everything: 0, or the error it fails with.
+DWORD OpenForDeletion(const std::string& path) {
+  const HANDLE handle = CreateFileW(ToUtf16(path).c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return 0;
+}
+
+// The share mode that keeps a component in place, as far as Wine shows
+// it: Wine keeps share modes in its server, so a second opener that asks
+// to delete (or rename) a held component is refused there too, even where
+// Wine's own rename would not ask.
+TEST(HeldDirectory, EveryComponentRefusesAnOpenerThatWouldDeleteIt) {
+  testing::ScratchDirectory work;
+  testing::MakeDirectory(work / "outer");
+  testing::MakeDirectory(work / "outer\\toolbox");
+  const char* const components[] = {"outer", "outer\\toolbox"};
+  {
+    Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
+    ASSERT_FALSE(held.error) << held.error.Message();
+    for (const char* component : components) {
+      SCOPED_TRACE(component);
+      EXPECT_EQ(OpenForDeletion(work / component), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+  }
+  for (const char* component : components) {
+    SCOPED_TRACE(component);
+    EXPECT_EQ(OpenForDeletion(work / component), 0u);
+  }
+}
+
 TEST(HeldDirectory, NoComponentOfItsPathCanBeRenamedWhileHeld) {
   if (UnderWine())
     GTEST_SKIP() << "Wine renames a directory that is held without FILE_SHARE_DELETE";
