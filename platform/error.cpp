@@ -7,6 +7,14 @@
 
 namespace halvex {
 
+struct Error::Details {
+  std::string action;
+  std::uint32_t number = 0;
+  std::string description;
+  Obstacle obstacle;
+  UnfollowedLink link;
+};
+
 namespace {
 
 // "error 5", or "error 0x800704C7" for an HRESULT-style number.
@@ -15,31 +23,100 @@ std::string FormatErrorNumber(std::uint32_t number) {
   return "error " + std::to_string(number);
 }
 
-}  // namespace
-
-Error::Error(std::string action, std::uint32_t number, std::string description)
-    : failed_(true),
-      hasNumber_(true),
-      action_(std::move(action)),
-      number_(number),
-      description_(std::move(description)) {}
-
-Error Error::Refusal(std::string sentence) {
-  Error error;
-  error.failed_ = true;
-  error.action_ = std::move(sentence);
-  return error;
+const char* KindWords(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::HeldByAnother: return "held by another process";
+    case ErrorKind::InTheWay: return "something else has the name";
+    case ErrorKind::LinkNotFollowed: return "a link that is not followed";
+    default: break;
+  }
+  return "";
 }
 
+}  // namespace
+
+Error::Error() = default;
+Error::~Error() = default;
+Error::Error(Error&& other) noexcept = default;
+Error& Error::operator=(Error&& other) noexcept = default;
+
+Error::Error(const Error& other)
+    : kind_(other.kind_),
+      details_(other.details_ ? std::make_unique<Details>(*other.details_) : nullptr) {}
+
+Error& Error::operator=(const Error& other) {
+  if (this != &other) *this = Error(other);
+  return *this;
+}
+
+Error::Error(ErrorKind kind, std::unique_ptr<Details> details)
+    : kind_(kind), details_(std::move(details)) {}
+
+Error::Error(std::string action, std::uint32_t number, std::string description)
+    : kind_(ErrorKind::System), details_(std::make_unique<Details>()) {
+  details_->action = std::move(action);
+  details_->number = number;
+  details_->description = std::move(description);
+}
+
+Error Error::Refusal(std::string sentence) {
+  auto details = std::make_unique<Details>();
+  details->action = std::move(sentence);
+  return Error(ErrorKind::Refusal, std::move(details));
+}
+
+Error Error::NameTaken(Error system) {
+  system.kind_ = ErrorKind::NameTaken;
+  if (!system.details_) system.details_ = std::make_unique<Details>();
+  return system;
+}
+
+Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
+
+Error Error::InTheWay(Obstacle obstacle) {
+  auto details = std::make_unique<Details>();
+  details->obstacle = std::move(obstacle);
+  return Error(ErrorKind::InTheWay, std::move(details));
+}
+
+Error Error::LinkNotFollowed(UnfollowedLink link) {
+  auto details = std::make_unique<Details>();
+  details->link = std::move(link);
+  return Error(ErrorKind::LinkNotFollowed, std::move(details));
+}
+
+const Error::Details& Error::DetailsOrNone() const {
+  static const Details none;
+  return details_ ? *details_ : none;
+}
+
+const std::string& Error::Action() const { return DetailsOrNone().action; }
+std::uint32_t Error::Number() const { return DetailsOrNone().number; }
+const std::string& Error::Description() const { return DetailsOrNone().description; }
+const Obstacle& Error::ObstacleInTheWay() const { return DetailsOrNone().obstacle; }
+const UnfollowedLink& Error::Link() const { return DetailsOrNone().link; }
+
 Error Error::Doing(std::string action) && {
-  if (hasNumber_) action_ = std::move(action);
+  if (HasNumber()) details_->action = std::move(action);
   return std::move(*this);
 }
 
 std::string Error::Message() const {
-  if (!hasNumber_) return action_;
-  const bool described = !description_.empty();
-  return Joined({action_, ": ", FormatErrorNumber(number_), described ? ": " : "", description_});
+  switch (kind_) {
+    case ErrorKind::None: return {};
+    case ErrorKind::Refusal: return details_->action;
+    case ErrorKind::System:
+    case ErrorKind::NameTaken: {
+      const bool described = !details_->description.empty();
+      return Joined({details_->action, ": ", FormatErrorNumber(details_->number),
+                     described ? ": " : "", details_->description});
+    }
+    case ErrorKind::InTheWay: break;
+    case ErrorKind::HeldByAnother: break;
+    case ErrorKind::LinkNotFollowed:
+      return Joined({KindWords(kind_), ": \"", details_->link.link, "\""});
+  }
+  return KindWords(kind_);
 }
 
 Error SystemError(std::string action, std::uint32_t number) {

@@ -1,9 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "obstacle.h"
+#include "unfollowed_link.h"
+
 namespace halvex {
+
+// What kind of failure an Error is, set where the system answered, so
+// that whoever words it later decides by the kind and never by a sentence.
+enum class ErrorKind {
+  None,
+  System,   // a failed system call: what was being done, the number, its description
+  Refusal,  // a whole sentence of its own, without a number
+  // Something of that name exists already; the system's number for that
+  // is kept, for a caller that gives up.
+  NameTaken,
+  HeldByAnother,    // another process holds it (a lock)
+  InTheWay,         // something not ours has the name: ObstacleInTheWay()
+  LinkNotFollowed,  // a link that must not be followed: Link()
+};
 
 // The outcome of an operation that can fail: nothing, or one failure. The
 // product throws no exceptions: each operation returns an Error, and each
@@ -12,39 +30,56 @@ namespace halvex {
 //
 //   if (Error error = writer.Open(path)) return error;
 //
-// A failure is either a failed platform operation (what was being done, and
-// the platform's own error number and description: Win32 GetLastError and
-// FormatMessage, POSIX errno and strerror) or a refusal that is a whole
-// sentence of its own and has no number.
+// The platform's number and description are Win32 GetLastError and
+// FormatMessage, or POSIX errno and strerror. No failure costs more than
+// one allocation, and no failure none: an Error is passed back from every
+// call.
 class [[nodiscard]] Error {
  public:
-  Error() = default;  // no failure
+  Error();  // no failure
   Error(std::string action, std::uint32_t number, std::string description);
   static Error Refusal(std::string sentence);
+  // `system`'s number and description, for a name that was taken.
+  static Error NameTaken(Error system);
+  static Error HeldByAnother();
+  static Error InTheWay(Obstacle obstacle);
+  static Error LinkNotFollowed(UnfollowedLink link);
 
-  // True for a failure.
-  explicit operator bool() const { return failed_; }
+  ~Error();
+  Error(Error&& other) noexcept;
+  Error& operator=(Error&& other) noexcept;
+  Error(const Error& other);
+  Error& operator=(const Error& other);
 
-  bool HasNumber() const { return hasNumber_; }
+  explicit operator bool() const { return kind_ != ErrorKind::None; }
+  ErrorKind Kind() const { return kind_; }
+
+  // System and NameTaken carry the system's number and description.
+  bool HasNumber() const { return kind_ == ErrorKind::System || kind_ == ErrorKind::NameTaken; }
   // What was being done ("Cannot write \"C:\\x\\Path.incl\""), or the
-  // refusal's sentence.
-  const std::string& Action() const { return action_; }
-  std::uint32_t Number() const { return number_; }
-  const std::string& Description() const { return description_; }
+  // refusal's sentence; "" for the kinds that are values.
+  const std::string& Action() const;
+  std::uint32_t Number() const;
+  const std::string& Description() const;
+  const Obstacle& ObstacleInTheWay() const;
+  const UnfollowedLink& Link() const;
 
-  // The same number and description, but doing `action`. A refusal stays
-  // as it is: its sentence names what it is about itself.
+  // The same number and description, but doing `action`. Every other kind
+  // stays as it is: it names what it is about itself.
   Error Doing(std::string action) &&;
 
-  // One line: "action: error N: description", or the refusal.
+  // One line: "action: error N: description", or the refusal; for the
+  // kinds that are values, a line that names the kind and what it names,
+  // for a log (the user's words are the core's).
   std::string Message() const;
 
  private:
-  bool failed_ = false;
-  bool hasNumber_ = false;
-  std::string action_;
-  std::uint32_t number_ = 0;
-  std::string description_;
+  struct Details;
+  Error(ErrorKind kind, std::unique_ptr<Details> details);
+  const Details& DetailsOrNone() const;
+
+  ErrorKind kind_ = ErrorKind::None;
+  std::unique_ptr<Details> details_;  // for every kind but None
 };
 
 // A value, or the failure that kept it from being made: for an operation

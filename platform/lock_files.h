@@ -21,21 +21,6 @@ enum class LockStatus {
   InTheWay,
 };
 
-// What has the lock file's name but is no lock file of an installation.
-enum class LockObstacle {
-  None,
-  SymbolicLink,
-  Link,  // a reparse point: a symbolic link, a junction or a mount point
-  Directory,
-  SpecialFile,  // a device, a FIFO, a socket
-  ReadOnlyFile,
-  FileNotEmpty,
-  // A file this user may not open for writing (POSIX): a lock taken
-  // through it would rest on a descriptor that a mere reader could hold
-  // as well, so it is never waited on.
-  NotWritable,
-};
-
 // A taken lock, let go of when its owner goes. The lock file stays where
 // the platform cannot delete exactly the file it holds (POSIX has no
 // check-and-delete in one step): empty, for the next run to take.
