@@ -1,92 +1,20 @@
 #include "install_run.h"
 
-#include <initializer_list>
 #include <memory>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "directory_check.h"
 #include "joined_text.h"
+#include "leftover_sweep.h"
+#include "link_check.h"
 #include "loader_script.h"
+#include "lock_failure.h"
 #include "path_incl.h"
-#include "temporary_name.h"
-#include "write_target.h"
 
 namespace halvex {
 
 namespace {
-
-// A toolbox directory that could not be opened, or whose lock could not
-// be made or opened there, as the run reports it: where the directory
-// itself is missing or a file, the run fails as writing the make include
-// file would, with the same number and description; elsewhere as the lock
-// file, the first thing the run makes there; and a slip of typing in the
-// directory is the cause whatever the run met. Both are told at the lock's
-// step, before which nothing is written.
-InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
-                                FileSystem& files) {
-  InstallOutcome outcome{InstallStep::Lock, error};
-  outcome.lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
-  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
-    case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
-    case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
-    case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
-  }
-  if (outcome.cause == FailureCause::LockFailed) {
-    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.lockPath, "\""}));
-  } else {
-    outcome.error = Error(error).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
-  }
-  if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
-  return outcome;
-}
-
-// A lock that could not be taken, as the run reports it.
-InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
-                           FileSystem& files) {
-  InstallOutcome outcome{InstallStep::Lock, lock.Failure()};
-  outcome.lockPath = lock.Path();
-  switch (lock.Status()) {
-    case LockStatus::Taken: return {};
-    case LockStatus::Held:
-      outcome.cause = FailureCause::LockHeld;
-      outcome.error = Error::Refusal("The lock is held by another installation.");
-      return outcome;
-    case LockStatus::InTheWay:
-      outcome.cause = FailureCause::LockInTheWay;
-      outcome.lockObstacle = lock.Obstacle();
-      outcome.lockOwner = lock.ObstacleOwner();
-      outcome.error = Error::Refusal("Something else has the lock file's name.");
-      return outcome;
-    case LockStatus::Failed: break;
-  }
-  return DirectoryFailure(lock.Failure(), settings, files);
-}
-
-// Removes what runs killed while writing left in `directory`: temporary
-// files beside the files named `names`, named exactly as the writer names
-// them, that no live writer holds (a run into another toolbox directory
-// whose link leads here may be writing one now). Best effort: one that
-// cannot be removed stays and fails nothing, and so does a directory that
-// cannot be listed.
-void RemoveLeftovers(HeldDirectory& directory, std::initializer_list<std::string_view> names,
-                     FileSystem& files) {
-  const Result<std::vector<std::string>> entries = files.ListDirectory(directory);
-  if (entries.error) return;
-  for (const std::string& entry : entries.value) {
-    for (const std::string_view name : names) {
-      if (IsTemporaryNameOf(entry, name)) files.RemoveLeftover(directory, entry);
-    }
-  }
-}
-
-// What the run learned of one file's links: where its bytes go, found
-// once, and handed to its writer as found.
-struct FileTarget {
-  std::string path;       // as the run names it
-  Result<FileWay> way;    // an error: the look failed, and the writer fails with it in its step
-  std::string writtenTo;  // where a link led the file's bytes, or ""
-};
 
 // The toolbox directory, resolved and held for the whole run, before
 // anything is made in it: its lock, the sweep and both files go into this
@@ -106,30 +34,6 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
     return outcome;
   }
   toolbox = std::move(opened.value.directory);
-  return {};
-}
-
-// Both files' links, looked at before anything is written: one that must
-// not be followed refuses the run here, so that the first file is not
-// written either. A file that cannot be looked at fails in its own step,
-// with what this look met.
-InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
-                          std::vector<FileTarget>& targets) {
-  for (const char* name : {PathInclName, LoaderScriptName}) {
-    const std::string path = toolbox.PathOf(name);
-    Result<FileWay> found = files.FinalTarget(toolbox, name);
-    if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
-      InstallOutcome outcome{
-          InstallStep::CheckLinks,
-          Error::Refusal(Joined({"A link on the way to \"", path, "\" is not followed."})),
-          FailureCause::LinkRefused};
-      outcome.link = std::move(found.value.stop);
-      return outcome;
-    }
-    std::string writtenTo;
-    if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();
-    targets.push_back({path, std::move(found), std::move(writtenTo)});
-  }
   return {};
 }
 

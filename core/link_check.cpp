@@ -1,0 +1,31 @@
+#include "link_check.h"
+
+#include <utility>
+
+#include "joined_text.h"
+#include "loader_script.h"
+#include "path_incl.h"
+
+namespace halvex {
+
+InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
+                          std::vector<FileTarget>& targets) {
+  for (const char* name : {PathInclName, LoaderScriptName}) {
+    const std::string path = toolbox.PathOf(name);
+    Result<FileWay> found = files.FinalTarget(toolbox, name);
+    if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
+      InstallOutcome outcome{
+          InstallStep::CheckLinks,
+          Error::Refusal(Joined({"A link on the way to \"", path, "\" is not followed."})),
+          FailureCause::LinkRefused};
+      outcome.link = std::move(found.value.stop);
+      return outcome;
+    }
+    std::string writtenTo;
+    if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();
+    targets.push_back({path, std::move(found), std::move(writtenTo)});
+  }
+  return {};
+}
+
+}  // namespace halvex

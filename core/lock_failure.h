@@ -1,0 +1,22 @@
+#pragma once
+
+#include "install_lock.h"
+#include "install_run.h"
+
+namespace halvex {
+
+// A toolbox directory that could not be opened, or whose lock could not
+// be made or opened there, as the run reports it: where the directory
+// itself is missing or a file, the run fails as writing the make include
+// file would, with the same number and description; elsewhere as the lock
+// file, the first thing the run makes there; and a slip of typing in the
+// directory is the cause whatever the run met. Both are told at the lock's
+// step, before which nothing is written.
+InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
+                                FileSystem& files);
+
+// A lock that could not be taken, as the run reports it; none where it was.
+InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
+                           FileSystem& files);
+
+}  // namespace halvex
