@@ -22,25 +22,25 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
 }
 
 std::string InstallLock::ObstacleOwner() const {
-  if (!attempt_.ownerName.empty()) return attempt_.ownerName;
-  return attempt_.ownerId.empty() ? std::string() : "user ID " + attempt_.ownerId;
+  const Obstacle& obstacle = failure_.ObstacleInTheWay();
+  if (!obstacle.ownerName.empty()) return obstacle.ownerName;
+  return obstacle.ownerId.empty() ? std::string() : "user ID " + obstacle.ownerId;
 }
 
 InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
                          LockWait* wait, Clock& clock)
-    : path_(directory.PathOf(InstallLockName)), attempt_(LockAttempt::Held()) {
+    : path_(directory.PathOf(InstallLockName)) {
   Take(directory, waitMilliseconds, locks, wait, clock);
 }
 
 InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
                          LockWait* wait, Clock& clock)
-    : path_(FilePathIn(path, InstallLockName)), attempt_(LockAttempt::Held()) {
+    : path_(FilePathIn(path, InstallLockName)) {
   Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(path);
   if (opened.error) {
-    attempt_ = LockAttempt::Failed(std::move(opened.error));
+    failure_ = std::move(opened.error);
   } else if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    attempt_ = LockAttempt::Failed(
-        Error::Refusal("A link on the way to \"" + path + "\" is not followed."));
+    failure_ = Error::LinkNotFollowed(std::move(opened.value.stop));
   } else {
     own_ = std::move(opened.value.directory);
     Take(*own_, waitMilliseconds, locks, wait, clock);
@@ -51,8 +51,12 @@ void InstallLock::Take(HeldDirectory& directory, std::uint32_t waitMilliseconds,
                        LockWait* wait, Clock& clock) {
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + waitMilliseconds;
   for (bool told = false;; told = true) {
-    attempt_ = locks.TryLock(directory, InstallLockName);
-    if (attempt_.status != LockStatus::Held || clock.MonotonicMilliseconds() >= deadline) return;
+    Result<std::unique_ptr<OurLock>> attempt = locks.TryLock(directory, InstallLockName);
+    lock_ = std::move(attempt.value);
+    failure_ = std::move(attempt.error);
+    if (failure_.Kind() != ErrorKind::HeldByAnother || clock.MonotonicMilliseconds() >= deadline) {
+      return;
+    }
     if (wait && !told) wait->Started(directory.Path(), waitMilliseconds);
     clock.Sleep(PauseMilliseconds);
     if (wait && !wait->KeepWaiting()) {

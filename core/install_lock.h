@@ -56,27 +56,25 @@ class InstallLock {
   // installation, as a test plays it): the directory at `path` is opened
   // with the system's file system and held as long as the lock. One that
   // cannot be opened, or whose way has a link that is not followed, is a
-  // lock that Failed.
+  // lock that failed with that.
   InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
               LockWait* wait = nullptr, Clock& clock = SystemClock());
 
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
 
-  // Taken, Held (by another installation for the whole wait), InTheWay or
-  // Failed.
-  LockStatus Status() const { return attempt_.status; }
+  bool Taken() const { return static_cast<bool>(lock_); }
   // The lock file's path, built here alone.
   const std::string& Path() const { return path_; }
-  // The platform's error when the status is Failed.
-  const Error& Failure() const { return attempt_.error; }
-  // What has the lock file's name when the status is InTheWay.
-  LockObstacle Obstacle() const { return attempt_.obstacle; }
-  // Whose it is, when it belongs to another user: the account name, or
-  // "user ID <n>" for one without a name; "" otherwise.
+  // Why it was not taken: HeldByAnother (for the whole wait), InTheWay, a
+  // link not followed on the way to the directory opened by path, or the
+  // system's error.
+  const Error& Failure() const { return failure_; }
+  // Whose the obstacle InTheWay is, when it belongs to another user: the
+  // account name, or "user ID <n>" for one without a name; "" otherwise.
   std::string ObstacleOwner() const;
-  // The LockWait ended the wait before the lock was free (the status is
-  // then Held).
+  // The LockWait ended the wait before the lock was free (the failure is
+  // then HeldByAnother).
   bool Abandoned() const { return abandoned_; }
 
  private:
@@ -85,7 +83,8 @@ class InstallLock {
 
   std::unique_ptr<HeldDirectory> own_;  // the directory opened by path, or none
   std::string path_;
-  LockAttempt attempt_;  // the last one; its held lock goes with it
+  std::unique_ptr<OurLock> lock_;
+  Error failure_;  // the last attempt's
   bool abandoned_ = false;
 };
 

@@ -28,19 +28,15 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
                            FileSystem& files) {
   InstallOutcome outcome{InstallStep::Lock, lock.Failure()};
   outcome.lockPath = lock.Path();
-  switch (lock.Status()) {
-    case LockStatus::Taken: return {};
-    case LockStatus::Held:
-      outcome.cause = FailureCause::LockHeld;
-      outcome.error = Error::Refusal("The lock is held by another installation.");
-      return outcome;
-    case LockStatus::InTheWay:
+  switch (lock.Failure().Kind()) {
+    case ErrorKind::None: return {};
+    case ErrorKind::HeldByAnother: outcome.cause = FailureCause::LockHeld; return outcome;
+    case ErrorKind::InTheWay:
       outcome.cause = FailureCause::LockInTheWay;
-      outcome.lockObstacle = lock.Obstacle();
+      outcome.lockObstacle = lock.Failure().ObstacleInTheWay().what;
       outcome.lockOwner = lock.ObstacleOwner();
-      outcome.error = Error::Refusal("Something else has the lock file's name.");
       return outcome;
-    case LockStatus::Failed: break;
+    default: break;
   }
   return DirectoryFailure(lock.Failure(), settings, files);
 }

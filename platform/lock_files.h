@@ -5,62 +5,17 @@
 // in for it.
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "error.h"
 
 namespace halvex {
 
-// One attempt on a lock file.
-enum class LockStatus {
-  Taken,   // this process holds it
-  Held,    // another process holds it
-  Failed,  // the lock file could not be made, opened or locked
-  // Something not a lock file of an installation has the lock file's name:
-  // left as it is, neither followed, emptied nor deleted.
-  InTheWay,
-};
-
-// A taken lock, let go of when its owner goes. The lock file stays where
-// the platform cannot delete exactly the file it holds (POSIX has no
-// check-and-delete in one step): empty, for the next run to take.
-class HeldLock {
+// A lock this process took, let go of when its owner goes. The lock file
+// stays where the platform cannot delete exactly the file it holds (POSIX
+// has no check-and-delete in one step): empty, for the next run to take.
+class OurLock {
  public:
-  virtual ~HeldLock() = default;
-};
-
-struct [[nodiscard]] LockAttempt {
-  static LockAttempt Taken(std::unique_ptr<HeldLock> lock) {
-    LockAttempt attempt(LockStatus::Taken);
-    attempt.held = std::move(lock);
-    return attempt;
-  }
-  static LockAttempt Held() { return LockAttempt(LockStatus::Held); }
-  static LockAttempt InTheWay(LockObstacle what, std::string ownerName = {},
-                              std::string ownerId = {}) {
-    LockAttempt attempt(LockStatus::InTheWay);
-    attempt.obstacle = what;
-    attempt.ownerName = std::move(ownerName);
-    attempt.ownerId = std::move(ownerId);
-    return attempt;
-  }
-  static LockAttempt Failed(Error why) {
-    LockAttempt attempt(LockStatus::Failed);
-    attempt.error = std::move(why);
-    return attempt;
-  }
-
-  LockStatus status;
-  std::unique_ptr<HeldLock> held;              // Taken
-  LockObstacle obstacle = LockObstacle::None;  // InTheWay
-  // InTheWay, where it belongs to another user: that user's account name
-  // ("" where it has none) and number; both "" where it is this user's
-  // own, or where the platform does not say.
-  std::string ownerName, ownerId;
-  Error error;  // Failed: the platform's error
-
- private:
-  explicit LockAttempt(LockStatus what) : status(what) {}
+  virtual ~OurLock() = default;
 };
 
 class HeldDirectory;
@@ -76,7 +31,12 @@ class LockFiles {
   // lock when its holder ends, however it ends. A lock file made here may
   // be opened, whatever the umask, by those who may write its directory,
   // and on POSIX by nobody else; no started process inherits the lock.
-  virtual LockAttempt TryLock(HeldDirectory& directory, const std::string& name) = 0;
+  // Fails HeldByAnother where another process holds it, InTheWay where
+  // something that is no lock file of an installation has the name (left
+  // as it is, neither followed, emptied nor deleted), or with the system's
+  // error where the lock file could not be made, opened or locked.
+  virtual Result<std::unique_ptr<OurLock>> TryLock(HeldDirectory& directory,
+                                                   const std::string& name) = 0;
 };
 
 // The platform's lock files.

@@ -90,8 +90,10 @@ bool GiveAccess(int fd, const LockAccess& access) {
   return fchmod(fd, mode) == 0;
 }
 
-LockAttempt Failed(const std::string& path, int error) {
-  return LockAttempt::Failed(SystemError("lock " + path, static_cast<std::uint32_t>(error)));
+using LockTry = Result<std::unique_ptr<OurLock>>;
+
+LockTry Failed(const std::string& path, int error) {
+  return {nullptr, SystemError("lock " + path, static_cast<std::uint32_t>(error))};
 }
 
 // What has the lock file's name but is no lock file of an installation, or
@@ -109,7 +111,7 @@ LockObstacle ObstacleOf(const struct stat& info) {
 // run: POSIX has no way to delete a file only while its name is still the
 // one locked, and a check followed by an unlink could delete whatever took
 // the name in between (a file of the user's).
-class HeldDescriptor final : public HeldLock {
+class HeldDescriptor final : public OurLock {
  public:
   explicit HeldDescriptor(UniqueDescriptor fd) : fd_(std::move(fd)) {}
 
@@ -127,9 +129,9 @@ constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 
 // What has the name, with its owner where that is another user, who
 // put it there (or whose run left it).
-LockAttempt InTheWay(LockObstacle what, const struct stat& info) {
-  if (info.st_uid == geteuid()) return LockAttempt::InTheWay(what);
-  return LockAttempt::InTheWay(what, AccountName(info.st_uid), std::to_string(info.st_uid));
+LockTry InTheWay(LockObstacle what, const struct stat& info) {
+  if (info.st_uid == geteuid()) return {nullptr, Error::InTheWay({what})};
+  return {nullptr, Error::InTheWay({what, AccountName(info.st_uid), std::to_string(info.st_uid)})};
 }
 
 void Call(void (*hook)(void*), void* context) {
@@ -144,8 +146,9 @@ void Call(void (*hook)(void*), void* context) {
 // holds now); anything else there is the user's, and is left alone. Every
 // call names the file in the held directory, so that the lock is taken in
 // the directory the run writes in, whatever the path to it meets meanwhile.
-LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& name,
-                                 const LockAttemptHooks& hooks) {
+Result<std::unique_ptr<OurLock>> TryLockFileWithHooks(HeldDirectory& directory,
+                                                      const std::string& name,
+                                                      const LockAttemptHooks& hooks) {
   const int at = DescriptorOf(directory);
   const std::string path = directory.PathOf(name);
   for (;;) {
@@ -173,7 +176,7 @@ LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& na
       fd.Reset(openat(at, name.c_str(), O_RDWR | OpenFlags));
       if (!fd) {
         if (errno == ENOENT) continue;
-        if (errno == ELOOP) return LockAttempt::InTheWay(LockObstacle::SymbolicLink);
+        if (errno == ELOOP) return {nullptr, Error::InTheWay({LockObstacle::SymbolicLink})};
         if (errno == EACCES) return InTheWay(LockObstacle::NotWritable, seen);
         return Failed(path, errno);
       }
@@ -189,7 +192,7 @@ LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& na
       }
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return LockAttempt::Held();
+      if (errno == EWOULDBLOCK) return {nullptr, Error::HeldByAnother()};
       return Failed(path, errno);
     }
     // Checked again now that it is locked: what was opened is what has the
@@ -206,7 +209,7 @@ LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& na
     }
     if (fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
       if (SameFile(named, locked)) {
-        return LockAttempt::Taken(std::make_unique<HeldDescriptor>(std::move(fd)));
+        return {std::make_unique<HeldDescriptor>(std::move(fd)), {}};
       }
     } else if (errno != ENOENT) {
       return Failed(path, errno);
@@ -218,7 +221,8 @@ namespace {
 
 class PosixLockFiles final : public LockFiles {
  public:
-  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<OurLock>> TryLock(HeldDirectory& directory,
+                                           const std::string& name) override {
     return TryLockFileWithHooks(directory, name, {});
   }
 };

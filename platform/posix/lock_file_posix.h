@@ -4,6 +4,7 @@
 // change what has the lock file's name, as another process could at any
 // time: one attempt must never follow a link put there, nor keep a lock
 // on a file that lost the name.
+#include <memory>
 #include <string>
 
 #include "lock_files.h"
@@ -19,7 +20,8 @@ struct LockAttemptHooks {
 };
 
 // SystemLockFiles().TryLock, calling the hooks given at their moments.
-LockAttempt TryLockFileWithHooks(HeldDirectory& directory, const std::string& name,
-                                 const LockAttemptHooks& hooks);
+Result<std::unique_ptr<OurLock>> TryLockFileWithHooks(HeldDirectory& directory,
+                                                      const std::string& name,
+                                                      const LockAttemptHooks& hooks);
 
 }  // namespace halvex

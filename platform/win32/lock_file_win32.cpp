@@ -14,22 +14,27 @@ namespace halvex {
 
 namespace {
 
-LockAttempt Failed(const std::string& path, DWORD error) {
-  return LockAttempt::Failed(SystemError("lock " + path, error));
+using LockTry = Result<std::unique_ptr<OurLock>>;
+
+LockTry Failed(const std::string& path, DWORD error) {
+  return {nullptr, SystemError("lock " + path, error)};
 }
 
+LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
+LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay({what})}; }
+
 // The outcome of a decision that ends the attempt.
-LockAttempt Ended(const LockDecision& decision, const std::string& path) {
+LockTry Ended(const LockDecision& decision, const std::string& path) {
   switch (decision.step) {
-    case LockStep::Held: return LockAttempt::Held();
-    case LockStep::InTheWay: return LockAttempt::InTheWay(decision.obstacle);
+    case LockStep::Held: return HeldByAnother();
+    case LockStep::InTheWay: return InTheWay(decision.obstacle);
     default: return Failed(path, decision.error);
   }
 }
 
 // The lock, held for as long as its handle is open. A lock file made by
 // this run goes with its handle; one it took stays.
-class HeldFileHandle final : public HeldLock {
+class HeldFileHandle final : public OurLock {
  public:
   explicit HeldFileHandle(UniqueFileHandle handle) : handle_(std::move(handle)) {}
 
@@ -37,8 +42,8 @@ class HeldFileHandle final : public HeldLock {
   UniqueFileHandle handle_;
 };
 
-LockAttempt Taken(UniqueFileHandle handle) {
-  return LockAttempt::Taken(std::make_unique<HeldFileHandle>(std::move(handle)));
+LockTry Taken(UniqueFileHandle handle) {
+  return {std::make_unique<HeldFileHandle>(std::move(handle)), {}};
 }
 
 LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
@@ -70,7 +75,7 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 // deleted: only an empty plain file is taken, and it stays, empty, for the
 // next run. A name that changed between two looks is tried again by the
 // run's wait, which pauses, counts against its bound and may be ended.
-LockAttempt TryLockFile(const std::string& path) {
+LockTry TryLockFile(const std::string& path) {
   const std::wstring name = Win32Path(path);
   UniqueFileHandle created(SystemFileCalls().createFile(
       name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
@@ -80,7 +85,7 @@ LockAttempt TryLockFile(const std::string& path) {
   // Looked at before it is opened, so that a directory or a link is
   // never opened, let alone followed.
   const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
-  if (named.step == LockStep::Again) return LockAttempt::Held();
+  if (named.step == LockStep::Again) return HeldByAnother();
   if (named.step != LockStep::Open) return Ended(named, path);
 
   UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
@@ -89,13 +94,13 @@ LockAttempt TryLockFile(const std::string& path) {
   if (!existing) {
     const DWORD error = GetLastError();
     const LockDecision opened = DecideLockOpen(error, LookAt(name));
-    if (opened.step == LockStep::Again) return LockAttempt::Held();
+    if (opened.step == LockStep::Again) return HeldByAnother();
     return Ended(opened, path);
   }
   // Looked at again through the handle: what was opened is what counts.
   // The kind first: Wine gives no file information for a FIFO or a device.
   if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-    return LockAttempt::InTheWay(LockObstacle::SpecialFile);
+    return InTheWay(LockObstacle::SpecialFile);
   }
   BY_HANDLE_FILE_INFORMATION opened{};
   if (!GetFileInformationByHandle(existing.Get(), &opened)) {
@@ -105,7 +110,7 @@ LockAttempt TryLockFile(const std::string& path) {
       (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
   if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
       what != LockObstacle::None) {
-    return LockAttempt::InTheWay(what);
+    return InTheWay(what);
   }
   return Taken(std::move(existing));
 }
@@ -116,7 +121,7 @@ class Win32LockFiles final : public LockFiles {
   // sharing them for deletion (Win32HeldDirectory): none can be renamed or
   // replaced while the lock is taken by that path, so it names this very
   // directory.
-  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
+  LockTry TryLock(HeldDirectory& directory, const std::string& name) override {
     return TryLockFile(directory.PathOf(name));
   }
 };

@@ -623,7 +623,7 @@ TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
     // Another installation holds the directory, until the run says that
     // it waits.
     auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemLockFiles());
-    ASSERT_EQ(other->Status(), LockStatus::Taken);
+    ASSERT_TRUE(other->Taken());
     RunningChild child(Program({"--halvex-dir", c.directory, "--no-build"}, Nmake::OnSearchPath));
     const std::string waitLine =
         Lines({"halvex-install: Waiting for another installation into \"" + c.shortened +

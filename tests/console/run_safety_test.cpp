@@ -121,7 +121,7 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
     EXPECT_TRUE(HoldsATemporaryOf(c.target));
     {
       const InstallLock lock(toolbox, 0, SystemLockFiles());
-      EXPECT_EQ(lock.Status(), LockStatus::Taken);
+      EXPECT_TRUE(lock.Taken());
     }
 
     const ChildResult result = RunToEnd(InstallInto(toolbox, "C:\\after"));
@@ -259,7 +259,7 @@ TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
 // waited.
 TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLetsGo) {
   std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
-  ASSERT_EQ(holder->Status(), LockStatus::Taken);
+  ASSERT_TRUE(holder->Taken());
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
 #ifdef _WIN32
   // The directories fit the console's code page: the whole run is in it,
@@ -332,7 +332,7 @@ TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
   const InstallLock holder(toolbox, 0, SystemLockFiles());
-  ASSERT_EQ(holder.Status(), LockStatus::Taken);
+  ASSERT_TRUE(holder.Taken());
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
   ASSERT_TRUE(WaitFor([&] { return !waiting.ErrorsSoFar().empty(); }));
   waiting.Interrupt();

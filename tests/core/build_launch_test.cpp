@@ -70,14 +70,14 @@ TEST_F(HeldStandInBuild, StartedWhileTheLockIsHeldInheritsNoLock) {
 #endif
   {
     const InstallLock lock(work.Path(), 0, SystemLockFiles());
-    ASSERT_EQ(lock.Status(), LockStatus::Taken);
+    ASSERT_TRUE(lock.Taken());
     ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
     ASSERT_TRUE(Started(expected)) << "the stand-in nmake never started";
   }
   {
     // The build still runs, waiting for its release.
     const InstallLock next(work.Path(), 0, SystemLockFiles());
-    EXPECT_EQ(next.Status(), LockStatus::Taken) << "the build holds the lock";
+    EXPECT_TRUE(next.Taken()) << "the build holds the lock";
   }
   EXPECT_EQ(ReadFileBytes(log), expected);
   EXPECT_TRUE(ReleasedAfter(expected));

@@ -61,7 +61,7 @@ class DirectoryLock : public ::testing::Test {
 
 TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
   const InstallLock holder(toolbox, 0, SystemLockFiles());
-  ASSERT_EQ(holder.Status(), LockStatus::Taken);
+  ASSERT_TRUE(holder.Taken());
   testing::CurrentDirectoryOverride here(work.Path());
   const std::string spellings[] = {
       toolbox,
@@ -88,7 +88,7 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
 TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesAtMostItsEmptyFile) {
   {
     const InstallLock holder(toolbox, 0, SystemLockFiles());
-    ASSERT_EQ(holder.Status(), LockStatus::Taken);
+    ASSERT_TRUE(holder.Taken());
   }
   EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({}));
   ASSERT_FALSE(RunWaiting({"C:\\s", toolbox}, 0));
@@ -154,7 +154,7 @@ TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
-    ASSERT_EQ(holder->Status(), LockStatus::Taken);
+    ASSERT_TRUE(holder->Taken());
     RecordingWait wait(3, c.then, holder);
     CountingLauncher launcher;
     InstallServices services{SystemFileSystem(), launcher};

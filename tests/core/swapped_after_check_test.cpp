@@ -141,8 +141,9 @@ class ChangedAfterTheLock final : public LockFiles {
  public:
   explicit ChangedAfterTheLock(std::function<void()> change) : change_(std::move(change)) {}
 
-  LockAttempt TryLock(HeldDirectory& directory, const std::string& name) override {
-    LockAttempt attempt = SystemLockFiles().TryLock(directory, name);
+  Result<std::unique_ptr<OurLock>> TryLock(HeldDirectory& directory,
+                                           const std::string& name) override {
+    Result<std::unique_ptr<OurLock>> attempt = SystemLockFiles().TryLock(directory, name);
     if (change_) std::exchange(change_, nullptr)();
     return attempt;
   }

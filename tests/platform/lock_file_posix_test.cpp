@@ -41,9 +41,9 @@ std::unique_ptr<HeldDirectory> HeldDirectoryOf(const std::string& lock) {
 std::string NameOf(const std::string& lock) { return lock.substr(lock.rfind('/') + 1); }
 
 // One attempt on the lock file at `lock`, in its directory held for it.
-LockAttempt TryLockAt(const std::string& lock) {
+Result<std::unique_ptr<OurLock>> TryLockAt(const std::string& lock) {
   const std::unique_ptr<HeldDirectory> directory = HeldDirectoryOf(lock);
-  if (!directory) return LockAttempt::Failed(Error::Refusal("not opened"));
+  if (!directory) return {nullptr, Error::Refusal("not opened")};
   return SystemLockFiles().TryLock(*directory, NameOf(lock));
 }
 
@@ -80,18 +80,18 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
     bool existing;  // an empty lock file is there at the start
     void (*beforeOpen)(void*);
     void (*beforeRecheck)(void*);
-    LockStatus status;
+    ErrorKind status;
     LockObstacle inTheWay;  // for InTheWay
   } cases[] = {
       {"a link to the user's file put in its place before it is opened", true,
-       Once<LinkToTheVictim>, nullptr, LockStatus::InTheWay, LockObstacle::SymbolicLink},
+       Once<LinkToTheVictim>, nullptr, ErrorKind::InTheWay, LockObstacle::SymbolicLink},
       {"another file moved over the taken one", true, nullptr, Once<MoveAnotherFileOver>,
-       LockStatus::Taken, LockObstacle::None},
+       ErrorKind::None, LockObstacle::None},
       {"another file moved over the made one", false, nullptr, Once<MoveAnotherFileOver>,
-       LockStatus::Taken, LockObstacle::None},
-      {"the taken one removed", true, nullptr, Once<RemoveTheName>, LockStatus::Taken,
+       ErrorKind::None, LockObstacle::None},
+      {"the taken one removed", true, nullptr, Once<RemoveTheName>, ErrorKind::None,
        LockObstacle::None},
-      {"the made one removed", false, nullptr, Once<RemoveTheName>, LockStatus::Taken,
+      {"the made one removed", false, nullptr, Once<RemoveTheName>, ErrorKind::None,
        LockObstacle::None},
   };
   for (const auto& c : cases) {
@@ -104,18 +104,18 @@ TEST(PosixLockFile, NameChangedWhileItIsTakenIsNeverFollowedNorHeldByTheWrongFil
 
     const std::unique_ptr<HeldDirectory> held = HeldDirectoryOf(scene.lock);
     ASSERT_TRUE(held);
-    const LockAttempt attempt =
+    const Result<std::unique_ptr<OurLock>> attempt =
         TryLockFileWithHooks(*held, NameOf(scene.lock), {&scene, c.beforeOpen, c.beforeRecheck});
-    const LockStatus status = attempt.status;
+    const ErrorKind status = attempt.error.Kind();
     EXPECT_EQ(status, c.status) << attempt.error.Message();
     EXPECT_TRUE(scene.changed);
     EXPECT_EQ(ReadFileBytes(scene.victim), "the user's notes");
-    if (status == LockStatus::InTheWay) {
-      EXPECT_EQ(attempt.obstacle, c.inTheWay);
+    if (status == ErrorKind::InTheWay) {
+      EXPECT_EQ(attempt.error.ObstacleInTheWay().what, c.inTheWay);
       continue;
     }
     // What has the name now is what is held: nobody else can take it.
-    EXPECT_EQ(TryLockAt(scene.lock).status, LockStatus::Held);
+    EXPECT_EQ(TryLockAt(scene.lock).error.Kind(), ErrorKind::HeldByAnother);
   }
 }
 
@@ -135,8 +135,8 @@ TEST(PosixLockFile, ReleaseLeavesTheEmptyFileAndNeverDeletesWhatTookTheName) {
     ScratchDirectory directory;
     const std::string lock = directory / "halvex-setup.lock";
     {
-      const LockAttempt held = TryLockAt(lock);
-      ASSERT_EQ(held.status, LockStatus::Taken);
+      const Result<std::unique_ptr<OurLock>> held = TryLockAt(lock);
+      ASSERT_EQ(held.error.Kind(), ErrorKind::None);
       if (c.replaced) {
         WriteFileBytes(directory / "notes", c.left);
         ASSERT_EQ(rename((directory / "notes").c_str(), lock.c_str()), 0);
@@ -202,9 +202,9 @@ TEST(PosixLockFile, MadeForThoseWhoMayWriteTheDirectoryAndNobodyElse) {
     const std::string lock = toolbox + "/halvex-setup.lock";
     const auto take = [&] {
       const mode_t previous = umask(0);  // the mode given must not be the umask's
-      const LockAttempt taken = TryLockAt(lock);
+      const Result<std::unique_ptr<OurLock>> taken = TryLockAt(lock);
       umask(previous);
-      return taken.status == LockStatus::Taken ? std::string("taken") : taken.error.Message();
+      return taken.error.Kind() == ErrorKind::None ? std::string("taken") : taken.error.Message();
     };
     EXPECT_EQ(c.byNobody ? testing::InChildAs(Nobody, Nobody, take) : take(), "taken");
     EXPECT_EQ(AclText(lock), c.access);
@@ -235,16 +235,17 @@ TEST(PosixLockFile, ReaderWhoMayNotWriteTheDirectoryCannotOpenIt) {
       WriteFileBytes(lock, "");
       ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
     }
-    { ASSERT_EQ(TryLockAt(lock).status, LockStatus::Taken); }
+    { ASSERT_EQ(TryLockAt(lock).error.Kind(), ErrorKind::None); }
     const std::string opened = testing::InChildAs(Reader, Reader, [&] {
       const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd >= 0) close(fd);
       return std::string(fd >= 0 ? "opened" : std::strerror(errno));
     });
     EXPECT_EQ(opened, std::strerror(EACCES));
-    const std::string taken = testing::InChildAs(
-        Nobody, Nobody, [&] { return std::to_string(static_cast<int>(TryLockAt(lock).status)); });
-    EXPECT_EQ(taken, std::to_string(static_cast<int>(LockStatus::Taken)));
+    const std::string taken = testing::InChildAs(Nobody, Nobody, [&] {
+      return std::to_string(static_cast<int>(TryLockAt(lock).error.Kind()));
+    });
+    EXPECT_EQ(taken, std::to_string(static_cast<int>(ErrorKind::None)));
     EXPECT_EQ(AclText(lock), "user::rw-\ngroup::---\nother::---\n\n");
   }
 }

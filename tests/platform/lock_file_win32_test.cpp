@@ -49,7 +49,7 @@ TEST(LockFile, DanglingLinkAtTheLocksNameEndsWithTheWaitOrItsBound) {
     SCOPED_TRACE(row.what);
     CountingWait wait(row.endAfter);
     const InstallLock lock(directory, row.bound, SystemLockFiles(), &wait);
-    EXPECT_EQ(lock.Status(), LockStatus::Held);
+    EXPECT_EQ(lock.Failure().Kind(), ErrorKind::HeldByAnother);
     EXPECT_EQ(lock.Abandoned(), row.abandoned);
     EXPECT_EQ(wait.started, 1);
     if (row.endAfter != 0) {

@@ -704,7 +704,7 @@ TEST_P(Form1Waiting, WaitLineForALongDirectoryLiesWhollyAboveTheButtons) {
   MakeDirectory(directory);
   // Another installation, this test, holds the directory.
   const InstallLock holder(directory, 0, SystemLockFiles());
-  ASSERT_EQ(holder.Status(), LockStatus::Taken);
+  ASSERT_TRUE(holder.Taken());
   if (wait.dpi != 96) MoveToMonitorOf(wait.dpi);
   SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
 
@@ -748,7 +748,7 @@ class Form1WaitingWindow : public Form1Test {
     const std::string directory = scratch / "toolbox";
     MakeDirectory(directory);
     const InstallLock holder(directory, 0, SystemLockFiles());
-    if (holder.Status() != LockStatus::Taken) return false;
+    if (!holder.Taken()) return false;
     SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
     bool waited = false;
     const Probe probe([&] {

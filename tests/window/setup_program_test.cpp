@@ -551,7 +551,7 @@ class WaitingInstall : public ProgramTest {
     ProgramTest::SetUp();
     MakeDirectory(toolbox_);
     holder_.emplace(toolbox_, 0, SystemLockFiles());
-    ASSERT_EQ(holder_->Status(), LockStatus::Taken);
+    ASSERT_TRUE(holder_->Taken());
   }
 
   // Starts the program, types the directories and clicks Install; returns
