@@ -45,13 +45,13 @@ Error LineWriter::Open(std::string path, FileWay way) {
   Error taken;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     std::string candidate = TemporaryName(target_.name, NewTemporaryTag());
-    NewFile made = files_.CreateNew(directory, candidate);
-    if (made.nameTaken) {
+    Result<std::unique_ptr<WritableFile>> made = files_.CreateNew(directory, candidate);
+    if (made.error.Kind() == ErrorKind::NameTaken) {
       taken = std::move(made.error);
       continue;
     }
     if (made.error) return Fail(std::move(made.error));
-    file_ = std::move(made.file);
+    file_ = std::move(made.value);
     temporaryName_ = std::move(candidate);
     return {};
   }

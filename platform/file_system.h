@@ -83,16 +83,6 @@ class WritableFile {
   virtual std::intptr_t SystemHandle() const { return NoSystemHandle; }
 };
 
-// What CreateNew gives: the new file, held open; or none, because the name
-// was taken (`nameTaken`, with in `error` the platform's own error for a
-// name that exists, for a caller that gives up), or because it failed
-// (`error` alone).
-struct [[nodiscard]] NewFile {
-  std::unique_ptr<WritableFile> file;
-  bool nameTaken = false;
-  Error error;
-};
-
 // The file services the core rests on. Each returns the platform's number
 // and description on failure. Tests put a faulty one in its place to fail
 // any single step.
@@ -127,9 +117,12 @@ class FileSystem {
   // Creates `name` new and empty for writing, and holds it as the writer's
   // own until it is closed: the system's sweep (RemoveLeftover) of another
   // run leaves it alone all that while, also after Replace has moved it.
-  // The name is taken, leaving nothing behind, when something of that name
-  // exists already (or a sweep took the name away as it was made).
-  virtual NewFile CreateNew(HeldDirectory& directory, const std::string& name) = 0;
+  // Fails NameTaken, leaving nothing behind, when something of that name
+  // exists already (or a sweep took the name away as it was made), with
+  // the platform's own error for a name that exists, for a caller that
+  // gives up.
+  virtual Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                          const std::string& name) = 0;
   // Moves `file`, made by CreateNew as `from` and still open, over `to` in
   // the same directory in one step: `to` has either its old or its new
   // content, whatever happens. What was set on the old `to` stays (POSIX

@@ -24,7 +24,8 @@ class ForwardingFileSystem : public FileSystem {
   Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {
     return files_.CheckReplaceable(directory, name);
   }
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
     return files_.CreateNew(directory, name);
   }
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,

@@ -121,30 +121,25 @@ class PosixFileSystem final : public FileSystem {
   // the name counts as taken.
   // Made 0600, whatever the umask, so that nobody else can open it while
   // it is written; it gets its mode when it replaces the old file.
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
     const int at = DescriptorOf(directory);
     const std::string path = directory.PathOf(name);
-    NewFile made;
     UniqueDescriptor fd(
         openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
-      made.nameTaken = errno == EEXIST;
-      made.error = LastSystemError("create " + path);
-      return made;
+      const bool taken = errno == EEXIST;
+      Error error = LastSystemError("create " + path);
+      return {nullptr, taken ? Error::NameTaken(std::move(error)) : std::move(error)};
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-      made.nameTaken = errno == EWOULDBLOCK;
-      made.error = made.nameTaken ? SystemError("create " + path, EEXIST)
-                                  : LastSystemError("create " + path);
-      return made;
+      if (errno != EWOULDBLOCK) return {nullptr, LastSystemError("create " + path)};
+      return {nullptr, Error::NameTaken(SystemError("create " + path, EEXIST))};
     }
     if (!StillNamed(at, name, fd.Get())) {
-      made.nameTaken = true;
-      made.error = SystemError("create " + path, EEXIST);
-      return made;
+      return {nullptr, Error::NameTaken(SystemError("create " + path, EEXIST))};
     }
-    made.file = std::make_unique<PosixNewFile>(std::move(fd));
-    return made;
+    return {std::make_unique<PosixNewFile>(std::move(fd)), {}};
   }
 
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,

@@ -50,7 +50,8 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // Held by its open handle alone (see CreateHeldNewFile).
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
     return CreateHeldNewFile(directory.PathOf(name));
   }
 

@@ -139,27 +139,23 @@ class Win32NewFile final : public WritableFile {
 
 }  // namespace
 
-NewFile CreateHeldNewFile(const std::string& path) {
+Result<std::unique_ptr<WritableFile>> CreateHeldNewFile(const std::string& path) {
   const std::wstring name = Win32Path(path);
-  NewFile made;
+  Error failed;
   for (const NewFileAsk& ask : NewFileAsks) {
     UniqueFileHandle file(SystemFileCalls().createFile(name.c_str(), ask.access, ask.sharing,
                                                        nullptr, CREATE_NEW, NewFileFlags,
                                                        nullptr));
-    if (file) {
-      NewFile held;
-      held.file = std::make_unique<Win32NewFile>(std::move(file), ask.access, path);
-      return held;
-    }
+    if (file) return {std::make_unique<Win32NewFile>(std::move(file), ask.access, path), {}};
     const DWORD error = GetLastError();
-    made.error = SystemError("create " + path, error);
+    failed = SystemError("create " + path, error);
     switch (CreateNewAfter(error)) {
       case NewFileCreate::AskForLess: continue;
-      case NewFileCreate::NameTaken: made.nameTaken = true; return made;
-      case NewFileCreate::Fail: return made;
+      case NewFileCreate::NameTaken: return {nullptr, Error::NameTaken(std::move(failed))};
+      case NewFileCreate::Fail: return {nullptr, std::move(failed)};
     }
   }
-  return made;
+  return {nullptr, std::move(failed)};
 }
 
 DWORD HeldAccessOf(HANDLE held) {

@@ -15,7 +15,7 @@ namespace halvex {
 // Makes `path` new for writing (CreateFileW, CREATE_NEW), asking for the
 // right to delete it and to change its access control list, and for less
 // where that is refused.
-NewFile CreateHeldNewFile(const std::string& path);
+Result<std::unique_ptr<WritableFile>> CreateHeldNewFile(const std::string& path);
 
 // The access the handle of a file made by CreateHeldNewFile was given, or
 // none (0) for a handle that is not one of those.

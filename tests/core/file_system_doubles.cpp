@@ -54,11 +54,8 @@ class FaultyFile final : public WritableFile {
 
 }  // namespace
 
-NewFile NameTaken(const std::string& path) {
-  NewFile made;
-  made.nameTaken = true;
-  made.error = SystemError("create " + path, FileExistsError);
-  return made;
+Result<std::unique_ptr<WritableFile>> NameTaken(const std::string& path) {
+  return {nullptr, Error::NameTaken(SystemError("create " + path, FileExistsError))};
 }
 
 Result<DirectoryWay> MemoryFileSystem::OpenDirectory(const std::string& path) {
@@ -67,13 +64,12 @@ Result<DirectoryWay> MemoryFileSystem::OpenDirectory(const std::string& path) {
   return opened;
 }
 
-NewFile MemoryFileSystem::CreateNew(HeldDirectory& directory, const std::string& name) {
+Result<std::unique_ptr<WritableFile>> MemoryFileSystem::CreateNew(HeldDirectory& directory,
+                                                                  const std::string& name) {
   const std::string path = directory.PathOf(name);
   if (files.count(path) != 0) return NameTaken(path);
   files[path];
-  NewFile made;
-  made.file = std::make_unique<MemoryFile>(files, path);
-  return made;
+  return {std::make_unique<MemoryFile>(files, path), {}};
 }
 
 Error MemoryFileSystem::Replace(WritableFile&, HeldDirectory& directory, const std::string& from,
@@ -93,14 +89,11 @@ Error FaultyFileSystem::CheckReplaceable(HeldDirectory& directory, const std::st
   return ForwardingFileSystem::CheckReplaceable(directory, name);
 }
 
-NewFile FaultyFileSystem::CreateNew(HeldDirectory& directory, const std::string& name) {
-  if (Error error = MaybeFail(Step::CreateNew)) {
-    NewFile failed;
-    failed.error = std::move(error);
-    return failed;
-  }
-  NewFile made = ForwardingFileSystem::CreateNew(directory, name);
-  if (made.file) made.file = std::make_unique<FaultyFile>(std::move(made.file), *this);
+Result<std::unique_ptr<WritableFile>> FaultyFileSystem::CreateNew(HeldDirectory& directory,
+                                                                  const std::string& name) {
+  if (Error error = MaybeFail(Step::CreateNew)) return {nullptr, std::move(error)};
+  Result<std::unique_ptr<WritableFile>> made = ForwardingFileSystem::CreateNew(directory, name);
+  if (made.value) made.value = std::make_unique<FaultyFile>(std::move(made.value), *this);
   return made;
 }
 

@@ -30,7 +30,8 @@ class MemoryFileSystem final : public FileSystem {
     return way;
   }
   Error CheckReplaceable(HeldDirectory&, const std::string&) override { return {}; }
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override;
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override;
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override;
   void Remove(HeldDirectory& directory, const std::string& name) override {
@@ -60,7 +61,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
         remaining_(occurrence) {}
 
   Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override;
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override;
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override;
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override;
 
@@ -85,6 +87,6 @@ class NamedDirectory final : public HeldDirectory {
 
 // What CreateNew gives for a name that is taken: nothing, and the
 // platform's error for a name that exists.
-NewFile NameTaken(const std::string& path);
+Result<std::unique_ptr<WritableFile>> NameTaken(const std::string& path);
 
 }  // namespace halvex::testing

@@ -191,7 +191,8 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   class FirstNameTaken final : public ForwardingFileSystem {
    public:
     FirstNameTaken() : ForwardingFileSystem(SystemFileSystem()) {}
-    NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+    Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                    const std::string& name) override {
       if (taken.empty()) {
         taken = directory.PathOf(name);
         testing::WriteFileBytes(taken, "someone else's");

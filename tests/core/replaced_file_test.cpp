@@ -350,10 +350,11 @@ TEST(ReplacedFile, TemporaryFileCannotBeOpenedForWritingWhileItIsWritten) {
   class TriedWhileWritten final : public ForwardingFileSystem {
    public:
     TriedWhileWritten() : ForwardingFileSystem(SystemFileSystem()) {}
-    NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
-      NewFile made = ForwardingFileSystem::CreateNew(directory, name);
-      if (made.file) {
-        made.file = std::make_unique<Tried>(std::move(made.file), directory.PathOf(name), *this);
+    Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                    const std::string& name) override {
+      Result<std::unique_ptr<WritableFile>> made = ForwardingFileSystem::CreateNew(directory, name);
+      if (made.value) {
+        made.value = std::make_unique<Tried>(std::move(made.value), directory.PathOf(name), *this);
       }
       return made;
     }
@@ -466,9 +467,10 @@ class FilesWithoutHandles final : public ForwardingFileSystem {
  public:
   FilesWithoutHandles() : ForwardingFileSystem(SystemFileSystem()) {}
 
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
-    NewFile made = ForwardingFileSystem::CreateNew(directory, name);
-    if (made.file) made.file = std::make_unique<HandleHidden>(std::move(made.file));
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
+    Result<std::unique_ptr<WritableFile>> made = ForwardingFileSystem::CreateNew(directory, name);
+    if (made.value) made.value = std::make_unique<HandleHidden>(std::move(made.value));
     return made;
   }
 
@@ -603,7 +605,8 @@ class CallsStoodIn {
 class FilesMovedByName final : public ForwardingFileSystem {
  public:
   FilesMovedByName() : ForwardingFileSystem(SystemFileSystem()) {}
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
     const CallsStoodIn standIn(Rules());
     return ForwardingFileSystem::CreateNew(directory, name);
   }

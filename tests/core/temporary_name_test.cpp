@@ -55,7 +55,8 @@ class EveryNameTaken final : public ForwardingFileSystem {
   std::vector<std::string> tried;
 
   Error CheckReplaceable(HeldDirectory&, const std::string&) override { return {}; }
-  NewFile CreateNew(HeldDirectory& directory, const std::string& name) override {
+  Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
+                                                  const std::string& name) override {
     tried.push_back(directory.PathOf(name));
     return testing::NameTaken(tried.back());
   }

@@ -179,10 +179,11 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     seen.failAclSet = c.failAclSet;
     Result<DirectoryWay> way = SystemFileSystem().OpenDirectory(directory.Path());
     ASSERT_FALSE(way.error) << way.error.Message();
-    NewFile made = SystemFileSystem().CreateNew(*way.value.directory, "Path.incl.~0000BEEF.tmp");
-    ASSERT_TRUE(made.file) << made.error.Message();
-    ASSERT_FALSE(made.file->Write("new"));
-    ASSERT_FALSE(made.file->Flush());
+    Result<std::unique_ptr<WritableFile>> made =
+        SystemFileSystem().CreateNew(*way.value.directory, "Path.incl.~0000BEEF.tmp");
+    ASSERT_TRUE(made.value) << made.error.Message();
+    ASSERT_FALSE(made.value->Write("new"));
+    ASSERT_FALSE(made.value->Flush());
     const int written = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     seen.After("the write", written);
     close(written);
@@ -195,10 +196,10 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     calls.removeAttribute = RemoveAttribute;
     const Error error =
         ReplaceKeepingAttributes(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()),
-                                 static_cast<int>(made.file->SystemHandle()),
+                                 static_cast<int>(made.value->SystemHandle()),
                                  "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
     watch = nullptr;
-    ASSERT_FALSE(made.file->Close());
+    ASSERT_FALSE(made.value->Close());
 
     ASSERT_FALSE(error) << error.Message();
     EXPECT_EQ(ReadFileBytes(target), "new");

@@ -23,13 +23,12 @@ class NamesTaken final : public halvex::ForwardingFileSystem {
   std::string first;
 
   halvex::Error CheckReplaceable(halvex::HeldDirectory&, const std::string&) override { return {}; }
-  halvex::NewFile CreateNew(halvex::HeldDirectory& directory, const std::string& name) override {
+  halvex::Result<std::unique_ptr<halvex::WritableFile>> CreateNew(
+      halvex::HeldDirectory& directory, const std::string& name) override {
     const std::string path = directory.PathOf(name);
     if (first.empty()) first = path;
-    halvex::NewFile made;
-    made.nameTaken = true;
-    made.error = halvex::Error::Refusal("\"" + path + "\" is taken.");
-    return made;
+    return {nullptr,
+            halvex::Error::NameTaken(halvex::Error::Refusal("\"" + path + "\" is taken."))};
   }
 };
 

@@ -51,9 +51,11 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
         pause_(pause),
         go_(std::move(go)) {}
 
-  halvex::NewFile CreateNew(halvex::HeldDirectory& directory, const std::string& name) override {
-    halvex::NewFile made = ForwardingFileSystem::CreateNew(directory, name);
-    if (made.file) made.file = std::make_unique<StallingFile>(std::move(made.file), *this);
+  halvex::Result<std::unique_ptr<halvex::WritableFile>> CreateNew(
+      halvex::HeldDirectory& directory, const std::string& name) override {
+    halvex::Result<std::unique_ptr<halvex::WritableFile>> made =
+        ForwardingFileSystem::CreateNew(directory, name);
+    if (made.value) made.value = std::make_unique<StallingFile>(std::move(made.value), *this);
     return made;
   }
 
