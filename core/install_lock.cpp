@@ -36,13 +36,11 @@ InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMillisecond
 InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
                          LockWait* wait, Clock& clock)
     : path_(FilePathIn(path, InstallLockName)) {
-  Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(path);
+  Result<std::unique_ptr<HeldDirectory>> opened = SystemFileSystem().OpenDirectory(path);
   if (opened.error) {
     failure_ = std::move(opened.error);
-  } else if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    failure_ = Error::LinkNotFollowed(std::move(opened.value.stop));
   } else {
-    own_ = std::move(opened.value.directory);
+    own_ = std::move(opened.value);
     Take(*own_, waitMilliseconds, locks, wait, clock);
   }
 }

@@ -23,17 +23,14 @@ namespace {
 // opened fails it as its lock file would (DirectoryFailure).
 InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
                            std::unique_ptr<HeldDirectory>& toolbox) {
-  Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
-  if (opened.error) return DirectoryFailure(opened.error, settings, files);
-  if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    InstallOutcome outcome{InstallStep::CheckLinks,
-                           Error::Refusal(Joined({"A link on the way to \"", settings.HalvexDir,
-                                                  "\" is not followed."})),
-                           FailureCause::LinkRefused};
-    outcome.link = std::move(opened.value.stop);
+  Result<std::unique_ptr<HeldDirectory>> opened = files.OpenDirectory(settings.HalvexDir);
+  if (opened.error.Kind() == ErrorKind::LinkNotFollowed) {
+    InstallOutcome outcome{InstallStep::CheckLinks, opened.error, FailureCause::LinkRefused};
+    outcome.link = opened.error.Link();
     return outcome;
   }
-  toolbox = std::move(opened.value.directory);
+  if (opened.error) return DirectoryFailure(opened.error, settings, files);
+  toolbox = std::move(opened.value);
   return {};
 }
 

@@ -26,7 +26,7 @@ Error LineWriter::Open(std::string path) {
   Result<FileWay> target = ResolveWriteTarget(path, files_);
   if (target.error) {
     path_ = std::move(path);
-    // A refused link: its sentence says it all.
+    // A refused link names itself.
     if (!target.error.HasNumber()) return std::move(target.error);
     return Fail(std::move(target.error));
   }

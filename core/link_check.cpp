@@ -13,12 +13,9 @@ InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
   for (const char* name : {PathInclName, LoaderScriptName}) {
     const std::string path = toolbox.PathOf(name);
     Result<FileWay> found = files.FinalTarget(toolbox, name);
-    if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
-      InstallOutcome outcome{
-          InstallStep::CheckLinks,
-          Error::Refusal(Joined({"A link on the way to \"", path, "\" is not followed."})),
-          FailureCause::LinkRefused};
-      outcome.link = std::move(found.value.stop);
+    if (found.error.Kind() == ErrorKind::LinkNotFollowed) {
+      InstallOutcome outcome{InstallStep::CheckLinks, found.error, FailureCause::LinkRefused};
+      outcome.link = found.error.Link();
       return outcome;
     }
     std::string writtenTo;

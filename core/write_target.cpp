@@ -51,21 +51,14 @@ Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files) {
   // A name alone lies in the current directory, which FilePathIn cannot
   // spell (an empty directory is the root there).
   const bool alone = NamePart(path).size() == path.size();
-  Result<DirectoryWay> directory =
+  Result<std::unique_ptr<HeldDirectory>> directory =
       files.OpenDirectory(alone ? std::string(".") : std::string(DirectoryPart(path)));
   if (directory.error) {
     resolved.error = std::move(directory.error);
     return resolved;
   }
-  if (directory.value.stop.reason != UnfollowedLink::Reason::None) {
-    resolved.error = Error::Refusal(UnfollowedLinkSentence(directory.value.stop));
-    return resolved;
-  }
-  std::unique_ptr<HeldDirectory> held = std::move(directory.value.directory);
+  std::unique_ptr<HeldDirectory> held = std::move(directory.value);
   resolved = files.FinalTarget(*held, std::string(NamePart(path)));
-  if (!resolved.error && resolved.value.stop.reason != UnfollowedLink::Reason::None) {
-    resolved.error = Error::Refusal(UnfollowedLinkSentence(resolved.value.stop));
-  }
   // The file lies in the directory opened here: the way holds it now.
   if (!resolved.value.own) resolved.value.own = std::move(held);
   return resolved;

@@ -12,12 +12,12 @@ namespace halvex {
 // (FileSystem::OpenDirectory), and `path` itself in it or the file its
 // symbolic links lead to (FileSystem::FinalTarget), for a writer of that
 // one file. A link that must not be followed, on the way to the directory
-// or in the file's chain, is refused with a sentence that names it, says
-// whose it is or where it leads, and what to do; the platform's failures
-// come through unchanged.
+// or in the file's chain, fails it LinkNotFollowed, as the file system
+// answered; the platform's failures come through unchanged.
 Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files);
 
-// That refusal's sentences, for a link that was not followed.
+// What the user is told of a link that was not followed: it names the
+// link, says whose it is or where it leads, and what to do.
 std::string UnfollowedLinkSentence(const UnfollowedLink& link);
 
 // The directory part of a path and its last name, split at the last

@@ -11,6 +11,7 @@
 
 #include "error.h"
 #include "path_text.h"
+#include "unfollowed_link.h"
 
 namespace halvex {
 
@@ -41,25 +42,16 @@ class HeldDirectory {
   std::string path_;
 };
 
-// A held directory, or the link on its way that was not followed, when
-// `stop` says there is one.
-struct DirectoryWay {
-  std::unique_ptr<HeldDirectory> directory;
-  UnfollowedLink stop;
-};
-
 // Where writing a name goes (FileSystem::FinalTarget): the held directory
-// of the file to write and that file's name in it, or the link in the
-// way, when `stop` says there is one (and `directory` is then not to be
-// written in). The directory is the one the name was asked in, which its
-// owner keeps, or one that a link led to, which the way holds itself.
-// (Owned, not shared: a shared count's atomics would bring a threads
-// library's start-up into the programs.)
+// of the file to write and that file's name in it. The directory is the
+// one the name was asked in, which its owner keeps, or one that a link
+// led to, which the way holds itself. (Owned, not shared: a shared
+// count's atomics would bring a threads library's start-up into the
+// programs.)
 struct FileWay {
   HeldDirectory* directory = nullptr;  // the one asked in, or `own`
   std::unique_ptr<HeldDirectory> own;  // held for as long as the way is
   std::string name;
-  UnfollowedLink stop;
 
   // The file's path, for messages.
   std::string Path() const { return directory ? directory->PathOf(name) : name; }
@@ -95,15 +87,17 @@ class FileSystem {
   // system follow any link: each link on the way is judged as FinalTarget
   // judges a file's (it must be the user's or root's) and followed by
   // hand, and the directory reached is held.
-  virtual Result<DirectoryWay> OpenDirectory(const std::string& path) = 0;
+  // A link that is not followed fails it LinkNotFollowed, naming that link.
+  virtual Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) = 0;
   // The file that writing `name` in `directory` should replace: that name
   // itself, or, when it is a symbolic link, the file the link leads to
   // (which need not exist), in the held directory that holds it, so that
   // the link stays and the file it shares gets the new bytes. Every link
   // of the chain, and every link on the way to the directory of each of
   // its hops, is followed only where the user or root made it, and only
-  // to a regular file or to nothing; otherwise `stop` says which link and
-  // why. A chain that does not end (a loop) is an error.
+  // to a regular file or to nothing; otherwise it fails LinkNotFollowed,
+  // naming which link and why. A chain that does not end (a loop) is the
+  // system's error.
   virtual Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) = 0;
 
   // What follows works by a name in a held directory, never following a

@@ -15,7 +15,7 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
 
-  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
     return files_.OpenDirectory(path);
   }
   Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {

@@ -75,16 +75,24 @@ class PosixNewFile final : public WritableFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
-    Result<DirectoryWay> opened;
-    if (!OpenDirectoryWay(path, opened.value)) opened.error = LastSystemError("open " + path);
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
+    Result<std::unique_ptr<HeldDirectory>> opened;
+    UnfollowedLink stop;
+    if (!OpenDirectoryWay(path, opened.value, stop)) {
+      opened.error = LastSystemError("open " + path);
+    } else if (stop.reason != UnfollowedLink::Reason::None) {
+      opened.error = Error::LinkNotFollowed(std::move(stop));
+    }
     return opened;
   }
 
   Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
     Result<FileWay> found;
-    if (!FollowLinks(directory, name, found.value)) {
+    UnfollowedLink stop;
+    if (!FollowLinks(directory, name, found.value, stop)) {
       found.error = LastSystemError("follow " + directory.PathOf(name));
+    } else if (stop.reason != UnfollowedLink::Reason::None) {
+      found.error = Error::LinkNotFollowed(std::move(stop));
     }
     return found;
   }

@@ -178,22 +178,26 @@ UniqueDescriptor OpenWithoutLinks(const std::string&) { return UniqueDescriptor(
 
 }  // namespace
 
-bool OpenDirectoryWay(const std::string& path, DirectoryWay& way) {
-  way = {};
+bool OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+                      UnfollowedLink& stop) {
+  directory.reset();
+  stop = {};
   // Named as FilePathIn names the files in it: "" is the root.
   const std::string spelled = path.empty() ? std::string("/") : path;
   UniqueDescriptor at = OpenWithoutLinks(spelled);
   if (!at) {
     int links = 0;
-    if (!Walk(AT_FDCWD, ".", spelled, links, at, way.stop)) return false;
-    if (way.stop.reason != UnfollowedLink::Reason::None) return true;
+    if (!Walk(AT_FDCWD, ".", spelled, links, at, stop)) return false;
+    if (stop.reason != UnfollowedLink::Reason::None) return true;
   }
-  way.directory = std::make_unique<PosixHeldDirectory>(path, std::move(at));
+  directory = std::make_unique<PosixHeldDirectory>(path, std::move(at));
   return true;
 }
 
-bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way) {
+bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
+                 UnfollowedLink& stop) {
   way = {};
+  stop = {};
   way.directory = &directory;
   way.name = name;
   const std::string asked = directory.PathOf(name);
@@ -205,10 +209,10 @@ bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way
     if (!S_ISLNK(info.st_mode)) {
       // Only a file, or nothing, takes the new bytes through a link.
       if (links > 0 && !S_ISREG(info.st_mode)) {
-        way.stop.reason = S_ISDIR(info.st_mode) ? UnfollowedLink::Reason::LeadsToDirectory
-                                                : UnfollowedLink::Reason::LeadsToSpecialFile;
-        way.stop.link = asked;
-        way.stop.leadsTo = target;
+        stop.reason = S_ISDIR(info.st_mode) ? UnfollowedLink::Reason::LeadsToDirectory
+                                            : UnfollowedLink::Reason::LeadsToSpecialFile;
+        stop.link = asked;
+        stop.leadsTo = target;
       }
       return true;
     }
@@ -217,7 +221,7 @@ bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way
       return false;
     }
     if (!MayFollow(info)) {
-      RefuseOwner(way.stop, target, info);
+      RefuseOwner(stop, target, info);
       return true;
     }
     // A relative link leads from the directory that holds it.
@@ -230,13 +234,12 @@ bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way
       const std::string directoryPart =
           leaf.empty() ? to : (slash == 0 ? std::string("/") : to.substr(0, slash));
       UniqueDescriptor at;
-      if (!Walk(DescriptorOf(*way.directory), holder, directoryPart, links, at, way.stop))
-        return false;
-      if (way.stop.reason != UnfollowedLink::Reason::None) return true;
+      if (!Walk(DescriptorOf(*way.directory), holder, directoryPart, links, at, stop)) return false;
+      if (stop.reason != UnfollowedLink::Reason::None) return true;
       if (leaf.empty()) {
-        way.stop.reason = UnfollowedLink::Reason::LeadsToDirectory;
-        way.stop.link = asked;
-        way.stop.leadsTo = target;
+        stop.reason = UnfollowedLink::Reason::LeadsToDirectory;
+        stop.link = asked;
+        stop.leadsTo = target;
         return true;
       }
       way.own = std::make_unique<PosixHeldDirectory>(DirectoryOf(target), std::move(at));

@@ -10,10 +10,13 @@
 
 namespace halvex {
 
-// FileSystem::OpenDirectory and FinalTarget of the system's file system.
-// Each returns true, or false with errno set (ELOOP for a chain of more
-// links than the kernel follows).
-bool OpenDirectoryWay(const std::string& path, DirectoryWay& way);
-bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way);
+// FileSystem::OpenDirectory and FinalTarget of the system's file system,
+// with the link that is not followed in `stop` where there is one. Each
+// returns true, or false with errno set (ELOOP for a chain of more links
+// than the kernel follows).
+bool OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+                      UnfollowedLink& stop);
+bool FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
+                 UnfollowedLink& stop);
 
 }  // namespace halvex

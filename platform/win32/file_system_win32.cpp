@@ -26,15 +26,23 @@ namespace {
 // the run holds it, so the directory's path names that same directory.
 class Win32FileSystem final : public FileSystem {
  public:
-  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
-    Result<DirectoryWay> opened;
-    opened.error = OpenDirectoryWay(path, opened.value);
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
+    Result<std::unique_ptr<HeldDirectory>> opened;
+    UnfollowedLink stop;
+    opened.error = OpenDirectoryWay(path, opened.value, stop);
+    if (!opened.error && stop.reason != UnfollowedLink::Reason::None) {
+      opened.error = Error::LinkNotFollowed(std::move(stop));
+    }
     return opened;
   }
 
   Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
     Result<FileWay> found;
-    found.error = FollowLinks(directory, name, found.value);
+    UnfollowedLink stop;
+    found.error = FollowLinks(directory, name, found.value, stop);
+    if (!found.error && stop.reason != UnfollowedLink::Reason::None) {
+      found.error = Error::LinkNotFollowed(std::move(stop));
+    }
     return found;
   }
 

@@ -350,18 +350,22 @@ std::string NameOfPath(const std::string& path) {
 
 }  // namespace
 
-Error OpenDirectoryWay(const std::string& path, DirectoryWay& way) {
-  way = {};
+Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+                       UnfollowedLink& stop) {
+  directory.reset();
+  stop = {};
   int links = 0;
-  return OpenHopDirectory(path, way.directory, way.stop, links);
+  return OpenHopDirectory(path, directory, stop, links);
 }
 
 // A symbolic link is a reparse point. Each link of a chain is opened as it
 // is and held (see LinkSharing) until the end of the chain is open, judged
 // (JudgeReparsePoint), and followed by hand to the name it holds, whose
 // directory is opened as OpenDirectoryWay opens one.
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way) {
+Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
+                  UnfollowedLink& stop) {
   way = {};
+  stop = {};
   way.directory = &directory;
   way.name = name;
   const std::string asked = directory.PathOf(name);
@@ -392,9 +396,9 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
       return failed(GetLastError());
     }
     if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
-      way.stop = std::move(owner);
-      way.stop.reason = UnfollowedLink::Reason::OtherOwner;
-      way.stop.link = current;
+      stop = std::move(owner);
+      stop.reason = UnfollowedLink::Reason::OtherOwner;
+      stop.link = current;
       return {};
     }
     if (firstTag == 0) firstTag = tag.ReparseTag;
@@ -408,10 +412,10 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     std::wstring full;
     if (FullPathOf(to, full)) to = PlainFormOf(full);
     current = FromUtf16(to);
-    if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, way.stop, links)) {
+    if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
       return Error(error).Doing("follow " + asked);
     }
-    if (way.stop.reason != UnfollowedLink::Reason::None) return {};
+    if (stop.reason != UnfollowedLink::Reason::None) return {};
   }
   if (chain.empty()) return {};
   // What the chain ends at, opened while every link of it is held.
@@ -433,11 +437,11 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   }
   const LinkVerdict verdict = JudgeReparsePoint(seen);
   if (verdict == LinkVerdict::LeadsToDirectory || verdict == LinkVerdict::LeadsToSpecialFile) {
-    way.stop.reason = verdict == LinkVerdict::LeadsToDirectory
-                          ? UnfollowedLink::Reason::LeadsToDirectory
-                          : UnfollowedLink::Reason::LeadsToSpecialFile;
-    way.stop.link = asked;
-    if (!FinalPathOf(file.Get(), way.stop.leadsTo)) way.stop.leadsTo = current;
+    stop.reason = verdict == LinkVerdict::LeadsToDirectory
+                      ? UnfollowedLink::Reason::LeadsToDirectory
+                      : UnfollowedLink::Reason::LeadsToSpecialFile;
+    stop.link = asked;
+    if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = current;
     return {};
   }
   way.own = std::move(holder);

@@ -32,8 +32,11 @@ class Win32HeldDirectory final : public HeldDirectory {
   HANDLE listing_;
 };
 
-// FileSystem::OpenDirectory and FinalTarget of the system's file system.
-Error OpenDirectoryWay(const std::string& path, DirectoryWay& way);
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way);
+// FileSystem::OpenDirectory and FinalTarget of the system's file system,
+// with the link that is not followed in `stop` where there is one.
+Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+                       UnfollowedLink& stop);
+Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
+                  UnfollowedLink& stop);
 
 }  // namespace halvex

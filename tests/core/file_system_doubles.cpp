@@ -58,9 +58,9 @@ Result<std::unique_ptr<WritableFile>> NameTaken(const std::string& path) {
   return {nullptr, Error::NameTaken(SystemError("create " + path, FileExistsError))};
 }
 
-Result<DirectoryWay> MemoryFileSystem::OpenDirectory(const std::string& path) {
-  Result<DirectoryWay> opened;
-  opened.value.directory = std::make_unique<NamedDirectory>(path);
+Result<std::unique_ptr<HeldDirectory>> MemoryFileSystem::OpenDirectory(const std::string& path) {
+  Result<std::unique_ptr<HeldDirectory>> opened;
+  opened.value = std::make_unique<NamedDirectory>(path);
   return opened;
 }
 

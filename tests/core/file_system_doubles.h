@@ -21,7 +21,7 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
 
-  Result<DirectoryWay> OpenDirectory(const std::string& path) override;
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override;
   // No links here: every name is the file itself.
   Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
     Result<FileWay> way;

@@ -47,7 +47,8 @@ TEST(HeldDirectory, EveryComponentRefusesAnOpenerThatWouldDeleteIt) {
   testing::MakeDirectory(work / "outer\\toolbox");
   const char* const components[] = {"outer", "outer\\toolbox"};
   {
-    Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
+    Result<std::unique_ptr<HeldDirectory>> held =
+        SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
     ASSERT_FALSE(held.error) << held.error.Message();
     for (const char* component : components) {
       SCOPED_TRACE(component);
@@ -77,9 +78,10 @@ TEST(HeldDirectory, NoComponentOfItsPathCanBeRenamedWhileHeld) {
     testing::MakeDirectory(work / "outer\\toolbox");
     const std::string renamed = work / c.renamed;
     {
-      Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
+      Result<std::unique_ptr<HeldDirectory>> held =
+          SystemFileSystem().OpenDirectory(work / "outer\\toolbox");
       ASSERT_FALSE(held.error) << held.error.Message();
-      ASSERT_TRUE(held.value.directory);
+      ASSERT_TRUE(held.value);
       EXPECT_FALSE(Renamed(renamed, renamed + ".away"));
       EXPECT_TRUE(testing::PathExists(work / "outer\\toolbox"));
     }
@@ -118,13 +120,12 @@ TEST(HeldDirectory, ListsEveryNameThroughItsHandleAgainAndAgain) {
     }
     Names expected = c.names;
     std::sort(expected.begin(), expected.end());
-    Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(work.Path());
+    Result<std::unique_ptr<HeldDirectory>> held = SystemFileSystem().OpenDirectory(work.Path());
     ASSERT_FALSE(held.error) << held.error.Message();
-    ASSERT_TRUE(held.value.directory);
+    ASSERT_TRUE(held.value);
     for (const char* listing : {"first", "second"}) {
       SCOPED_TRACE(listing);
-      Result<std::vector<std::string>> listed =
-          SystemFileSystem().ListDirectory(*held.value.directory);
+      Result<std::vector<std::string>> listed = SystemFileSystem().ListDirectory(*held.value);
       ASSERT_FALSE(listed.error) << listed.error.Message();
       std::sort(listed.value.begin(), listed.value.end());
       EXPECT_EQ(listed.value, expected);

@@ -122,9 +122,10 @@ TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
 
 // Another run's sweep of one name in `directory`.
 void SweepAt(const ScratchDirectory& directory, const std::string& name) {
-  const Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(directory.Path());
+  const Result<std::unique_ptr<HeldDirectory>> held =
+      SystemFileSystem().OpenDirectory(directory.Path());
   ASSERT_FALSE(held.error) << held.error.Message();
-  SystemFileSystem().RemoveLeftover(*held.value.directory, name);
+  SystemFileSystem().RemoveLeftover(*held.value, name);
 }
 
 // A writer holds its temporary file from the moment it makes it until its

@@ -836,11 +836,11 @@ TEST(ReplacedFile, SweepSharesNothingAndLeavesALiveWritersFile) {
   const std::string path = directory / "Path.incl";
   WriteFileBytes(path, "old");
   WriteFileBytes(directory / "Path.incl.~0123ABCD.tmp", "half");
-  Result<DirectoryWay> held = SystemFileSystem().OpenDirectory(directory.Path());
+  Result<std::unique_ptr<HeldDirectory>> held = SystemFileSystem().OpenDirectory(directory.Path());
   ASSERT_FALSE(held.error);
   {
     const CallsStoodIn standIn({});
-    SystemFileSystem().RemoveLeftover(*held.value.directory, "Path.incl.~0123ABCD.tmp");
+    SystemFileSystem().RemoveLeftover(*held.value, "Path.incl.~0123ABCD.tmp");
     ASSERT_EQ(seenCalls.size(), 1u);
     EXPECT_EQ(seenCalls[0].call, "CreateFileW");
     EXPECT_EQ(seenCalls[0].sharing, 0u);
@@ -855,7 +855,7 @@ TEST(ReplacedFile, SweepSharesNothingAndLeavesALiveWritersFile) {
   std::vector<std::string> names = testing::DirectoryEntries(directory.Path());
   ASSERT_EQ(names.size(), 2u);
   const std::string live = names[0] == "Path.incl" ? names[1] : names[0];
-  SystemFileSystem().RemoveLeftover(*held.value.directory, live);
+  SystemFileSystem().RemoveLeftover(*held.value, live);
   EXPECT_EQ(testing::DirectoryEntries(directory.Path()), names);
   ASSERT_FALSE(writer.Close());
   EXPECT_EQ(ReadFileBytes(path), "new\r\n");

@@ -125,8 +125,8 @@ class ChangedAfterTheOpen final : public ForwardingFileSystem {
   explicit ChangedAfterTheOpen(std::function<void()> change)
       : ForwardingFileSystem(SystemFileSystem()), change_(std::move(change)) {}
 
-  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
-    Result<DirectoryWay> opened = ForwardingFileSystem::OpenDirectory(path);
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
+    Result<std::unique_ptr<HeldDirectory>> opened = ForwardingFileSystem::OpenDirectory(path);
     if (change_) std::exchange(change_, nullptr)();
     return opened;
   }

@@ -177,10 +177,10 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     Watch seen;
     seen.most = RightsOf(target);
     seen.failAclSet = c.failAclSet;
-    Result<DirectoryWay> way = SystemFileSystem().OpenDirectory(directory.Path());
+    Result<std::unique_ptr<HeldDirectory>> way = SystemFileSystem().OpenDirectory(directory.Path());
     ASSERT_FALSE(way.error) << way.error.Message();
     Result<std::unique_ptr<WritableFile>> made =
-        SystemFileSystem().CreateNew(*way.value.directory, "Path.incl.~0000BEEF.tmp");
+        SystemFileSystem().CreateNew(*way.value, "Path.incl.~0000BEEF.tmp");
     ASSERT_TRUE(made.value) << made.error.Message();
     ASSERT_FALSE(made.value->Write("new"));
     ASSERT_FALSE(made.value->Flush());

@@ -33,9 +33,10 @@ using testing::WriteFileBytes;
 
 // The directory of the lock file `lock`, held as a run holds it.
 std::unique_ptr<HeldDirectory> HeldDirectoryOf(const std::string& lock) {
-  Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(lock.substr(0, lock.rfind('/')));
+  Result<std::unique_ptr<HeldDirectory>> opened =
+      SystemFileSystem().OpenDirectory(lock.substr(0, lock.rfind('/')));
   EXPECT_FALSE(opened.error) << opened.error.Message();
-  return std::move(opened.value.directory);
+  return std::move(opened.value);
 }
 
 std::string NameOf(const std::string& lock) { return lock.substr(lock.rfind('/') + 1); }
