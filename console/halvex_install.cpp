@@ -44,9 +44,12 @@ int Install(const CommandLine& commandLine, OutputReport& report) {
   InstallServices services{files, launcher};
   services.lockWait = &wait;
   const InstallOutcome outcome = RunInstall(commandLine.settings, services);
-  if (outcome) {
-    Complain(JoinedLine(FailureMessage(outcome, commandLine.settings, ChosenIn::CommandLine)));
-    return outcome.step == InstallStep::Build ? ExitBuildNotStarted : ExitRunFailed;
+  if (outcome.Failed()) {
+    Complain(JoinedLine(FailureMessage(outcome, ChosenIn::CommandLine)));
+    // Both files are written by the time the build's directory is looked at.
+    const bool written =
+        outcome.step == InstallStep::CheckBuildDirectory || outcome.step == InstallStep::Build;
+    return written ? ExitBuildNotStarted : ExitRunFailed;
   }
   if (!commandLine.waitForBuild) return ExitSuccess;
   return WaitForTheBuild(launcher);

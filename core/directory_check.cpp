@@ -79,7 +79,7 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
   // No Windows path can hold a double quote, so a directory pasted as
   // Explorer's "Copy as path" gives it can never be found.
   if (TypedOf(directory).quoted) {
-    return Error::Refusal(TypingSlip(which, directory) + " Nothing was written.");
+    return Error::Refusal(Joined({TypingSlipSentence(which, directory), " Nothing was written."}));
   }
 #endif
   return {};
@@ -87,7 +87,7 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
 
 }  // namespace
 
-std::string TypingSlip(const char* which, std::string_view directory) {
+std::string TypingSlipSentence(const char* which, std::string_view directory) {
   const Typed typed = TypedOf(directory);
   if (typed.quoted) {
     // Its own quotes are the message's: what is shown is what was typed.

@@ -21,12 +21,13 @@ Error CheckDirectories(const InstallSettings& settings,
 
 // The sentence that says what in the way the directory was typed may be
 // why it cannot be used, naming it as "The Halvex directory" (`which`:
-// "Halvex" or "Scilab"), or "" when there is nothing of the kind:
+// "Halvex" or "Scilab"), or "" when there is nothing of the kind (whether
+// that is why is FailureMessage's to decide):
 // double quotes around it, as Explorer's "Copy as path" gives it (it is
 // then shown once, as typed: `The Halvex directory "C:\scilab\halvex" has
 // double quotes around it: type it without them.`), or a space at either
 // end (shown in the message's quotes: `The Halvex directory
 // "C:\scilab\halvex " ends with a space: type it without it.`).
-std::string TypingSlip(const char* which, std::string_view directory);
+std::string TypingSlipSentence(const char* which, std::string_view directory);
 
 }  // namespace halvex

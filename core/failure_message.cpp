@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "current_root.h"
 #include "directory_check.h"
 #include "joined_text.h"
 #include "loader_script.h"
@@ -15,24 +14,28 @@ namespace halvex {
 
 namespace {
 
+constexpr char NothingWritten[] = "Nothing was written.";
+
 std::string Quoted(std::string_view directory) {
-  return "\"" + ShortenedInTheMiddle(directory) + "\"";
+  return Joined({"\"", ShortenedInTheMiddle(directory), "\""});
 }
 
-// The toolbox directory as messages name it.
-std::string Named(const std::string& directory) { return NamedDirectory(directory, CurrentRoot()); }
+// The Halvex directory as messages name it.
+std::string Named(const InstallOutcome& outcome) {
+  return NamedDirectory(outcome.directory, outcome.root);
+}
 
 // Where the file `name` could not be written: the Halvex directory, or,
-// when a link there led its bytes elsewhere, the directory of that file.
-std::string NotWrittenIn(const char* name, const InstallSettings& settings,
-                         const std::string& writtenTo) {
+// when a link there led its bytes elsewhere (`writtenTo`), the directory
+// of that file.
+std::string NotWrittenIn(const char* name, const InstallOutcome& outcome) {
+  const std::string& writtenTo = outcome.path;
   if (!writtenTo.empty()) {
     return Joined({name, " in the Halvex directory is a link to ", Quoted(writtenTo),
                    ", which could not be written in its directory ",
                    Quoted(DirectoryPart(writtenTo)), "."});
   }
-  return Joined(
-      {name, " could not be written in the Halvex directory ", Named(settings.HalvexDir), "."});
+  return Joined({name, " could not be written in the Halvex directory ", Named(outcome), "."});
 }
 
 // What to do where nmake could not be started: install the tools it
@@ -48,27 +51,27 @@ std::string BuildToolsAdvice() {
 
 // A build that did not start: where the files went and where the build
 // runs (the current directory, which the user may not have thought of),
-// then why, then how to start it by hand.
-std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
-                                      const InstallSettings& settings) {
-  const std::string& buildDirectory = outcome.buildDirectory;
-  const std::string written =
-      Joined({PathInclName, " and ", LoaderScriptName, " were written in the Halvex directory ",
-              Named(settings.HalvexDir)});
+// then why, then how to start it by hand. Before the start, a system
+// error is the current directory that could not be read, and a refusal
+// the makefile that is not there.
+std::vector<std::string> BuildFailure(const InstallOutcome& outcome) {
+  const std::string& buildDirectory = outcome.path;
+  const std::string written = Joined({PathInclName, " and ", LoaderScriptName,
+                                      " were written in the Halvex directory ", Named(outcome)});
   const std::string runsIn =
-      buildDirectory.empty() ? "" : "the current directory, " + Quoted(buildDirectory);
+      buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
   const std::string howToBuild =
       Joined({"To build the toolbox, run \"", BuildCommand,
               "\" in the Halvex directory from a Developer Command Prompt, or start the "
               "installer from that directory."});
-  if (outcome.cause == FailureCause::NoWorkingDirectory) {
+  if (outcome.step == InstallStep::CheckBuildDirectory && outcome.error.HasNumber()) {
     // The system's error is the reason, said in the same sentence.
     return {Joined({written, ", but the build could not be started: ",
                     PlatformSentence(
                         Error(outcome.error).Doing("the current directory could not be read"))}),
             howToBuild};
   }
-  if (outcome.cause == FailureCause::NoMakefile) {
+  if (outcome.step == InstallStep::CheckBuildDirectory) {
     return {Joined({written, ", but the build was not started: it runs in ",
                     runsIn.empty() ? std::string_view("the current directory") : runsIn,
                     ", which holds no ", BuildMakefileName, "."}),
@@ -97,7 +100,13 @@ const char* ObstacleWords(LockObstacle obstacle) {
 }  // namespace
 
 std::string PlatformSentence(const Error& error) {
-  if (!error.HasNumber()) return error.Action();  // a sentence of its own
+  switch (error.Kind()) {
+    case ErrorKind::Refusal: return error.Action();  // a sentence of its own
+    case ErrorKind::LinkNotFollowed: return UnfollowedLinkSentence(error.Link());
+    case ErrorKind::System:
+    case ErrorKind::NameTaken: break;
+    default: return error.Message();
+  }
   std::string sentence =
       Error(ShortenedInTheMiddle(error.Action()), error.Number(), ShownText(error.Description()))
           .Message();
@@ -113,7 +122,7 @@ std::string NamedDirectory(const std::string& directory, const std::string& root
   } else if (root.empty()) {
     words = "the root of the current drive";
   } else {
-    words = "the root " + Quoted(root);
+    words = Joined({"the root ", Quoted(root)});
   }
   return Joined({"\"\" (empty, so ", words, ")"});
 }
@@ -124,62 +133,69 @@ std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
              : "Unpack the toolbox there first, or give its folder with --halvex-dir.";
 }
 
-std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings, ChosenIn chosenIn) {
-  constexpr char NothingWritten[] = "Nothing was written.";
-  const std::string named = "The Halvex directory " + Named(settings.HalvexDir);
-  switch (outcome.cause) {
-    case FailureCause::NoMakefile:
-    case FailureCause::NoWorkingDirectory:
-    case FailureCause::BuildNotStarted: return BuildFailure(outcome, settings);
-    case FailureCause::LockHeld:
-      return {Joined({"Another installation into ", Named(settings.HalvexDir),
+std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn chosenIn) {
+  const Error& error = outcome.error;
+  switch (error.Kind()) {
+    case ErrorKind::HeldByAnother:
+      return {Joined({"Another installation into ", Named(outcome),
                       " is running; try again when it has finished. ", NothingWritten})};
-    case FailureCause::LockInTheWay: {
+    case ErrorKind::InTheWay: {
       // Another user's, in a directory with the sticky bit, only its owner
       // (or the directory's) may move: the most this run can do is say
       // whose it is.
-      const std::string& owner = outcome.lockOwner;
-      const bool ownerKnown = !owner.empty();
-      return {Joined({Quoted(outcome.lockPath), " is ", ObstacleWords(outcome.lockObstacle),
-                      ownerKnown ? ", owned by another user (" : "",
-                      ownerKnown ? ShownText(owner) : std::string(), ownerKnown ? ")" : "",
-                      ", where the installer keeps the lock file that stops two installations "
-                      "at once; it was left as it is. Move or rename it",
-                      ownerKnown ? ", or ask its owner to" : "", ", then install again. ",
-                      NothingWritten})};
+      const Obstacle& obstacle = error.ObstacleInTheWay();
+      const bool named = !obstacle.ownerName.empty();
+      const bool ownerKnown = named || !obstacle.ownerId.empty();
+      return {Joined(
+          {Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
+           ownerKnown ? ", owned by another user (" : "", ownerKnown && !named ? "user ID " : "",
+           ownerKnown ? ShownText(named ? obstacle.ownerName : obstacle.ownerId) : std::string(),
+           ownerKnown ? ")" : "",
+           ", where the installer keeps the lock file that stops two installations "
+           "at once; it was left as it is. Move or rename it",
+           ownerKnown ? ", or ask its owner to" : "", ", then install again. ", NothingWritten})};
     }
-    case FailureCause::LinkRefused:
-      return {UnfollowedLinkSentence(outcome.link) + " " + NothingWritten};
+    case ErrorKind::LinkNotFollowed:
+      return {Joined({UnfollowedLinkSentence(error.Link()), " ", NothingWritten})};
     default: break;
   }
-  const std::string platformLine = PlatformSentence(outcome.error);
-  if (!outcome.error.HasNumber()) return {platformLine};  // a sentence of its own
-  switch (outcome.cause) {
-    case FailureCause::TypingSlip:
-      // The slip is the cause: said first, and the system's line only
-      // where the directory was there to write in (elsewhere it would only
-      // repeat the path as typed).
+  if (outcome.step == InstallStep::CheckBuildDirectory || outcome.step == InstallStep::Build) {
+    return BuildFailure(outcome);
+  }
+  const std::string platformLine = PlatformSentence(error);
+  if (!error.HasNumber()) return {platformLine};  // a sentence of its own
+  if (outcome.step == InstallStep::Lock || outcome.step == InstallStep::PathIncl) {
+    // A slip of typing around the directory, where it could not be used,
+    // is the cause: said first, and the system's line only where the
+    // directory was there to write in (elsewhere it would only repeat the
+    // path as typed).
+    if (std::string slip = TypingSlipSentence("Halvex", outcome.directory); !slip.empty()) {
       if (outcome.step == InstallStep::PathIncl) {
-        return {TypingSlip("Halvex", settings.HalvexDir), platformLine, NothingWritten};
+        return {std::move(slip), platformLine, NothingWritten};
       }
-      return {TypingSlip("Halvex", settings.HalvexDir), NothingWritten};
-    case FailureCause::MissingDirectory:
-      return {named + " does not exist.", platformLine, NothingWritten,
-              MissingDirectoryAdvice(chosenIn)};
-    case FailureCause::NotADirectory:
-      return {named + " is a file, not a directory.", platformLine, NothingWritten};
-    case FailureCause::LockFailed:
-      return {Joined({"The lock file ", InstallLockName,
-                      ", which keeps two installations into the Halvex directory ",
-                      Named(settings.HalvexDir), " apart, could not be made or opened there."}),
-              platformLine, NothingWritten};
-    case FailureCause::FileNotWritten:
-      if (outcome.step == InstallStep::PathIncl) {
-        return {NotWrittenIn(PathInclName, settings, outcome.writtenTo), platformLine,
-                NothingWritten};
+      return {std::move(slip), NothingWritten};
+    }
+  }
+  switch (outcome.step) {
+    case InstallStep::Lock:
+      switch (outcome.directoryKind) {
+        case PathKind::Missing:
+          return {Joined({"The Halvex directory ", Named(outcome), " does not exist."}),
+                  platformLine, NothingWritten, MissingDirectoryAdvice(chosenIn)};
+        case PathKind::File:
+          return {Joined({"The Halvex directory ", Named(outcome), " is a file, not a directory."}),
+                  platformLine, NothingWritten};
+        case PathKind::Directory:
+          return {Joined({"The lock file ", InstallLockName,
+                          ", which keeps two installations into the Halvex directory ",
+                          Named(outcome), " apart, could not be made or opened there."}),
+                  platformLine, NothingWritten};
       }
-      return {NotWrittenIn(LoaderScriptName, settings, outcome.writtenTo), platformLine,
+      break;
+    case InstallStep::PathIncl:
+      return {NotWrittenIn(PathInclName, outcome), platformLine, NothingWritten};
+    case InstallStep::LoaderScript:
+      return {NotWrittenIn(LoaderScriptName, outcome), platformLine,
               Joined({PathInclName, " had already been written; ", LoaderScriptName,
                       " was left as it was, and the build was not started."})};
     default: break;

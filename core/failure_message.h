@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "install_run.h"
-#include "install_settings.h"
 #include "platform.h"
 
 namespace halvex {
@@ -18,15 +17,15 @@ namespace halvex {
 // ShownText shows it, and a long one shortened; a slip of typing around
 // the toolbox directory (quotes, spaces) is said first, in its own terms.
 //
-// Made from the outcome alone, which carries the cause as the run learned
-// it and what the cause names (the lock file, a link's file, where the
-// build runs): nothing is looked at again.
+// Made from the outcome alone, whose error's kind and step say why the
+// run stopped, as the run learned it, and which carries what the message
+// names (the directory, the lock file, a link's file, where the build
+// runs): nothing is looked at again, nothing asked of the system.
 //
 // Its last sentence says what to do; where that is to choose another
 // directory, it says how, as `chosenIn` lets the user choose one.
 enum class ChosenIn { Window, CommandLine };
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome,
-                                        const InstallSettings& settings,
                                         ChosenIn chosenIn = ChosenIn::Window);
 
 // How a message names a toolbox directory: quoted (and shortened where

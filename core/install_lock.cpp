@@ -21,12 +21,6 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
          (seconds == 1 ? " second" : " seconds") + ")\xE2\x80\xA6";
 }
 
-std::string InstallLock::ObstacleOwner() const {
-  const Obstacle& obstacle = failure_.ObstacleInTheWay();
-  if (!obstacle.ownerName.empty()) return obstacle.ownerName;
-  return obstacle.ownerId.empty() ? std::string() : "user ID " + obstacle.ownerId;
-}
-
 InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
                          LockWait* wait, Clock& clock)
     : path_(directory.PathOf(InstallLockName)) {

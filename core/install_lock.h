@@ -70,9 +70,6 @@ class InstallLock {
   // link not followed on the way to the directory opened by path, or the
   // system's error.
   const Error& Failure() const { return failure_; }
-  // Whose the obstacle InTheWay is, when it belongs to another user: the
-  // account name, or "user ID <n>" for one without a name; "" otherwise.
-  std::string ObstacleOwner() const;
   // The LockWait ended the wait before the lock was free (the failure is
   // then HeldByAnother).
   bool Abandoned() const { return abandoned_; }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "current_root.h"
 #include "directory_check.h"
 #include "joined_text.h"
 #include "leftover_sweep.h"
@@ -25,9 +26,7 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
                            std::unique_ptr<HeldDirectory>& toolbox) {
   Result<std::unique_ptr<HeldDirectory>> opened = files.OpenDirectory(settings.HalvexDir);
   if (opened.error.Kind() == ErrorKind::LinkNotFollowed) {
-    InstallOutcome outcome{InstallStep::CheckLinks, opened.error, FailureCause::LinkRefused};
-    outcome.link = opened.error.Link();
-    return outcome;
+    return {InstallStep::CheckLinks, std::move(opened.error)};
   }
   if (opened.error) return DirectoryFailure(opened.error, settings, files);
   toolbox = std::move(opened.value);
@@ -36,9 +35,7 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
 
 // A file that could not be written, with where a link led its bytes.
 InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
-  InstallOutcome outcome{step, std::move(error), FailureCause::FileNotWritten};
-  outcome.writtenTo = file.writtenTo;
-  return outcome;
+  return {step, std::move(error), file.writtenTo};
 }
 
 // One file, written where its look found it goes.
@@ -62,32 +59,26 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings) {
 Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
 
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
-  InstallOutcome outcome{InstallStep::Build, {}};
+  std::string directory;
   if (launcher.StartsRealProcesses()) {
     Result<std::string> workingDirectory = launcher.WorkingDirectory();
     if (workingDirectory.error) {
-      outcome.cause = FailureCause::NoWorkingDirectory;
-      outcome.error =
-          std::move(workingDirectory.error).Doing("The current directory could not be read");
-      return outcome;
+      return {InstallStep::CheckBuildDirectory,
+              std::move(workingDirectory.error).Doing("The current directory could not be read")};
     }
-    outcome.buildDirectory = std::move(workingDirectory.value);
-    const std::string& directory = outcome.buildDirectory;
+    directory = std::move(workingDirectory.value);
     // "C:\" already ends with its separator.
     const std::string makefile = !directory.empty() && directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
     if (files.KindOf(makefile) != PathKind::File) {
-      outcome.cause = FailureCause::NoMakefile;
-      outcome.error = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
+      Error refusal = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
                                              "\", where the build runs; it was not started."}));
-      return outcome;
+      return {InstallStep::CheckBuildDirectory, std::move(refusal), std::move(directory)};
     }
   }
   if (Error error = LaunchBuild(launcher)) {
-    outcome.cause = FailureCause::BuildNotStarted;
-    outcome.error = std::move(error);
-    return outcome;
+    return {InstallStep::Build, std::move(error), std::move(directory)};
   }
   return {};
 }
@@ -96,12 +87,16 @@ InstallOutcome RunInstall(const InstallSettings& settings) {
   return RunInstall(settings, SystemServices());
 }
 
-InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
+namespace {
+
+InstallOutcome RunSteps(const InstallSettings& settings, const InstallServices& services) {
   if (Error error = CheckDirectories(settings, services.encoding)) {
     return {InstallStep::CheckDirectories, std::move(error)};
   }
   std::unique_ptr<HeldDirectory> toolbox;
-  if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
+  if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox); failure.Failed()) {
+    return failure;
+  }
   const InstallLock lock(*toolbox, services.lockWaitMilliseconds, services.locks, services.lockWait,
                          services.clock);
   if (lock.Abandoned()) {
@@ -109,9 +104,11 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     abandoned.abandoned = true;
     return abandoned;
   }
-  if (InstallOutcome failure = LockFailure(lock, settings, services.files)) return failure;
+  if (InstallOutcome failure = LockFailure(lock, settings, services.files); failure.Failed()) {
+    return failure;
+  }
   std::vector<FileTarget> targets;
-  if (InstallOutcome refusal = CheckLinks(*toolbox, services.files, targets)) {
+  if (InstallOutcome refusal = CheckLinks(*toolbox, services.files, targets); refusal.Failed()) {
     return refusal;
   }
   RemoveLeftovers(*toolbox, {PathInclName, LoaderScriptName}, services.files);
@@ -122,9 +119,6 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
   }
   if (Error error =
           WriteFile(targets[0], WritePathIncl, settings, services.files, services.encoding)) {
-    if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
-      return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
-    }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
   if (Error error =
@@ -132,6 +126,20 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return StartBuild(services.launcher, services.files);
+}
+
+}  // namespace
+
+// Every failure names the directory as it was given; an empty one names
+// the current drive's root, asked here once so that the message is made
+// from the outcome alone.
+InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
+  InstallOutcome outcome = RunSteps(settings, services);
+  if (outcome.Failed()) {
+    outcome.directory = settings.HalvexDir;
+    if (outcome.directory.empty()) outcome.root = CurrentRoot();
+  }
+  return outcome;
 }
 
 }  // namespace halvex

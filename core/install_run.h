@@ -26,53 +26,40 @@ enum class InstallStep {
   CheckLinks,  // both files' symbolic links, before either file
   PathIncl,
   LoaderScript,
+  // Where the build runs, and its makefile there, looked at before the
+  // build is started: both files are written by then.
+  CheckBuildDirectory,
   Build
 };
 
-// Why a run stopped, decided where the run learned it, so that what the
-// user is told rests on that one look and not on a second one at a disk
-// that may have changed meanwhile.
-enum class FailureCause {
-  None,  // no cause of its own: the error says it all (a refusal's sentence)
-  // A slip of typing around the toolbox directory (quotes, spaces), met
-  // where the directory could not be used.
-  TypingSlip,
-  MissingDirectory,  // the toolbox directory is not there
-  NotADirectory,     // the toolbox directory is a file
-  LinkRefused,       // `link` says which link and why
-  LockHeld,          // another installation held the lock for the whole wait
-  LockInTheWay,      // `lockObstacle` says what has the lock file's name
-  LockFailed,        // the lock file `lockPath` could not be made or opened
-  FileNotWritten,    // the step's file, going to `writtenTo`, failed
-  NoMakefile,        // `buildDirectory` holds no BuildMakefileName
-  // The current directory, where the build would run, could not be read:
-  // nothing is started there unchecked.
-  NoWorkingDirectory,
-  BuildNotStarted,  // the launcher failed to start the build
-};
-
-// How a run ended: completed (no error), or stopped at `step` by `error`
-// for `cause`, or `abandoned`: its LockWait ended the wait for another
-// installation, and nothing was written or started.
+// How a run ended: completed, or stopped at `step` by `error`, or
+// abandoned: its LockWait ended the wait for another installation, and
+// nothing was written or started. The error's kind says why, as the run
+// learned it, and the outcome carries what a message names besides, so
+// that what the user is told rests on that one look and not on a second
+// one at a disk that may have changed meanwhile.
 struct [[nodiscard]] InstallOutcome {
   InstallOutcome() = default;
-  InstallOutcome(InstallStep stoppedAt, Error failure, FailureCause why = FailureCause::None)
-      : step(stoppedAt), error(std::move(failure)), cause(why) {}
+  InstallOutcome(InstallStep stoppedAt, Error failure, std::string named = {})
+      : step(stoppedAt), error(std::move(failure)), path(std::move(named)) {}
+
+  bool Failed() const { return static_cast<bool>(error); }
 
   InstallStep step = InstallStep::None;
   Error error;
   bool abandoned = false;
-  FailureCause cause = FailureCause::None;
-  // What the cause names, each where it has one.
-  UnfollowedLink link;
-  LockObstacle lockObstacle = LockObstacle::None;
-  std::string lockOwner;  // another user's, who owns what has the lock's name, or ""
-  std::string lockPath;
-  std::string writtenTo;       // the file a link led the failed file's bytes to, or ""
-  std::string buildDirectory;  // where the build runs, "" where it was not learnt
-
-  // True for a failed run.
-  explicit operator bool() const { return static_cast<bool>(error); }
+  // The Halvex directory as the run was given it, and, where that is
+  // empty, the current drive's root, which it then names.
+  std::string directory;
+  std::string root;
+  // What the step names besides: the lock file (Lock); the file a link led
+  // the failed file's bytes to (PathIncl, LoaderScript), "" for the file
+  // itself; where the build runs (CheckBuildDirectory, Build), "" where it
+  // was not learnt.
+  std::string path;
+  // What was at the Halvex directory where it could not be opened or its
+  // lock file not made (Lock): missing, a file, or a directory.
+  PathKind directoryKind = PathKind::Directory;
 };
 
 // The services a run uses; tests and the benchmark put their own in place.
@@ -110,8 +97,9 @@ Error LaunchBuild(ProcessLauncher& launcher);
 
 // The build step of a run: where the launcher's working directory holds
 // no BuildMakefileName (a build that could only fail), or cannot be read,
-// it starts nothing and fails; otherwise LaunchBuild. Only a launcher
-// that starts nothing real has no directory to check.
+// it starts nothing and fails at CheckBuildDirectory; otherwise
+// LaunchBuild. Only a launcher that starts nothing real has no directory
+// to check.
 InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
 
 // One installation: checks both directories, opens the toolbox directory

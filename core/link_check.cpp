@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "joined_text.h"
 #include "loader_script.h"
 #include "path_incl.h"
 
@@ -14,9 +13,7 @@ InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
     const std::string path = toolbox.PathOf(name);
     Result<FileWay> found = files.FinalTarget(toolbox, name);
     if (found.error.Kind() == ErrorKind::LinkNotFollowed) {
-      InstallOutcome outcome{InstallStep::CheckLinks, found.error, FailureCause::LinkRefused};
-      outcome.link = found.error.Link();
-      return outcome;
+      return {InstallStep::CheckLinks, std::move(found.error)};
     }
     std::string writtenTo;
     if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();

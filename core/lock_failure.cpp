@@ -1,6 +1,7 @@
 #include "lock_failure.h"
 
-#include "directory_check.h"
+#include <utility>
+
 #include "joined_text.h"
 #include "path_incl.h"
 
@@ -8,34 +9,22 @@ namespace halvex {
 
 InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
                                 FileSystem& files) {
-  InstallOutcome outcome{InstallStep::Lock, error};
-  outcome.lockPath = FilePathIn(settings.HalvexDir, InstallLockName);
-  switch (files.KindOf(ToolboxDirectoryOf(settings))) {
-    case PathKind::Missing: outcome.cause = FailureCause::MissingDirectory; break;
-    case PathKind::File: outcome.cause = FailureCause::NotADirectory; break;
-    case PathKind::Directory: outcome.cause = FailureCause::LockFailed; break;
-  }
-  if (outcome.cause == FailureCause::LockFailed) {
-    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.lockPath, "\""}));
+  InstallOutcome outcome{InstallStep::Lock, {}, FilePathIn(settings.HalvexDir, InstallLockName)};
+  outcome.directoryKind = files.KindOf(ToolboxDirectoryOf(settings));
+  if (outcome.directoryKind == PathKind::Directory) {
+    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
   } else {
     outcome.error = Error(error).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
   }
-  if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
   return outcome;
 }
 
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
                            FileSystem& files) {
-  InstallOutcome outcome{InstallStep::Lock, lock.Failure()};
-  outcome.lockPath = lock.Path();
   switch (lock.Failure().Kind()) {
     case ErrorKind::None: return {};
-    case ErrorKind::HeldByAnother: outcome.cause = FailureCause::LockHeld; return outcome;
-    case ErrorKind::InTheWay:
-      outcome.cause = FailureCause::LockInTheWay;
-      outcome.lockObstacle = lock.Failure().ObstacleInTheWay().what;
-      outcome.lockOwner = lock.ObstacleOwner();
-      return outcome;
+    case ErrorKind::HeldByAnother:
+    case ErrorKind::InTheWay: return {InstallStep::Lock, lock.Failure(), lock.Path()};
     default: break;
   }
   return DirectoryFailure(lock.Failure(), settings, files);

@@ -9,9 +9,8 @@ namespace halvex {
 // be made or opened there, as the run reports it: where the directory
 // itself is missing or a file, the run fails as writing the make include
 // file would, with the same number and description; elsewhere as the lock
-// file, the first thing the run makes there; and a slip of typing in the
-// directory is the cause whatever the run met. Both are told at the lock's
-// step, before which nothing is written.
+// file, the first thing the run makes there. Both are told at the lock's
+// step, before which nothing is written, with what was at the directory.
 InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
                                 FileSystem& files);
 

@@ -73,9 +73,9 @@ Error Error::NameTaken(Error system) {
 
 Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
 
-Error Error::InTheWay(Obstacle obstacle) {
+Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string ownerId) {
   auto details = std::make_unique<Details>();
-  details->obstacle = std::move(obstacle);
+  details->obstacle = {what, std::move(ownerName), std::move(ownerId)};
   return Error(ErrorKind::InTheWay, std::move(details));
 }
 

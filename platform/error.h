@@ -42,7 +42,8 @@ class [[nodiscard]] Error {
   // `system`'s number and description, for a name that was taken.
   static Error NameTaken(Error system);
   static Error HeldByAnother();
-  static Error InTheWay(Obstacle obstacle);
+  // What has the name, and, where it belongs to another user, whose it is.
+  static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
   static Error LinkNotFollowed(UnfollowedLink link);
 
   ~Error();

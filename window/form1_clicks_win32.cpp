@@ -28,30 +28,27 @@ InstallSettings SettingsOf(const Form1State& state) {
 
 // Install: the run, then the end of the program (also when Cancel or the
 // close box ended the run's wait).
-InstallOutcome Command1Click(HWND form, Form1State& state, InstallSettings& settings) {
-  settings = SettingsOf(state);
+InstallOutcome Command1Click(HWND form, Form1State& state) {
   InstallOutcome outcome;
   {
     WindowLockWait wait(form, state);
     InstallServices services = SystemServices();
     services.lockWait = &wait;
-    outcome = RunInstall(settings, services);
+    outcome = RunInstall(SettingsOf(state), services);
   }
   state.ending = true;
   return outcome;
 }
 
 // Cancel: nothing written, nothing started.
-InstallOutcome Command2Click(HWND, Form1State& state, InstallSettings&) {
+InstallOutcome Command2Click(HWND, Form1State& state) {
   state.ending = true;
   return {};
 }
 
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
-InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow,
-                          InstallSettings& settings) {
-  settings = SettingsOf(state);
+InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
   Result<std::optional<std::wstring>> chosen = state.commonDialog1.ShowOpen(form);
   if (chosen.error) return {InstallStep::None, std::move(chosen.error)};
   if (chosen.value) SetWindowTextW(state.controls[boxRow], chosen.value->c_str());
@@ -59,13 +56,13 @@ InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow,
 }
 
 // The Scilab directory's browse button.
-InstallOutcome Command3Click(HWND form, Form1State& state, InstallSettings& settings) {
-  return BrowseInto(form, state, ScilabDirectoryBox, settings);
+InstallOutcome Command3Click(HWND form, Form1State& state) {
+  return BrowseInto(form, state, ScilabDirectoryBox);
 }
 
 // The Halvex directory's browse button.
-InstallOutcome Command4Click(HWND form, Form1State& state, InstallSettings& settings) {
-  return BrowseInto(form, state, HalvexDirectoryBox, settings);
+InstallOutcome Command4Click(HWND form, Form1State& state) {
+  return BrowseInto(form, state, HalvexDirectoryBox);
 }
 
 }  // namespace

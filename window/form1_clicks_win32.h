@@ -7,14 +7,13 @@
 
 #include "form1_state_win32.h"
 #include "install_run.h"
-#include "install_settings.h"
 
 namespace halvex {
 
 // A button's click: it sets `ending` when the program is to end after
-// it, and returns what failed, if anything; `settings` is then what the
-// failure is told about.
-using ClickHandler = InstallOutcome (*)(HWND form, Form1State& state, InstallSettings& settings);
+// it, and returns what failed, if anything, with all that the failure's
+// message names.
+using ClickHandler = InstallOutcome (*)(HWND form, Form1State& state);
 
 // The handler of the button in `row`, or null for a row that is no button.
 ClickHandler ClickHandlerOf(std::size_t row);

@@ -101,10 +101,9 @@ void OnCommand(HWND form, Form1State& state, int id, UINT code) {
     return;
   }
   state.busy = true;
-  InstallSettings settings;
-  if (const InstallOutcome outcome = handler(form, state, settings)) {
+  if (const InstallOutcome outcome = handler(form, state); outcome.Failed()) {
     // Always reported in the exit status.
-    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome, settings)));
+    ReportFailure(form, JoinedParagraphs(FailureMessage(outcome)));
     Unload(form, state, ExitStatusFailed);
     return;
   }

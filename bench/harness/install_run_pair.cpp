@@ -43,7 +43,7 @@ void InstallRunPair::RunProduct() const {
   halvex::NoLauncher noBuild;  // as the bare calls start no build
   const halvex::InstallOutcome outcome =
       halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), noBuild});
-  if (outcome) throw std::runtime_error(outcome.error.Message());
+  if (outcome.Failed()) throw std::runtime_error(outcome.error.Message());
 }
 
 bool InstallRunPair::RunBare() const {

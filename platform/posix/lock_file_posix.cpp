@@ -130,8 +130,8 @@ constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 // What has the name, with its owner where that is another user, who
 // put it there (or whose run left it).
 LockTry InTheWay(LockObstacle what, const struct stat& info) {
-  if (info.st_uid == geteuid()) return {nullptr, Error::InTheWay({what})};
-  return {nullptr, Error::InTheWay({what, AccountName(info.st_uid), std::to_string(info.st_uid)})};
+  if (info.st_uid == geteuid()) return {nullptr, Error::InTheWay(what)};
+  return {nullptr, Error::InTheWay(what, AccountName(info.st_uid), std::to_string(info.st_uid))};
 }
 
 void Call(void (*hook)(void*), void* context) {
@@ -176,7 +176,7 @@ Result<std::unique_ptr<OurLock>> TryLockFileWithHooks(HeldDirectory& directory,
       fd.Reset(openat(at, name.c_str(), O_RDWR | OpenFlags));
       if (!fd) {
         if (errno == ENOENT) continue;
-        if (errno == ELOOP) return {nullptr, Error::InTheWay({LockObstacle::SymbolicLink})};
+        if (errno == ELOOP) return {nullptr, Error::InTheWay(LockObstacle::SymbolicLink)};
         if (errno == EACCES) return InTheWay(LockObstacle::NotWritable, seen);
         return Failed(path, errno);
       }

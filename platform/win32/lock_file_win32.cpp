@@ -21,7 +21,7 @@ LockTry Failed(const std::string& path, DWORD error) {
 }
 
 LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
-LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay({what})}; }
+LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay(what)}; }
 
 // The outcome of a decision that ends the attempt.
 LockTry Ended(const LockDecision& decision, const std::string& path) {

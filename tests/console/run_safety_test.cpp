@@ -114,8 +114,8 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
       const InstallSettings settings{"C:\\meanwhile", toolbox};
       const InstallOutcome outcome =
           RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, 100});
-      ASSERT_TRUE(outcome) << "a run got in while the other one held the directory";
-      EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), BusyMessage(toolbox));
+      ASSERT_TRUE(outcome.Failed()) << "a run got in while the other one held the directory";
+      EXPECT_EQ(JoinedLine(FailureMessage(outcome)), BusyMessage(toolbox));
       stalled.Kill();
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));

@@ -61,7 +61,7 @@ TEST(CodePage, CharactersItHasBecomeTheirBytesThere) {
     const std::string toolbox = parent / c.name;
     testing::MakeDirectory(toolbox);
 
-    ASSERT_FALSE(RunIn(codePage, {c.scilab, toolbox}));
+    ASSERT_FALSE(RunIn(codePage, {c.scilab, toolbox}).Failed());
 
     const std::string typed = parent.Path() + PathSeparator + c.nameBytes;
     const std::string slashes = ForwardSlashes(parent.Path() + PathSeparator) + c.nameBytes;
@@ -122,9 +122,9 @@ TEST(CodePage, CharacterItLacksIsRefusedBeforeWriting) {
     SCOPED_TRACE(c.what);
     testing::TableCodePage codePage = c.codePage();
     const InstallOutcome outcome = RunIn(codePage, c.settings);
-    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome.Failed());
     EXPECT_FALSE(outcome.error.HasNumber());
-    EXPECT_EQ(FailureMessage(outcome, c.settings), std::vector<std::string>{c.told});
+    EXPECT_EQ(FailureMessage(outcome), std::vector<std::string>{c.told});
     EXPECT_TRUE(DirectoryEntries(toolbox.Path()).empty());
   }
 }

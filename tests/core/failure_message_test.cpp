@@ -107,12 +107,12 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\scilab\\scilab-2.6", c.halvexDir};
     const InstallOutcome outcome = RunInstall(settings, c.services);
-    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome.Failed());
     ASSERT_TRUE(outcome.error.HasNumber());
     const std::uint32_t number = c.number == ThePlatformsNumber ? outcome.error.Number() : c.number;
     Sentences expected{c.wrong, PlatformLine(c.action, number), c.written};
     if (!c.advice.empty()) expected.push_back(c.advice);
-    EXPECT_EQ(FailureMessage(outcome, settings), expected);
+    EXPECT_EQ(FailureMessage(outcome), expected);
   }
 }
 
@@ -154,9 +154,9 @@ TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
     testing::RecordingLauncher launcher(toolbox, record / "build-started", c.workingDirectory);
     const InstallSettings settings{"C:\\s", toolbox};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), launcher});
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome.step, InstallStep::Build);
-    EXPECT_EQ(FailureMessage(outcome, settings), c.message);
+    ASSERT_TRUE(outcome.Failed());
+    EXPECT_EQ(outcome.step, InstallStep::CheckBuildDirectory);
+    EXPECT_EQ(FailureMessage(outcome), c.message);
     EXPECT_EQ(launcher.Record(), "") << "a build that could only fail was started";
   }
 }
@@ -167,8 +167,8 @@ TEST(FailureMessage, RefusalIsItsOwnSentence) {
   const InstallSettings settings{"C:\\s", directory};
   NoLauncher noBuild;
   const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(FailureMessage(outcome, settings),
+  ASSERT_TRUE(outcome.Failed());
+  EXPECT_EQ(FailureMessage(outcome),
             Sentences{"The Halvex directory \"" + Shortened(std::string(200, 'd') + "[U+000A]") +
                       "\" holds the control character U+000A, which no file name may hold. "
                       "Nothing was written."});
@@ -227,8 +227,12 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
       "Cannot write \"" + d + "halvex" + PathSeparator +
       "halvex.sce\": error 112: There is not enough space on the disk.";
   const std::string lockPath = d + "halvex" + PathSeparator + "halvex-setup.lock";
-  const auto with = [](InstallOutcome outcome, auto&& set) {
-    set(outcome);
+  // An outcome of `step`, stopped by `error`, naming `path`, as the run
+  // hands it over.
+  const auto at = [](InstallStep step, Error error, std::string path = {},
+                     PathKind directoryKind = PathKind::Directory) {
+    InstallOutcome outcome{step, std::move(error), std::move(path)};
+    outcome.directoryKind = directoryKind;
     return outcome;
   };
   const Error refused = Error::Refusal("refused");
@@ -245,106 +249,92 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
     Sentences told;
   } cases[] = {
       {"missing directory",
-       {InstallStep::Lock, denied, FailureCause::MissingDirectory},
+       at(InstallStep::Lock, denied, lockPath, PathKind::Missing),
        settings,
        {"The Halvex directory " + toolbox + " does not exist.", deniedLine, Nothing,
         testing::MissingDirectoryAdviceInWindow}},
       {"a file as the directory",
-       {InstallStep::Lock, denied, FailureCause::NotADirectory},
+       at(InstallStep::Lock, denied, lockPath, PathKind::File),
        settings,
        {"The Halvex directory " + toolbox + " is a file, not a directory.", deniedLine, Nothing}},
       {"typing slip where the lock failed",
-       {InstallStep::Lock, denied, FailureCause::TypingSlip},
+       at(InstallStep::Lock, denied, lockPath, PathKind::Missing),
        {"C:\\s", settings.HalvexDir + " "},
        {"The Halvex directory \"" + settings.HalvexDir +
             " \" ends with a space: type it without it.",
         Nothing}},
       {"typing slip where the first file failed",
-       {InstallStep::PathIncl, denied, FailureCause::TypingSlip},
+       at(InstallStep::PathIncl, denied),
        {"C:\\s", " " + settings.HalvexDir},
        {"The Halvex directory \" " + settings.HalvexDir +
             "\" starts with a space: type it without it.",
         deniedLine, Nothing}},
       {"lock held",
-       {InstallStep::Lock, refused, FailureCause::LockHeld},
+       at(InstallStep::Lock, Error::HeldByAnother(), lockPath),
        settings,
        {"Another installation into " + toolbox +
         " is running; try again when it has finished. Nothing was written."}},
       {"lock in the way",
-       with(InstallOutcome{InstallStep::Lock, refused, FailureCause::LockInTheWay},
-            [&](InstallOutcome& o) {
-              o.lockPath = lockPath;
-              o.lockObstacle = LockObstacle::Directory;
-            }),
+       at(InstallStep::Lock, Error::InTheWay(LockObstacle::Directory), lockPath),
        settings,
        {"\"" + lockPath +
         "\" is a directory, where the installer keeps the lock file that stops two "
         "installations at once; it was left as it is. Move or rename it, then install again. "
         "Nothing was written."}},
       {"lock failed",
-       with(InstallOutcome{InstallStep::Lock, lockDenied, FailureCause::LockFailed},
-            [&](InstallOutcome& o) { o.lockPath = lockPath; }),
+       at(InstallStep::Lock, lockDenied, lockPath),
        settings,
        {"The lock file halvex-setup.lock, which keeps two installations into the Halvex "
         "directory " +
             toolbox + " apart, could not be made or opened there.",
         "Cannot lock \"" + lockPath + "\": error 5: Access is denied.", Nothing}},
       {"link refused",
-       with(InstallOutcome{InstallStep::CheckLinks, refused, FailureCause::LinkRefused},
-            [&](InstallOutcome& o) {
-              o.link = {UnfollowedLink::Reason::LeadsToDirectory, d + "Path.incl", d + "inner", "",
-                        ""};
-            }),
+       at(InstallStep::CheckLinks, Error::LinkNotFollowed({UnfollowedLink::Reason::LeadsToDirectory,
+                                                           d + "Path.incl", d + "inner", "", ""})),
        settings,
        {"\"" + d + "Path.incl\" is a symbolic link to the directory \"" + d +
         "inner\", which the file cannot replace; it was left as it is. Remove it, then install "
         "again. Nothing was written."}},
       {"first file not written",
-       {InstallStep::PathIncl, denied, FailureCause::FileNotWritten},
+       at(InstallStep::PathIncl, denied),
        settings,
        {"Path.incl could not be written in the Halvex directory " + toolbox + ".", deniedLine,
         Nothing}},
       {"script not written",
-       {InstallStep::LoaderScript, scriptFull, FailureCause::FileNotWritten},
+       at(InstallStep::LoaderScript, scriptFull),
        settings,
        {"halvex.sce could not be written in the Halvex directory " + toolbox + ".", scriptFullLine,
         Kept}},
       {"script not written through a link",
-       with(InstallOutcome{InstallStep::LoaderScript, scriptFull, FailureCause::FileNotWritten},
-            [&](InstallOutcome& o) { o.writtenTo = d + "shared" + PathSeparator + "halvex.sce"; }),
+       at(InstallStep::LoaderScript, scriptFull, d + "shared" + PathSeparator + "halvex.sce"),
        settings,
        {"halvex.sce in the Halvex directory is a link to \"" + d + "shared" + PathSeparator +
             "halvex.sce\", which could not be written in its directory \"" + d + "shared\".",
         scriptFullLine, Kept}},
       {"a write refused with a sentence of its own",
-       {InstallStep::PathIncl, Error::Refusal("Cannot replace it: told so."),
-        FailureCause::FileNotWritten},
+       at(InstallStep::PathIncl, Error::Refusal("Cannot replace it: told so.")),
        settings,
        {"Cannot replace it: told so."}},
       {"no Makefile.mak",
-       with(InstallOutcome{InstallStep::Build, refused, FailureCause::NoMakefile},
-            [&](InstallOutcome& o) { o.buildDirectory = d + "work"; }),
+       at(InstallStep::CheckBuildDirectory, refused, d + "work"),
        settings,
        {written + "but the build was not started: it runs in the current directory, \"" + d +
             "work\", which holds no Makefile.mak.",
         "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory from a "
         "Developer Command Prompt, or start the installer from that directory."}},
       {"nmake not started",
-       with(InstallOutcome{InstallStep::Build,
-                           Error("Cannot start \"nmake /f Makefile.mak\"", 2,
-                                 "The system cannot find the file specified."),
-                           FailureCause::BuildNotStarted},
-            [&](InstallOutcome& o) { o.buildDirectory = d + "work"; }),
+       at(InstallStep::Build,
+          Error("Cannot start \"nmake /f Makefile.mak\"", 2,
+                "The system cannot find the file specified."),
+          d + "work"),
        settings,
        {written + "but the build could not be started in the current directory, \"" + d + "work\".",
         "Cannot start \"nmake /f Makefile.mak\": error 2: The system cannot find the file "
         "specified.",
         testing::BuildAdvice}},
       {"nmake not started where the launcher cannot say where",
-       {InstallStep::Build,
-        Error("Cannot start \"nmake /f Makefile.mak\"", 2,
-              "The system cannot find the file specified."),
-        FailureCause::BuildNotStarted},
+       at(InstallStep::Build, Error("Cannot start \"nmake /f Makefile.mak\"", 2,
+                                    "The system cannot find the file specified.")),
        settings,
        {written + "but the build could not be started.",
         "Cannot start \"nmake /f Makefile.mak\": error 2: The system cannot find the file "
@@ -361,7 +351,9 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(FailureMessage(c.outcome, c.settings), c.told);
+    InstallOutcome outcome = c.outcome;
+    outcome.directory = c.settings.HalvexDir;
+    EXPECT_EQ(FailureMessage(outcome), c.told);
   }
 }
 
@@ -481,8 +473,8 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.halvexDir};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(FailureMessage(outcome, settings), c.expected);
+    ASSERT_TRUE(outcome.Failed());
+    EXPECT_EQ(FailureMessage(outcome), c.expected);
     EXPECT_EQ(testing::DirectoryEntries(toolbox), Sentences{});
   }
 }
@@ -492,11 +484,10 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
 TEST(FailureMessage, SystemsDescriptionIsShownAsAnyTextFromOutside) {
   const std::string override = "\xE2\x80\xAE";  // U+202E
   const InstallSettings settings{"C:\\s", "C:\\h"};
-  const InstallOutcome outcome{
-      InstallStep::LoaderScript,
-      Error("Cannot write \"C:\\h\\halvex.sce\"", 5, "Denied " + override + "elbat ni"),
-      FailureCause::FileNotWritten};
-  EXPECT_EQ(FailureMessage(outcome, settings),
+  InstallOutcome outcome{InstallStep::LoaderScript, Error("Cannot write \"C:\\h\\halvex.sce\"", 5,
+                                                          "Denied " + override + "elbat ni")};
+  outcome.directory = settings.HalvexDir;
+  EXPECT_EQ(FailureMessage(outcome),
             (Sentences{"halvex.sce could not be written in the Halvex directory \"C:\\h\".",
                        "Cannot write \"C:\\h\\halvex.sce\": error 5: Denied [U+202E]elbat ni.",
                        "Path.incl had already been written; halvex.sce was left as it was, and the "
@@ -530,10 +521,10 @@ TEST(NamedDirectory, AnEmptyOneIsTheCurrentDrivesRootInWords) {
 // written names that root, as the window shows it.
 TEST(FailureMessage, AnEmptyDirectoryIsNamedAsTheCurrentDrivesRoot) {
   const InstallSettings settings{"C:\\s", ""};
-  const InstallOutcome outcome{InstallStep::PathIncl,
-                               Error("Cannot write \"\\Path.incl\"", 5, "Denied"),
-                               FailureCause::FileNotWritten};
-  EXPECT_EQ(FailureMessage(outcome, settings),
+  InstallOutcome outcome{InstallStep::PathIncl, Error("Cannot write \"\\Path.incl\"", 5, "Denied")};
+  outcome.directory = settings.HalvexDir;
+  outcome.root = CurrentRoot();
+  EXPECT_EQ(FailureMessage(outcome),
             (Sentences{"Path.incl could not be written in the Halvex directory " +
                            NamedDirectory("", CurrentRoot()) + ".",
                        "Cannot write \"\\Path.incl\": error 5: Denied.", "Nothing was written."}));

@@ -170,7 +170,7 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
       NoLauncher noBuild;
       const InstallSettings settings{"C:\\s", given};
       const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-      return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
+      return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
     });
 
     EXPECT_EQ(LinkOf(link), linkTo);
@@ -240,9 +240,9 @@ TEST(FollowedLinks, LinkToAnythingButAFileIsRefusedAndLeftAsItIs) {
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox.Path()};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome.Failed());
     EXPECT_EQ(outcome.step, InstallStep::CheckLinks);
-    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)), "\"" + link + "\"" + c.refusal);
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome)), "\"" + link + "\"" + c.refusal);
     struct stat info {};
     ASSERT_EQ(lstat(c.to.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
@@ -279,7 +279,7 @@ TEST(FollowedLinks, LinkLoopAtAFileIsAnErrorAndStaysALoop) {
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox.Path()};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)),
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome)),
               "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +
                   "\". " +
                   testing::PlatformLine("Cannot write \"" + (toolbox / "Path.incl") + "\"", ELOOP) +
@@ -294,7 +294,7 @@ TEST(FollowedLinks, LinkThatLeadsNowhereGetsTheNewFileWhereItLeads) {
   const std::string to = elsewhere / "Path.incl";
   ASSERT_EQ(symlink(to.c_str(), (toolbox / "Path.incl").c_str()), 0);
   NoLauncher noBuild;
-  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild}));
+  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild}).Failed());
   EXPECT_EQ(ReadFileBytes(to),
             testing::ExpectedPathIncl("C:/s", toolbox.Path(), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(LinkOf(toolbox / "Path.incl"), to);
@@ -318,7 +318,7 @@ TEST(FollowedLinks, FailureWhereALinkLeadsNamesThatDirectory) {
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox};
     const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
-    return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
+    return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
   };
   std::string message;
   if (geteuid() == 0) {

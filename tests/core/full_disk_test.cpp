@@ -47,7 +47,7 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
   const std::string script = FilePathIn(directory, "halvex.sce");
   const std::string filler = FilePathIn(directory, "filler");
 
-  ASSERT_FALSE(RunInstall({"C:\\scilab\\scilab-2.6", directory}, services));
+  ASSERT_FALSE(RunInstall({"C:\\scilab\\scilab-2.6", directory}, services).Failed());
   const std::string goodPathIncl = ReadFileBytes(pathIncl);
   const std::string goodScript = ReadFileBytes(script);
   FillUp(filler);

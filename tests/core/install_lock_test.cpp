@@ -48,7 +48,7 @@ std::string ToldOfRunWaiting(const InstallSettings& settings, std::uint32_t wait
   NoLauncher noBuild;
   const InstallOutcome outcome =
       RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds});
-  return outcome ? JoinedLine(FailureMessage(outcome, settings)) : std::string();
+  return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
 }
 
 class DirectoryLock : public ::testing::Test {
@@ -350,8 +350,8 @@ TEST_F(DirectoryLock, AnotherUsersThingAtTheLockFilesNameIsNamedAtOnceWithItsOwn
                                clock};
       const InstallOutcome outcome = RunInstall(settings, services);
       return std::string(wait.waited ? "waited; " : "") +
-             (outcome.cause == FailureCause::LockInTheWay ? "" : "another cause; ") +
-             JoinedLine(FailureMessage(outcome, settings));
+             (outcome.error.Kind() == ErrorKind::InTheWay ? "" : "another cause; ") +
+             JoinedLine(FailureMessage(outcome));
     });
     EXPECT_EQ(told, "\"" + lock + "\" is " + c.what +
                         ", owned by another user (root), where the installer keeps the lock "

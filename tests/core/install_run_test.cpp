@@ -48,7 +48,7 @@ class InstallRun : public ::testing::Test {
 };
 
 TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
-  ASSERT_FALSE(Run({"C:\\scilab\\scilab-2.6", toolbox.Path()}));
+  ASSERT_FALSE(Run({"C:\\scilab\\scilab-2.6", toolbox.Path()}).Failed());
 
   EXPECT_EQ(ReadFileBytes(pathIncl),
             ExpectedPathIncl("C:/scilab/scilab-2.6", ForwardSlashes(toolbox.Path()), toolbox.Path(),
@@ -65,8 +65,8 @@ TEST_F(InstallRun, WritesBothFilesThenStartsTheBuild) {
 TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
   WriteFileBytes(pathIncl, std::string(3000, '#') + "\r\nSCIDIR=old\r\n");
   WriteFileBytes(script, std::string(4000, '/') + "\r\n");
-  ASSERT_FALSE(Run({"D:\\first\\scilab", toolbox.Path()}));
-  ASSERT_FALSE(Run({"E:\\second", toolbox.Path()}));
+  ASSERT_FALSE(Run({"D:\\first\\scilab", toolbox.Path()}).Failed());
+  ASSERT_FALSE(Run({"E:\\second", toolbox.Path()}).Failed());
 
   EXPECT_EQ(ReadFileBytes(pathIncl), ExpectedPathIncl("E:/second", ForwardSlashes(toolbox.Path()),
                                                       toolbox.Path(), "E:\\second"));
@@ -78,7 +78,7 @@ TEST_F(InstallRun, SecondRunLeavesOnlyTheNewBytes) {
 TEST_F(InstallRun, RelativeToolboxDirectoryResolvesAgainstTheCurrentDirectory) {
   testing::MakeDirectory(toolbox / "sub");
   testing::CurrentDirectoryOverride here(toolbox.Path());
-  ASSERT_FALSE(Run({"C:\\s", "sub"}));
+  ASSERT_FALSE(Run({"C:\\s", "sub"}).Failed());
   EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "Path.incl"),
             ExpectedPathIncl("C:/s", "sub", "sub", "C:\\s"));
   EXPECT_EQ(ReadFileBytes(toolbox / "sub" + PathSeparator + "halvex.sce"),
@@ -93,11 +93,10 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
     const char* what;
     std::string directory;
     std::uint32_t error;
-    FailureCause cause;
+    PathKind found;
   } cases[] = {
-      {"missing", toolbox / "missing", testing::MissingDirectoryError,
-       FailureCause::MissingDirectory},
-      {"a file", toolbox / "a file", testing::DirectoryIsAFileError, FailureCause::NotADirectory},
+      {"missing", toolbox / "missing", testing::MissingDirectoryError, PathKind::Missing},
+      {"a file", toolbox / "a file", testing::DirectoryIsAFileError, PathKind::File},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +109,7 @@ TEST_F(InstallRun, UnusableToolboxDirectoryWritesAndStartsNothing) {
     // Opening the directory met it, before the lock, and tells it at the
     // lock's step, before which nothing is written.
     EXPECT_EQ(step, InstallStep::Lock);
-    EXPECT_EQ(outcome.cause, c.cause);
+    EXPECT_EQ(outcome.directoryKind, c.found);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }
@@ -145,7 +144,7 @@ TEST_F(InstallRun, MistypedMissingDirectoryIsToldAsTheSlipAlone) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.directory};
     const InstallOutcome outcome = Run(settings);
-    EXPECT_EQ(FailureMessage(outcome, settings), c.told);
+    EXPECT_EQ(FailureMessage(outcome), c.told);
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"a file"});
     EXPECT_FALSE(BuildStarted());
   }
@@ -213,7 +212,7 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}));
+  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}).Failed());
 
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
   ASSERT_TRUE(testing::WaitFor(
@@ -256,9 +255,8 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
       EXPECT_FALSE(error.HasNumber());
       EXPECT_EQ(error.Action(), "There is no Makefile.mak in \"" + work.Path() +
                                     "\", where the build runs; it was not started.");
-      EXPECT_EQ(step, InstallStep::Build);
-      EXPECT_EQ(outcome.cause, FailureCause::NoMakefile);
-      EXPECT_EQ(outcome.buildDirectory, work.Path());
+      EXPECT_EQ(step, InstallStep::CheckBuildDirectory);
+      EXPECT_EQ(outcome.path, work.Path());
     }
     EXPECT_EQ(ReadFileBytes(pathIncl),
               ExpectedPathIncl("C:/s", ForwardSlashes(toolbox.Path()), toolbox.Path(), "C:\\s"));
@@ -330,11 +328,11 @@ TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
   const InstallOutcome outcome =
       RunInstall(settings, InstallServices{SystemFileSystem(), unreadable});
   EXPECT_EQ(unreadable.starts, 0);
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome.step, InstallStep::Build);
-  EXPECT_EQ(outcome.cause, FailureCause::NoWorkingDirectory);
-  EXPECT_EQ(outcome.buildDirectory, "");
-  EXPECT_EQ(FailureMessage(outcome, settings),
+  ASSERT_TRUE(outcome.Failed());
+  EXPECT_EQ(outcome.step, InstallStep::CheckBuildDirectory);
+  EXPECT_EQ(outcome.error.Kind(), ErrorKind::System);
+  EXPECT_EQ(outcome.path, "");
+  EXPECT_EQ(FailureMessage(outcome),
             (std::vector<std::string>{
                 "Path.incl and halvex.sce were written in the Halvex directory \"" +
                     toolbox.Path() + "\", but the build could not be started: " +
@@ -373,11 +371,11 @@ TEST_F(InstallRun, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
     outcome = RunInstall(settings, InstallServices{SystemFileSystem(), counting});
   }
   EXPECT_EQ(counting.starts, 0);
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome.step, InstallStep::Build);
-  EXPECT_EQ(outcome.cause, FailureCause::NoWorkingDirectory);
+  ASSERT_TRUE(outcome.Failed());
+  EXPECT_EQ(outcome.step, InstallStep::CheckBuildDirectory);
+  EXPECT_EQ(outcome.error.Kind(), ErrorKind::System);
   EXPECT_EQ(outcome.error.Number(), static_cast<std::uint32_t>(ENAMETOOLONG));
-  EXPECT_EQ(FailureMessage(outcome, settings),
+  EXPECT_EQ(FailureMessage(outcome),
             (std::vector<std::string>{
                 "Path.incl and halvex.sce were written in the Halvex directory \"" +
                     toolbox.Path() + "\", but the build could not be started: " +

@@ -110,7 +110,7 @@ TEST(SwappedAfterTheLook, DirectorySwappedInGetsNothingAndTheOneLookedAtGetsTheF
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", given};
     const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
-    EXPECT_FALSE(outcome) << JoinedLine(FailureMessage(outcome, settings));
+    EXPECT_FALSE(outcome.Failed()) << JoinedLine(FailureMessage(outcome));
     EXPECT_EQ(ReadFileBytes(work / c.pathInclLands),
               testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
     EXPECT_EQ(ReadFileBytes(work / c.scriptLands), testing::ExpectedLoaderScript(given));
@@ -198,7 +198,7 @@ TEST(SwappedAfterTheLook, LockLandsInTheDirectoryOpenedWithTheFiles) {
       const InstallOutcome outcome =
           RunInstall(settings, {files, noBuild, DefaultLockWaitMilliseconds, nullptr, SystemClock(),
                                 SystemFileEncoding(), locks});
-      EXPECT_FALSE(outcome) << JoinedLine(FailureMessage(outcome, settings));
+      EXPECT_FALSE(outcome.Failed()) << JoinedLine(FailureMessage(outcome));
       EXPECT_EQ(DirectoryEntries(work / c.lands),
                 testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
       EXPECT_EQ(ReadFileBytes(work / c.lands + "/Path.incl"),
@@ -241,7 +241,7 @@ TEST(SwappedAfterTheLook, FifoOrLinkPutAtTheNameIsNeverOpened) {
     const InstallSettings settings{"C:\\s", toolbox.Path()};
     const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
     ASSERT_TRUE(reader);
-    EXPECT_EQ(JoinedLine(FailureMessage(outcome, settings)),
+    EXPECT_EQ(JoinedLine(FailureMessage(outcome)),
               "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +
                   "\". " + testing::PlatformLine("Cannot write \"" + pathIncl + "\"", c.error) +
                   " Nothing was written.");
