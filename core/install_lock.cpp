@@ -2,6 +2,7 @@
 
 #include "current_root.h"
 #include "failure_message.h"
+#include "joined_text.h"
 #include "platform.h"
 
 namespace halvex {
@@ -16,9 +17,9 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
   const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
   // An empty directory is the current drive's root, and named so.
-  return "Waiting for another installation into " + NamedDirectory(directory, CurrentRoot()) +
-         " to finish (at most " + std::to_string(seconds) +
-         (seconds == 1 ? " second" : " seconds") + ")\xE2\x80\xA6";
+  return Joined({"Waiting for another installation into ", NamedDirectory(directory, CurrentRoot()),
+                 " to finish (at most ", std::to_string(seconds),
+                 seconds == 1 ? " second" : " seconds", ")\xE2\x80\xA6"});
 }
 
 InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,

@@ -8,7 +8,9 @@ namespace halvex {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + ShortenedInTheMiddle(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  return Joined({"\"", ShortenedInTheMiddle(text), "\""});
+}
 
 // Windows takes either separator; POSIX only its own.
 std::size_t LastSeparator(std::string_view path) {
