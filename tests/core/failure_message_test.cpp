@@ -269,6 +269,18 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
        {"The Halvex directory \" " + settings.HalvexDir +
             "\" starts with a space: type it without it.",
         deniedLine, Nothing}},
+      // The slip is the cause only where the directory could not be used,
+      // decided here from the directory the outcome carries.
+      {"typing slip where another installation held the lock",
+       at(InstallStep::Lock, Error::HeldByAnother(), lockPath),
+       {"C:\\s", settings.HalvexDir + " "},
+       {"Another installation into \"" + settings.HalvexDir +
+        " \" is running; try again when it has finished. Nothing was written."}},
+      {"typing slip where the second file failed",
+       at(InstallStep::LoaderScript, scriptFull),
+       {"C:\\s", settings.HalvexDir + " "},
+       {"halvex.sce could not be written in the Halvex directory \"" + settings.HalvexDir + " \".",
+        scriptFullLine, Kept}},
       {"lock held",
        at(InstallStep::Lock, Error::HeldByAnother(), lockPath),
        settings,

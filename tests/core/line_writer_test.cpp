@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "file_system_doubles.h"
 #include "forwarding_file_system.h"
 #include "platform_errors.h"
@@ -208,6 +212,37 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
   ASSERT_FALSE(WriteAll(writer, path, {"mine"}));
   EXPECT_EQ(ReadFileBytes(path), "mine\r\n");
   EXPECT_EQ(ReadFileBytes(files.taken), "someone else's");
+}
+
+// The system's file system says that a name is taken where the system
+// answers so, with the system's own number for it (which a writer that
+// tried every name reports), and leaves what has the name as it was; a
+// free name is made.
+TEST(SystemFileSystem, CreateNewOfATakenNameFailsNameTakenWithTheSystemsNumber) {
+  ScratchDirectory directory;
+  WriteFileBytes(directory / "a file", "someone else's");
+#ifndef _WIN32
+  ASSERT_EQ(symlink((directory / "nowhere").c_str(), (directory / "a dangling link").c_str()), 0);
+#endif
+  Result<std::unique_ptr<HeldDirectory>> held = SystemFileSystem().OpenDirectory(directory.Path());
+  ASSERT_FALSE(held.error) << held.error.Message();
+  for (const char* name : {"a file",
+#ifndef _WIN32
+                           "a dangling link",
+#endif
+                           "free"}) {
+    SCOPED_TRACE(name);
+    const bool taken = std::string(name) != "free";
+    Result<std::unique_ptr<WritableFile>> made = SystemFileSystem().CreateNew(*held.value, name);
+    EXPECT_EQ(made.error.Kind(), taken ? ErrorKind::NameTaken : ErrorKind::None)
+        << made.error.Message();
+    EXPECT_EQ(made.error.HasNumber(), taken);
+    EXPECT_EQ(made.error.Number(), taken ? testing::FileExistsError : 0u);
+    EXPECT_EQ(static_cast<bool>(made.value), !taken);
+    if (made.value) SystemFileSystem().Remove(*held.value, name);
+  }
+  EXPECT_EQ(ReadFileBytes(directory / "a file"), "someone else's");
+  EXPECT_FALSE(PathExists(directory / "nowhere"));
 }
 
 TEST(LineWriter, RealFailuresNameTheFileAndCreateNothing) {
