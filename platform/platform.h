@@ -10,5 +10,5 @@
 #include "file_system.h"
 #include "lock_files.h"
 #include "path_text.h"
-#include "process_clock.h"
+#include "process_id_and_ticks.h"
 #include "process_launcher.h"

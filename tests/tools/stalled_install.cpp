@@ -62,10 +62,10 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
     if (++flushes_ != stallAt_) return;
     if (pause_ < 0) {
       while (go_.empty() || KindOf(go_) == halvex::PathKind::Missing) {
-        halvex::SleepMilliseconds(go_.empty() ? 1000 : 20);
+        halvex::SystemClock().Sleep(go_.empty() ? 1000 : 20);
       }
     } else {
-      halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
+      halvex::SystemClock().Sleep(static_cast<std::uint32_t>(pause_));
     }
   }
 
