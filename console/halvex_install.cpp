@@ -34,14 +34,16 @@ int WaitForTheBuild(ProcessLauncher& launcher) {
   return ExitBuildFailed;
 }
 
-int Install(const CommandLine& commandLine, OutputReport& report) {
-  ReportingFileSystem files(SystemFileSystem(), report);
-  ReportingLauncher reportingLauncher(SystemProcessLauncher(), report);
+// The system's services, each told to standard output as it acts.
+int Install(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
+  ReportingFileSystem files(system.files, report);
+  ReportingLauncher reportingLauncher(system.launcher, report, system.workingDirectory);
   NoLauncher noLauncher;
   ProcessLauncher& launcher =
       commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
   ReportingLockWait wait(ProgramName);
-  InstallServices services{files, launcher};
+  InstallServices services{files,           launcher,      system.locks,           system.clock,
+                           system.encoding, system.random, system.workingDirectory};
   services.lockWait = &wait;
   const InstallOutcome outcome = RunInstall(commandLine.settings, services);
   if (outcome) {
@@ -52,7 +54,7 @@ int Install(const CommandLine& commandLine, OutputReport& report) {
   return WaitForTheBuild(launcher);
 }
 
-int Run(const CommandLine& commandLine, OutputReport& report) {
+int Run(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
   switch (commandLine.request) {
     case Request::ShowHelp:
       for (const std::string& line : HelpLines()) report.Line(line);
@@ -62,7 +64,7 @@ int Run(const CommandLine& commandLine, OutputReport& report) {
       return ExitSuccess;
     case Request::Install: break;
   }
-  return Install(commandLine, report);
+  return Install(commandLine, system, report);
 }
 
 }  // namespace
@@ -77,10 +79,11 @@ std::vector<std::string> StartedOnItsOwnLines() {
 
 int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
   const CommandLine commandLine = ParseCommandLine(arguments);
+  const InstallServices system = SystemServices();
   // One encoding for the run's every line, from what its lines may show
   // (a current directory that cannot be read shows in none).
   ChooseFileEncoding({commandLine.settings.ScilabDir, commandLine.settings.HalvexDir,
-                      SystemProcessLauncher().WorkingDirectory().value, commandLine.usageError});
+                      system.workingDirectory.value, commandLine.usageError});
   // A double-click in Explorer installs nothing: the console would close
   // before anyone could read what was done. The help stays to be read.
   // Whatever else starts it without arguments (a script, a task, a
@@ -100,7 +103,7 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   }
   // Standard output, for the whole of the one run a process makes.
   OutputReport report;
-  const int status = Run(commandLine, report);
+  const int status = Run(commandLine, system, report);
   const Error& lost = report.Failure();
   if (!lost) return status;
   // Whatever was installed stays installed; the caller learns that it was

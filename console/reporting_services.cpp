@@ -15,7 +15,7 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
   // The directory stays last, where a script has always read it.
   const std::string through = launcher_.StartedThrough();
-  const Result<std::string> directory = launcher_.WorkingDirectory();
+  const Result<std::string>& directory = workingDirectory_;
   report_.Line("Started " + std::string(commandLine) +
                (through.empty() ? ""
                                 : " with the Visual C++ build tools of \"" + ShownText(through) +

@@ -32,10 +32,10 @@ InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMillisecond
   Take(directory, waitMilliseconds, locks, wait, clock);
 }
 
-InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
-                         LockWait* wait, Clock& clock)
+InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, FileSystem& files,
+                         LockFiles& locks, LockWait* wait, Clock& clock)
     : path_(FilePathIn(path, InstallLockName)), attempt_(LockAttempt::Held()) {
-  Result<DirectoryWay> opened = SystemFileSystem().OpenDirectory(path);
+  Result<DirectoryWay> opened = files.OpenDirectory(path);
   if (opened.error) {
     attempt_ = LockAttempt::Failed(std::move(opened.error));
   } else if (opened.value.stop.reason != UnfollowedLink::Reason::None) {

@@ -46,48 +46,59 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
 
 // One file, written where its look found it goes.
 Error WriteFile(FileTarget& file,
-                Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
-                const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
+                Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&,
+                               RandomSource&),
+                const InstallSettings& settings, const InstallServices& services) {
   if (file.way.error) {
     return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
   }
-  return write(settings, std::move(file.way.value), files, encoding);
+  return write(settings, std::move(file.way.value), services.files, services.encoding,
+               services.random);
 }
 
 }  // namespace
 
-InstallServices SystemServices() { return {SystemFileSystem(), SystemProcessLauncher()}; }
+InstallServices SystemServices() {
+  ProcessLauncher& launcher = SystemProcessLauncher();
+  return {SystemFileSystem(),         launcher,
+          SystemLockFiles(),          SystemClock(),
+          SystemFileEncoding(),       SystemRandomSource(),
+          launcher.WorkingDirectory()};
+}
 
 std::string ToolboxDirectoryOf(const InstallSettings& settings) {
   return settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
 }
 
-Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
+Error StartBuildUnchecked(ProcessLauncher& launcher) {
+  return launcher.StartMaximized(BuildCommand);
+}
 
-InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
+InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services) {
   InstallOutcome outcome{InstallStep::Build, {}};
+  ProcessLauncher& launcher = services.launcher;
   if (launcher.StartsRealProcesses()) {
-    Result<std::string> workingDirectory = launcher.WorkingDirectory();
+    const Result<std::string>& workingDirectory = services.workingDirectory;
     if (workingDirectory.error) {
       outcome.cause = FailureCause::NoWorkingDirectory;
       outcome.error =
-          std::move(workingDirectory.error).Doing("The current directory could not be read");
+          Error(workingDirectory.error).Doing("The current directory could not be read");
       return outcome;
     }
-    outcome.buildDirectory = std::move(workingDirectory.value);
+    outcome.buildDirectory = workingDirectory.value;
     const std::string& directory = outcome.buildDirectory;
     // "C:\" already ends with its separator.
     const std::string makefile = !directory.empty() && directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
-    if (files.KindOf(makefile) != PathKind::File) {
+    if (services.files.KindOf(makefile) != PathKind::File) {
       outcome.cause = FailureCause::NoMakefile;
       outcome.error = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
                                              "\", where the build runs; it was not started."}));
       return outcome;
     }
   }
-  if (Error error = LaunchBuild(launcher)) {
+  if (Error error = StartBuildUnchecked(launcher)) {
     outcome.cause = FailureCause::BuildNotStarted;
     outcome.error = std::move(error);
     return outcome;
@@ -95,13 +106,9 @@ InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
   return {};
 }
 
-InstallOutcome RunInstall(const InstallSettings& settings) {
-  return RunInstall(settings, SystemServices());
-}
-
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
-  if (Error error = CheckDirectories(settings, services.encoding)) {
-    return {InstallStep::CheckDirectories, std::move(error)};
+  if (Error error = CheckTypedDirectories(settings, services.encoding)) {
+    return {InstallStep::CheckTypedDirectories, std::move(error)};
   }
   std::unique_ptr<HeldDirectory> toolbox;
   if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox)) return failure;
@@ -123,18 +130,16 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     if (file.way.error || file.writtenTo.empty()) continue;
     RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
-  if (Error error =
-          WriteFile(targets[0], WritePathIncl, settings, services.files, services.encoding)) {
+  if (Error error = WriteFile(targets[0], WritePathIncl, settings, services)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error =
-          WriteFile(targets[1], WriteLoaderScript, settings, services.files, services.encoding)) {
+  if (Error error = WriteFile(targets[1], WriteLoaderScript, settings, services)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
-  return StartBuild(services.launcher, services.files);
+  return CheckMakefileThenStartBuild(services);
 }
 
 }  // namespace halvex

@@ -69,15 +69,16 @@ std::string LoaderScriptPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, LoaderScriptName);
 }
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files,
-                        FileEncoding& encoding) {
-  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding);
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                        RandomSource& random) {
+  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding,
+                       random);
 }
 
 Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                        FileEncoding& encoding) {
+                        FileEncoding& encoding, RandomSource& random) {
   return WriteTextFile(LoaderScriptPath(settings), std::move(way), LoaderScriptLines(settings),
-                       files, encoding);
+                       files, encoding, random);
 }
 
 }  // namespace halvex

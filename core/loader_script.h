@@ -14,11 +14,11 @@ inline constexpr char LoaderScriptName[] = "halvex.sce";
 
 std::string LoaderScriptPath(const InstallSettings& settings);
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
-                        FileEncoding& encoding = SystemFileEncoding());
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                        RandomSource& random);
 // The same, written where `way` leads, as the run found it for the file's
 // path: nothing is looked up again.
 Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                        FileEncoding& encoding);
+                        FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex

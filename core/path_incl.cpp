@@ -46,14 +46,15 @@ std::string PathInclPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, PathInclName);
 }
 
-Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
-  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding);
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                    RandomSource& random) {
+  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding, random);
 }
 
 Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
-                    FileEncoding& encoding) {
+                    FileEncoding& encoding, RandomSource& random) {
   return WriteTextFile(PathInclPath(settings), std::move(way), PathInclLines(settings), files,
-                       encoding);
+                       encoding, random);
 }
 
 }  // namespace halvex

@@ -1,7 +1,7 @@
 #pragma once
 
-// The two facts of the system that a temporary file's tag mixes. Neither
-// can fail.
+// The two facts of the system that the system's random source mixes.
+// Neither can fail.
 #include <cstdint>
 
 namespace halvex {

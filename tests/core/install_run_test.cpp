@@ -18,6 +18,7 @@
 #include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
+#include "run_services.h"
 #include "test_environment.h"
 #include "test_files.h"
 
@@ -36,7 +37,7 @@ using testing::WriteFileBytes;
 class InstallRun : public ::testing::Test {
  protected:
   InstallOutcome Run(const InstallSettings& settings) {
-    return RunInstall(settings, InstallServices{SystemFileSystem(), launcher});
+    return RunInstall(settings, testing::ServicesWith(SystemFileSystem(), launcher));
   }
   bool BuildStarted() const { return launcher.Started(); }
 
@@ -171,7 +172,7 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
   const InstallOutcome outcome =
-      RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
+      RunInstall({"C:\\s", toolbox.Path()}, testing::ServicesWith(files, launcher));
   const InstallStep step = outcome.step;
   const Error& error = outcome.error;
   ASSERT_TRUE(error);
@@ -193,7 +194,7 @@ TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   WriteFileBytes(work / "Makefile.mak", "");
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()});
+  const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()}, SystemServices());
   const InstallStep step = outcome.step;
   const Error& error = outcome.error;
   ASSERT_TRUE(error);
@@ -213,7 +214,7 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}));
+  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, SystemServices()));
 
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
   ASSERT_TRUE(testing::WaitFor(
@@ -244,7 +245,7 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
     if (c.makefile == Makefile::Directory) testing::MakeDirectory(work / "Makefile.mak");
     testing::RecordingLauncher building(toolbox.Path(), record / "build-started", work.Path());
     const InstallOutcome outcome =
-        RunInstall({"C:\\s", toolbox.Path()}, InstallServices{SystemFileSystem(), building});
+        RunInstall({"C:\\s", toolbox.Path()}, testing::ServicesWith(SystemFileSystem(), building));
     const InstallStep step = outcome.step;
     const Error& error = outcome.error;
     EXPECT_EQ(building.Record(), c.started ? "nmake /f Makefile.mak\n" : "");
@@ -300,7 +301,7 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);
-    EXPECT_EQ(step, InstallStep::CheckDirectories);
+    EXPECT_EQ(step, InstallStep::CheckTypedDirectories);
     EXPECT_EQ(ReadFileBytes(pathIncl), "old\r\n");
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"Path.incl"});
     EXPECT_FALSE(BuildStarted());
@@ -328,7 +329,7 @@ TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
   NoCurrentDirectoryLauncher unreadable;
   const InstallSettings settings{"C:\\s", toolbox.Path()};
   const InstallOutcome outcome =
-      RunInstall(settings, InstallServices{SystemFileSystem(), unreadable});
+      RunInstall(settings, testing::ServicesWith(SystemFileSystem(), unreadable));
   EXPECT_EQ(unreadable.starts, 0);
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome.step, InstallStep::Build);
@@ -370,7 +371,7 @@ TEST_F(InstallRun, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
   InstallOutcome outcome;
   {
     const testing::TooDeepCurrentDirectory deep(work.Path(), {"Makefile.mak"});
-    outcome = RunInstall(settings, InstallServices{SystemFileSystem(), counting});
+    outcome = RunInstall(settings, testing::ServicesWith(SystemFileSystem(), counting));
   }
   EXPECT_EQ(counting.starts, 0);
   ASSERT_TRUE(outcome);

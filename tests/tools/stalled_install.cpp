@@ -89,7 +89,10 @@ int Run(const std::vector<std::string>& arguments) {
                            arguments.size() == 3 && !pause ? arguments[2] : std::string());
   halvex::NoLauncher noBuild;
   const halvex::Error error =
-      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})
+      halvex::RunInstall(
+          {"C:\\stalled", arguments[0]},
+          {files, noBuild, halvex::SystemLockFiles(), halvex::SystemClock(),
+           halvex::SystemFileEncoding(), halvex::SystemRandomSource(), noBuild.WorkingDirectory()})
           .error;
   if (!error) return 0;
   std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());
