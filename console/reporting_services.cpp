@@ -26,7 +26,8 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
 
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
-  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds));
+  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds),
+                  codePage_);
 }
 
 }  // namespace halvex::console

@@ -63,13 +63,15 @@ class ReportingLauncher final : public ProcessLauncher {
 // meanwhile, before anything is written).
 class ReportingLockWait final : public LockWait {
  public:
-  explicit ReportingLockWait(std::string programName) : programName_(std::move(programName)) {}
+  ReportingLockWait(std::string programName, OutputCodePage codePage)
+      : programName_(std::move(programName)), codePage_(codePage) {}
 
   void Started(const std::string& directory, std::uint32_t waitMilliseconds) override;
   bool KeepWaiting() override { return true; }
 
  private:
   std::string programName_;
+  OutputCodePage codePage_;
 };
 
 }  // namespace halvex::console
