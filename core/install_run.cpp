@@ -6,6 +6,7 @@
 
 #include "directory_check.h"
 #include "joined_text.h"
+#include "line_writer.h"
 #include "leftover_sweep.h"
 #include "link_check.h"
 #include "loader_script.h"
@@ -44,16 +45,13 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
   return outcome;
 }
 
-// One file, written where its look found it goes.
-Error WriteFile(FileTarget& file,
-                Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&,
-                               RandomSource&),
-                const InstallSettings& settings, const InstallServices& services) {
-  if (file.way.error) {
-    return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
-  }
-  return write(settings, std::move(file.way.value), services.files, services.encoding,
-               services.random);
+// One file, written where its look found it goes, and named as the look
+// named it.
+Error WriteFile(FileTarget& file, const std::vector<std::string>& lines,
+                const InstallServices& services) {
+  if (file.way.error) return CannotWrite(Error(file.way.error), file.path);
+  return WriteTextFile(file.path, std::move(file.way.value), lines, services.files,
+                       services.encoding, services.random);
 }
 
 }  // namespace
@@ -130,13 +128,13 @@ InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices
     if (file.way.error || file.writtenTo.empty()) continue;
     RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
-  if (Error error = WriteFile(targets[0], WritePathIncl, settings, services)) {
+  if (Error error = WriteFile(targets[0], PathInclLines(settings), services)) {
     if (!TypingSlip("Halvex", settings.HalvexDir).empty()) {
       return {InstallStep::PathIncl, std::move(error), FailureCause::TypingSlip};
     }
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error = WriteFile(targets[1], WriteLoaderScript, settings, services)) {
+  if (Error error = WriteFile(targets[1], LoaderScriptLines(settings), services)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
   return CheckMakefileThenStartBuild(services);

@@ -84,7 +84,7 @@ Error LineWriter::Close() {
 // and keeps the platform's number and description unchanged.
 Error LineWriter::Fail(Error error) {
   Discard();
-  return std::move(error).Doing(Joined({"Cannot write \"", path_, "\""}));
+  return CannotWrite(std::move(error), path_);
 }
 
 // Removed while still held, so that the name is surely still this
@@ -96,6 +96,10 @@ void LineWriter::Discard() {
     temporaryName_.clear();
   }
   file_.reset();
+}
+
+Error CannotWrite(Error error, std::string_view path) {
+  return std::move(error).Doing(Joined({"Cannot write \"", path, "\""}));
 }
 
 namespace {

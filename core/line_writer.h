@@ -62,6 +62,11 @@ class LineWriter {
   std::string pending_;
 };
 
+// `error` as a failure to write the file at `path`: what every writer of
+// the run's files says it was doing, worded here alone, with the
+// platform's number and description unchanged.
+Error CannotWrite(Error error, std::string_view path);
+
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
                     FileSystem& files, FileEncoding& encoding, RandomSource& random);

@@ -2,6 +2,7 @@
 
 #include "directory_check.h"
 #include "joined_text.h"
+#include "line_writer.h"
 #include "path_incl.h"
 
 namespace halvex {
@@ -18,7 +19,7 @@ InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& setti
   if (outcome.cause == FailureCause::LockFailed) {
     outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.lockPath, "\""}));
   } else {
-    outcome.error = Error(error).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
+    outcome.error = CannotWrite(Error(error), PathInclPath(settings));
   }
   if (!TypingSlip("Halvex", settings.HalvexDir).empty()) outcome.cause = FailureCause::TypingSlip;
   return outcome;
