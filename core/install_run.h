@@ -126,20 +126,16 @@ Error StartBuildUnchecked(ProcessLauncher& launcher);
 // a launcher that starts nothing real has no directory to check.
 InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services);
 
-// One installation: checks both directories, opens the toolbox directory
-// and holds it (every later step works in that one directory), takes its
-// InstallLock (waiting while another installation holds it), refuses a
-// symbolic link among its files that must not be followed, removes what
-// killed runs left there and beside the files the links lead to, writes
-// the make include file, then the loader script, then starts the build
-// (CheckMakefileThenStartBuild), strictly in that order, and lets go of
-// the lock. The first failure ends the run and is returned with the step
-// it stopped; what was written before it stays, and nothing after it
-// happens. A directory that cannot be opened, or a lock that cannot be
-// taken, fails the run before its first file, naming the lock file (or,
-// where the directory itself is missing or a file, as the first file
-// would fail): nothing is written. A wait that
-// the LockWait ends writes nothing and starts nothing either.
+// One installation, in the order of InstallStep. What a user may count on:
+// the toolbox directory is resolved once and held, so that every file of
+// the run lands in the directory that was checked, whatever becomes of its
+// path meanwhile; the lock is held from before the first file until the
+// build has started, so the two files on disk always come from one run;
+// every refusal that can be known before writing (the typed text, a link
+// that is not followed, the lock) is met before the first file, so that
+// such a run writes nothing; and the first failure ends the run, keeping
+// what was written before it. A wait that the LockWait ends writes and
+// starts nothing.
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);
 
 }  // namespace halvex
