@@ -104,7 +104,7 @@ TEST(TemporaryName, EachNameTriedCarriesTheNextNumberTheRandomSourceDraws) {
   EveryNameTaken files;
   std::vector<std::uint32_t> numbers{0x0000BEEFu, 0xFFFFFFFFu, 0u, 0x12AB34CDu};
   std::vector<std::string> expected;
-  for (int more = 4; more < 16; ++more) numbers.push_back(0xA0000000u + more);
+  for (int more = 4; more < 16; ++more) numbers.push_back(0xA0000000u + static_cast<std::uint32_t>(more));
   for (const std::uint32_t number : numbers) {
     char tag[9];
     std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(number));
