@@ -3,6 +3,7 @@
 #include "current_root.h"
 #include "failure_message.h"
 #include "platform.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -35,12 +36,9 @@ InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMillisecond
 InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, FileSystem& files,
                          LockFiles& locks, LockWait* wait, Clock& clock)
     : path_(FilePathIn(path, InstallLockName)), attempt_(LockAttempt::Held()) {
-  Result<DirectoryWay> opened = files.OpenDirectory(path);
+  Result<DirectoryWay> opened = OpenHeldDirectory(path, files);
   if (opened.error) {
     attempt_ = LockAttempt::Failed(std::move(opened.error));
-  } else if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    attempt_ = LockAttempt::Failed(
-        Error::Refusal("A link on the way to \"" + path + "\" is not followed."));
   } else {
     own_ = std::move(opened.value.directory);
     Take(*own_, waitMilliseconds, locks, wait, clock);

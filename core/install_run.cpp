@@ -12,6 +12,7 @@
 #include "loader_script.h"
 #include "lock_failure.h"
 #include "path_incl.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -24,16 +25,11 @@ namespace {
 // opened fails it as its lock file would (DirectoryFailure).
 InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
                            std::unique_ptr<HeldDirectory>& toolbox) {
-  Result<DirectoryWay> opened = files.OpenDirectory(settings.HalvexDir);
-  if (opened.error) return DirectoryFailure(opened.error, settings, files);
-  if (opened.value.stop.reason != UnfollowedLink::Reason::None) {
-    InstallOutcome outcome{InstallStep::CheckLinks,
-                           Error::Refusal(Joined({"A link on the way to \"", settings.HalvexDir,
-                                                  "\" is not followed."})),
-                           FailureCause::LinkRefused};
-    outcome.link = std::move(opened.value.stop);
-    return outcome;
+  Result<DirectoryWay> opened = OpenHeldDirectory(settings.HalvexDir, files);
+  if (opened.error && opened.value.stop.reason != UnfollowedLink::Reason::None) {
+    return LinkRefusal(std::move(opened.error), std::move(opened.value.stop));
   }
+  if (opened.error) return DirectoryFailure(opened.error, settings, files);
   toolbox = std::move(opened.value.directory);
   return {};
 }

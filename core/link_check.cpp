@@ -2,24 +2,25 @@
 
 #include <utility>
 
-#include "joined_text.h"
 #include "loader_script.h"
 #include "path_incl.h"
+#include "write_target.h"
 
 namespace halvex {
+
+InstallOutcome LinkRefusal(Error refusal, UnfollowedLink link) {
+  InstallOutcome outcome{InstallStep::CheckLinks, std::move(refusal), FailureCause::LinkRefused};
+  outcome.link = std::move(link);
+  return outcome;
+}
 
 InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
                           std::vector<FileTarget>& targets) {
   for (const char* name : {PathInclName, LoaderScriptName}) {
     const std::string path = toolbox.PathOf(name);
-    Result<FileWay> found = files.FinalTarget(toolbox, name);
-    if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
-      InstallOutcome outcome{
-          InstallStep::CheckLinks,
-          Error::Refusal(Joined({"A link on the way to \"", path, "\" is not followed."})),
-          FailureCause::LinkRefused};
-      outcome.link = std::move(found.value.stop);
-      return outcome;
+    Result<FileWay> found = FindWriteTarget(toolbox, name, files);
+    if (found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
+      return LinkRefusal(std::move(found.error), std::move(found.value.stop));
     }
     std::string writtenTo;
     if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();

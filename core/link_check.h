@@ -16,6 +16,10 @@ struct FileTarget {
   std::string writtenTo;  // where a link led the file's bytes, or ""
 };
 
+// A run refused by a link that FindWriteTarget or OpenHeldDirectory did
+// not follow: `refusal` is their error, `link` the way's stop.
+InstallOutcome LinkRefusal(Error refusal, UnfollowedLink link);
+
 // Both files' links, looked at before anything is written: one that must
 // not be followed refuses the run here, so that the first file is not
 // written either. A file that cannot be looked at fails in its own step,

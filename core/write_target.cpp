@@ -46,26 +46,36 @@ std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
   return {};
 }
 
+Result<DirectoryWay> OpenHeldDirectory(const std::string& path, FileSystem& files) {
+  Result<DirectoryWay> opened = files.OpenDirectory(path);
+  if (!opened.error && opened.value.stop.reason != UnfollowedLink::Reason::None) {
+    opened.error = Error::Refusal(UnfollowedLinkSentence(opened.value.stop));
+  }
+  return opened;
+}
+
+Result<FileWay> FindWriteTarget(HeldDirectory& directory, const std::string& name,
+                                FileSystem& files) {
+  Result<FileWay> found = files.FinalTarget(directory, name);
+  if (!found.error && found.value.stop.reason != UnfollowedLink::Reason::None) {
+    found.error = Error::Refusal(UnfollowedLinkSentence(found.value.stop));
+  }
+  return found;
+}
+
 Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files) {
   Result<FileWay> resolved;
   // A name alone lies in the current directory, which FilePathIn cannot
   // spell (an empty directory is the root there).
   const bool alone = NamePart(path).size() == path.size();
   Result<DirectoryWay> directory =
-      files.OpenDirectory(alone ? std::string(".") : std::string(DirectoryPart(path)));
+      OpenHeldDirectory(alone ? std::string(".") : std::string(DirectoryPart(path)), files);
   if (directory.error) {
     resolved.error = std::move(directory.error);
     return resolved;
   }
-  if (directory.value.stop.reason != UnfollowedLink::Reason::None) {
-    resolved.error = Error::Refusal(UnfollowedLinkSentence(directory.value.stop));
-    return resolved;
-  }
   std::unique_ptr<HeldDirectory> held = std::move(directory.value.directory);
-  resolved = files.FinalTarget(*held, std::string(NamePart(path)));
-  if (!resolved.error && resolved.value.stop.reason != UnfollowedLink::Reason::None) {
-    resolved.error = Error::Refusal(UnfollowedLinkSentence(resolved.value.stop));
-  }
+  resolved = FindWriteTarget(*held, std::string(NamePart(path)), files);
   // The file lies in the directory opened here: the way holds it now.
   if (!resolved.value.own) resolved.value.own = std::move(held);
   return resolved;

@@ -17,6 +17,16 @@ namespace halvex {
 // come through unchanged.
 Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files);
 
+// The two halves of that look, for the run, which holds its toolbox
+// directory for all its files, and for the lock of another installation:
+// the directory at `path` opened and held, and the way to write `name` in
+// a held directory. Where a link stops the way, the result's error is the
+// refusal (its sentence names the link) and its `stop` keeps the link:
+// this is the one place that decides that a link is not followed.
+Result<DirectoryWay> OpenHeldDirectory(const std::string& path, FileSystem& files);
+Result<FileWay> FindWriteTarget(HeldDirectory& directory, const std::string& name,
+                                FileSystem& files);
+
 // That refusal's sentences, for a link that was not followed.
 std::string UnfollowedLinkSentence(const UnfollowedLink& link);
 
