@@ -345,6 +345,34 @@ TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
                 "from a Developer Command Prompt, or start the installer from that directory."}));
 }
 
+// The build runs where the run's services say, asked once as they were
+// made; the launcher is not asked again. An empty answer is no answer to
+// skip the check by: FilePathIn makes it the root, and the makefile is
+// looked for there.
+TEST_F(InstallRun, MakefileIsLookedForInTheServicesWorkingDirectoryOnly) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "Makefile.mak", "");
+  const bool rootHasMakefile = PathExists(FilePathIn("", "Makefile.mak"));
+  const struct {
+    const char* what;
+    std::string workingDirectory;
+    bool started;
+  } cases[] = {
+      {"a directory with its makefile", work.Path(), true},
+      {"an empty answer, so the root", "", rootHasMakefile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoCurrentDirectoryLauncher unasked;  // would fail, if it were asked
+    InstallServices services = testing::ServicesWith(SystemFileSystem(), unasked);
+    services.workingDirectory = {c.workingDirectory, {}};
+    const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()}, services);
+    EXPECT_EQ(unasked.starts, c.started ? 1 : 0);
+    EXPECT_EQ(outcome.cause, c.started ? FailureCause::None : FailureCause::NoMakefile);
+    EXPECT_EQ(outcome.buildDirectory, c.started ? "" : c.workingDirectory);
+  }
+}
+
 #ifndef _WIN32
 // The system's launcher, as far as where it starts: a start is only
 // counted, so that a build started unchecked shows at once.
