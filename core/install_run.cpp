@@ -61,7 +61,7 @@ InstallServices SystemServices() {
 }
 
 std::string ToolboxDirectoryOf(const InstallSettings& settings) {
-  return settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
+  return DirectoryOfFilesIn(settings.HalvexDir);
 }
 
 Error StartBuildUnchecked(ProcessLauncher& launcher) {

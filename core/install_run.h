@@ -107,8 +107,9 @@ struct InstallServices {
 // one place where a program's run meets the real system.
 InstallServices SystemServices();
 
-// The toolbox directory as the system looks it up: an empty one is the
-// root of the current drive, where the files then go.
+// The toolbox directory as the system looks it up, where the run's files
+// go (DirectoryOfFilesIn): an empty one is the root of the current drive,
+// and so, on Windows, is a drive alone that drive's root.
 std::string ToolboxDirectoryOf(const InstallSettings& settings);
 
 // Starts BuildCommand in a new maximized and activated window, and returns

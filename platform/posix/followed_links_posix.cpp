@@ -181,7 +181,7 @@ UniqueDescriptor OpenWithoutLinks(const std::string&) { return UniqueDescriptor(
 bool OpenDirectoryWay(const std::string& path, DirectoryWay& way) {
   way = {};
   // Named as FilePathIn names the files in it: "" is the root.
-  const std::string spelled = path.empty() ? std::string("/") : path;
+  const std::string spelled = DirectoryOfFilesIn(path);
   UniqueDescriptor at = OpenWithoutLinks(spelled);
   if (!at) {
     int links = 0;

@@ -15,6 +15,7 @@
 #include "expected_messages.h"
 #include "failure_message.h"
 #include "file_system_doubles.h"
+#include "forwarding_file_system.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
@@ -370,6 +371,49 @@ TEST_F(InstallRun, MakefileIsLookedForInTheServicesWorkingDirectoryOnly) {
     EXPECT_EQ(unasked.starts, c.started ? 1 : 0);
     EXPECT_EQ(outcome.cause, c.started ? FailureCause::None : FailureCause::NoMakefile);
     EXPECT_EQ(outcome.buildDirectory, c.started ? "" : c.workingDirectory);
+  }
+}
+
+// A file system that cannot open any directory, and notes what the run
+// then looks at to say why.
+class NoDirectoryOpens final : public ForwardingFileSystem {
+ public:
+  NoDirectoryOpens() : ForwardingFileSystem(SystemFileSystem()) {}
+
+  Result<DirectoryWay> OpenDirectory(const std::string& path) override {
+    return {{}, SystemError("open " + path, testing::ReadOnlyError)};
+  }
+  PathKind KindOf(const std::string& path) override {
+    looked.push_back(path);
+    return PathKind::Directory;
+  }
+  std::vector<std::string> looked;
+};
+
+// A toolbox directory that could not be opened is told apart by a look
+// at the directory the files would go into: where FilePathIn makes the
+// typed text a root, that root, and not what the system would take the
+// text alone for (on Windows "D:" is that drive's current directory).
+TEST(ToolboxDirectoryOf, TheFailedOpenIsToldByTheDirectoryTheFilesGoInto) {
+  const std::string root(1, PathSeparator);
+  const struct {
+    std::string typed;
+    std::string looked;
+  } cases[] = {
+      {"", root},     {"toolbox", "toolbox"},
+#ifdef _WIN32
+      {"D:", "D:\\"}, {"D:\\", "D:\\"},       {"D:toolbox", "D:toolbox"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    NoDirectoryOpens files;
+    NoLauncher noBuild;
+    const InstallOutcome outcome =
+        RunInstall({"C:\\s", c.typed}, testing::ServicesWith(files, noBuild));
+    EXPECT_EQ(outcome.cause, FailureCause::LockFailed);
+    EXPECT_EQ(files.looked, std::vector<std::string>{c.looked});
+    EXPECT_EQ(outcome.lockPath, FilePathIn(c.typed, "halvex-setup.lock"));
   }
 }
 
