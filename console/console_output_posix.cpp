@@ -22,7 +22,7 @@ const char* NameOf(Stream stream) {
 
 }  // namespace
 
-void ChooseFileEncoding(const std::vector<std::string>&) {}
+OutputCodePage StandardOutputCodePage(const std::vector<std::string>&) { return 0; }
 
 void ReserveStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -34,7 +34,7 @@ void ReserveStandardDescriptors() {
   }
 }
 
-Error WriteLine(Stream stream, std::string_view text) {
+Error WriteLine(Stream stream, std::string_view text, OutputCodePage) {
   const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
   if (stream == Stream::Output ? outputClosed : errorClosed) {
     return SystemError(NameOf(stream), EBADF);

@@ -35,10 +35,6 @@ bool WriteAll(const Unit* next, size_t left, WriteChunk writeChunk) {
   return true;
 }
 
-// How a file or pipe gets every line of the run: in `codePage`, or in
-// UTF-8 (CP_UTF8). Chosen once, before the first line.
-UINT fileCodePage = 0;
-
 UINT ConsoleCodePage() {
   const UINT codePage = GetConsoleOutputCP();
   return codePage != 0 ? codePage : GetOEMCP();  // no console: the OEM one
@@ -50,11 +46,10 @@ UINT ConsoleCodePage() {
 // could read as another path.)
 const wchar_t* AsciiStandIn(wchar_t c) { return c == 0x2026 ? L"..." : nullptr; }
 
-// `line` in the chosen code page: each character as the code page has it,
+// `line` in `fileCodePage`: each character as the code page has it,
 // else its stand-in, else "?" (a text learned after the choice, such as a
 // link's target, may hold what the directories did not).
-std::string InFileCodePage(const std::string& line) {
-  if (fileCodePage == 0) fileCodePage = ConsoleCodePage();  // chosen for no text
+std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
   if (fileCodePage == CP_UTF8) return line;
   const std::wstring wide = ToUtf16(line);
   // The usual case, a line the code page holds whole: one conversion.
@@ -79,19 +74,16 @@ std::string InFileCodePage(const std::string& line) {
 
 }  // namespace
 
-void ChooseFileEncoding(const std::vector<std::string>& shown) {
+OutputCodePage StandardOutputCodePage(const std::vector<std::string>& shown) {
   const UINT codePage = ConsoleCodePage();
-  fileCodePage = codePage;
-  if (codePage == CP_UTF8) return;
+  if (codePage == CP_UTF8) return codePage;
   for (const std::string& text : shown) {
-    if (!InCodePageExactly(ToUtf16(text), codePage)) {
-      fileCodePage = CP_UTF8;
-      return;
-    }
+    if (!InCodePageExactly(ToUtf16(text), codePage)) return CP_UTF8;
   }
+  return codePage;
 }
 
-Error WriteLine(Stream stream, std::string_view text) {
+Error WriteLine(Stream stream, std::string_view text, OutputCodePage codePage) {
   const HANDLE handle =
       GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -108,7 +100,7 @@ Error WriteLine(Stream stream, std::string_view text) {
           return WriteConsoleW(handle, units, count, done, nullptr) != 0;
         });
   } else {
-    line = InFileCodePage(line);
+    line = InFileCodePage(line, codePage);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
       return WriteFile(handle, bytes, count, done, nullptr) != 0;
     });

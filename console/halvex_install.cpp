@@ -16,46 +16,50 @@ constexpr char ProgramName[] = "halvex-install";
 
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
-void Complain(const std::string& text) {
-  (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}));
+void Complain(const std::string& text, OutputCodePage codePage) {
+  (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}), codePage);
 }
 
 // --wait: how the started build went, as the exit status says it.
-int WaitForTheBuild(ProcessLauncher& launcher) {
+int WaitForTheBuild(ProcessLauncher& launcher, OutputCodePage codePage) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
     Complain(
-        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}));
+        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}),
+        codePage);
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;
-  Complain(Joined(
-      {"The build \"", BuildCommand, "\" failed with exit code ", std::to_string(exitCode), "."}));
+  Complain(Joined({"The build \"", BuildCommand, "\" failed with exit code ",
+                   std::to_string(exitCode), "."}),
+           codePage);
   return ExitBuildFailed;
 }
 
-int Install(const CommandLine& commandLine, OutputReport& report) {
-  ReportingFileSystem files(SystemFileSystem(), report);
-  ReportingLauncher reportingLauncher(SystemProcessLauncher(), report);
+// The system's services, each told to standard output as it acts.
+int Install(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
+  ReportingFileSystem files(system.files, report);
+  ReportingLauncher reportingLauncher(system.launcher, report, system.workingDirectory);
   NoLauncher noLauncher;
   ProcessLauncher& launcher =
       commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
-  ReportingLockWait wait(ProgramName);
-  InstallServices services{files, launcher};
+  ReportingLockWait wait(ProgramName, report.CodePage());
+  InstallServices services{files,           launcher,      system.locks,           system.clock,
+                           system.encoding, system.random, system.workingDirectory};
   services.lockWait = &wait;
   const InstallOutcome outcome = RunInstall(commandLine.settings, services);
   if (outcome.Failed()) {
-    Complain(JoinedLine(FailureMessage(outcome, ChosenIn::CommandLine)));
+    Complain(JoinedLine(FailureMessage(outcome, ChosenIn::CommandLine)), report.CodePage());
     // Both files are written by the time the build's directory is looked at.
     const bool written =
         outcome.step == InstallStep::CheckBuildDirectory || outcome.step == InstallStep::Build;
     return written ? ExitBuildNotStarted : ExitRunFailed;
   }
   if (!commandLine.waitForBuild) return ExitSuccess;
-  return WaitForTheBuild(launcher);
+  return WaitForTheBuild(launcher, report.CodePage());
 }
 
-int Run(const CommandLine& commandLine, OutputReport& report) {
+int Run(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
   switch (commandLine.request) {
     case Request::ShowHelp:
       for (const std::string& line : HelpLines()) report.Line(line);
@@ -65,7 +69,7 @@ int Run(const CommandLine& commandLine, OutputReport& report) {
       return ExitSuccess;
     case Request::Install: break;
   }
-  return Install(commandLine, report);
+  return Install(commandLine, system, report);
 }
 
 }  // namespace
@@ -80,35 +84,37 @@ std::vector<std::string> StartedOnItsOwnLines() {
 
 int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
   const CommandLine commandLine = ParseCommandLine(arguments);
-  // One encoding for the run's every line, from what its lines may show
+  const InstallServices system = SystemServices();
+  // One code page for the run's every line, from what its lines may show
   // (a current directory that cannot be read shows in none).
-  ChooseFileEncoding({commandLine.settings.ScilabDir, commandLine.settings.HalvexDir,
-                      SystemProcessLauncher().WorkingDirectory().value, commandLine.usageError});
+  const OutputCodePage codePage =
+      StandardOutputCodePage({commandLine.settings.ScilabDir, commandLine.settings.HalvexDir,
+                              system.workingDirectory.value, commandLine.usageError});
   // A double-click in Explorer installs nothing: the console would close
   // before anyone could read what was done. The help stays to be read.
   // Whatever else starts it without arguments (a script, a task, a
   // service) means the documented defaults and must never wait.
   if (arguments.empty() && start.ByTheDesktopShell()) {
-    OutputReport report;
+    OutputReport report(codePage);
     for (const std::string& line : HelpLines()) report.Line(line);
     for (const std::string& line : StartedOnItsOwnLines()) report.Line(line);
     start.WaitForEnter();
     return ExitSuccess;
   }
   if (!commandLine.usageError.empty()) {
-    Complain(commandLine.usageError);
-    (void)WriteLine(Stream::Error,
-                    Joined({"Try '", ProgramName, " --help' for more information."}));
+    Complain(commandLine.usageError, codePage);
+    (void)WriteLine(Stream::Error, Joined({"Try '", ProgramName, " --help' for more information."}),
+                    codePage);
     return ExitUsageError;
   }
   // Standard output, for the whole of the one run a process makes.
-  OutputReport report;
-  const int status = Run(commandLine, report);
+  OutputReport report(codePage);
+  const int status = Run(commandLine, system, report);
   const Error& lost = report.Failure();
   if (!lost) return status;
   // Whatever was installed stays installed; the caller learns that it was
   // not told about it.
-  Complain(PlatformSentence(lost));
+  Complain(PlatformSentence(lost), codePage);
   return status == ExitSuccess ? ExitOutputLost : status;
 }
 

@@ -15,7 +15,7 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
   // The directory stays last, where a script has always read it.
   const std::string through = launcher_.StartedThrough();
-  const Result<std::string> directory = launcher_.WorkingDirectory();
+  const Result<std::string>& directory = workingDirectory_;
   report_.Line("Started " + std::string(commandLine) +
                (through.empty() ? ""
                                 : " with the Visual C++ build tools of \"" + ShownText(through) +
@@ -26,7 +26,8 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
 
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
-  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds));
+  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds),
+                  codePage_);
 }
 
 }  // namespace halvex::console

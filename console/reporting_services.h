@@ -34,11 +34,14 @@ class ReportingFileSystem final : public ForwardingFileSystem {
 
 // Another launcher, telling the user of the build once it has started, and
 // in which directory: the one thing an unattended install must check; and
-// through which build tools' script, where it ran one.
+// through which build tools' script, where it ran one. The directory is
+// the run's (InstallServices::workingDirectory), the one its makefile was
+// checked in, not asked again.
 class ReportingLauncher final : public ProcessLauncher {
  public:
-  ReportingLauncher(ProcessLauncher& launcher, OutputReport& report)
-      : launcher_(launcher), report_(report) {}
+  ReportingLauncher(ProcessLauncher& launcher, OutputReport& report,
+                    const Result<std::string>& workingDirectory)
+      : launcher_(launcher), report_(report), workingDirectory_(workingDirectory) {}
 
   Error StartMaximized(std::string_view commandLine) override;
   Result<std::string> WorkingDirectory() override { return launcher_.WorkingDirectory(); }
@@ -51,6 +54,7 @@ class ReportingLauncher final : public ProcessLauncher {
  private:
   ProcessLauncher& launcher_;
   OutputReport& report_;
+  const Result<std::string>& workingDirectory_;
 };
 
 // Tells, on stderr, why the run pauses while another installation holds
@@ -59,13 +63,15 @@ class ReportingLauncher final : public ProcessLauncher {
 // meanwhile, before anything is written).
 class ReportingLockWait final : public LockWait {
  public:
-  explicit ReportingLockWait(std::string programName) : programName_(std::move(programName)) {}
+  ReportingLockWait(std::string programName, OutputCodePage codePage)
+      : programName_(std::move(programName)), codePage_(codePage) {}
 
   void Started(const std::string& directory, std::uint32_t waitMilliseconds) override;
   bool KeepWaiting() override { return true; }
 
  private:
   std::string programName_;
+  OutputCodePage codePage_;
 };
 
 }  // namespace halvex::console

@@ -109,7 +109,7 @@ std::string TypingSlipSentence(const char* which, std::string_view directory) {
   return Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" ", slip});
 }
 
-Error CheckDirectories(const InstallSettings& settings, FileEncoding& encoding) {
+Error CheckTypedDirectories(const InstallSettings& settings, FileEncoding& encoding) {
   if (Error error = CheckDirectory("Scilab", settings.ScilabDir, encoding)) return error;
   return CheckDirectory("Halvex", settings.HalvexDir, encoding);
 }

@@ -16,8 +16,7 @@ namespace halvex {
 // On Windows a directory with double quotes around it is refused too: no
 // Windows path can hold one. Spaces at either end are not refused (POSIX
 // names may have them); FailureMessage names them when the run fails.
-Error CheckDirectories(const InstallSettings& settings,
-                       FileEncoding& encoding = SystemFileEncoding());
+Error CheckTypedDirectories(const InstallSettings& settings, FileEncoding& encoding);
 
 // The sentence that says what in the way the directory was typed may be
 // why it cannot be used, naming it as "The Halvex directory" (`which`:

@@ -28,10 +28,10 @@ InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMillisecond
   Take(directory, waitMilliseconds, locks, wait, clock);
 }
 
-InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
-                         LockWait* wait, Clock& clock)
+InstallLock::InstallLock(const std::string& path, std::uint32_t waitMilliseconds, FileSystem& files,
+                         LockFiles& locks, LockWait* wait, Clock& clock)
     : path_(FilePathIn(path, InstallLockName)) {
-  Result<std::unique_ptr<HeldDirectory>> opened = SystemFileSystem().OpenDirectory(path);
+  Result<std::unique_ptr<HeldDirectory>> opened = files.OpenDirectory(path);
   if (opened.error) {
     failure_ = std::move(opened.error);
   } else {

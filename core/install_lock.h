@@ -51,14 +51,14 @@ class InstallLock {
   // `waitMilliseconds` while another installation holds it. `wait`, when
   // given, is told of the wait and may end it.
   InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,
-              LockWait* wait = nullptr, Clock& clock = SystemClock());
+              LockWait* wait, Clock& clock);
   // The same for one who holds the lock without writing (another
   // installation, as a test plays it): the directory at `path` is opened
-  // with the system's file system and held as long as the lock. One that
-  // cannot be opened, or whose way has a link that is not followed, is a
-  // lock that failed with that.
-  InstallLock(const std::string& path, std::uint32_t waitMilliseconds, LockFiles& locks,
-              LockWait* wait = nullptr, Clock& clock = SystemClock());
+  // with `files` and held as long as the lock. One that cannot be opened,
+  // or whose way has a link that is not followed, is a lock that failed
+  // with that.
+  InstallLock(const std::string& path, std::uint32_t waitMilliseconds, FileSystem& files,
+              LockFiles& locks, LockWait* wait, Clock& clock);
 
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;

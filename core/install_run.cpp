@@ -7,11 +7,13 @@
 #include "current_root.h"
 #include "directory_check.h"
 #include "joined_text.h"
+#include "line_writer.h"
 #include "leftover_sweep.h"
 #include "link_check.h"
 #include "loader_script.h"
 #include "lock_failure.h"
 #include "path_incl.h"
+#include "write_target.h"
 
 namespace halvex {
 
@@ -38,60 +40,64 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
   return {step, std::move(error), file.writtenTo};
 }
 
-// One file, written where its look found it goes.
-Error WriteFile(FileTarget& file,
-                Error (*write)(const InstallSettings&, FileWay, FileSystem&, FileEncoding&),
-                const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
-  if (file.way.error) {
-    return Error(file.way.error).Doing(Joined({"Cannot write \"", file.path, "\""}));
-  }
-  return write(settings, std::move(file.way.value), files, encoding);
+// One file, written where its look found it goes, and named as the look
+// named it.
+Error WriteFile(FileTarget& file, const std::vector<std::string>& lines,
+                const InstallServices& services) {
+  if (file.way.error) return CannotWrite(Error(file.way.error), file.path);
+  return WriteTextFile(file.path, std::move(file.way.value), lines, services.files,
+                       services.encoding, services.random);
 }
 
 }  // namespace
 
-InstallServices SystemServices() { return {SystemFileSystem(), SystemProcessLauncher()}; }
-
-std::string ToolboxDirectoryOf(const InstallSettings& settings) {
-  return settings.HalvexDir.empty() ? std::string(1, PathSeparator) : settings.HalvexDir;
+InstallServices SystemServices() {
+  ProcessLauncher& launcher = SystemProcessLauncher();
+  return {SystemFileSystem(),         launcher,
+          SystemLockFiles(),          SystemClock(),
+          SystemFileEncoding(),       SystemRandomSource(),
+          launcher.WorkingDirectory()};
 }
 
-Error LaunchBuild(ProcessLauncher& launcher) { return launcher.StartMaximized(BuildCommand); }
+std::string ToolboxDirectoryOf(const InstallSettings& settings) {
+  return DirectoryOfFilesIn(settings.HalvexDir);
+}
 
-InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files) {
+Error StartBuildUnchecked(ProcessLauncher& launcher) {
+  return launcher.StartMaximized(BuildCommand);
+}
+
+InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services) {
+  ProcessLauncher& launcher = services.launcher;
   std::string directory;
   if (launcher.StartsRealProcesses()) {
-    Result<std::string> workingDirectory = launcher.WorkingDirectory();
+    const Result<std::string>& workingDirectory = services.workingDirectory;
     if (workingDirectory.error) {
       return {InstallStep::CheckBuildDirectory,
-              std::move(workingDirectory.error).Doing("The current directory could not be read")};
+              Error(workingDirectory.error).Doing("The current directory could not be read")};
     }
-    directory = std::move(workingDirectory.value);
+    directory = workingDirectory.value;
     // "C:\" already ends with its separator.
     const std::string makefile = !directory.empty() && directory.back() == PathSeparator
                                      ? directory + BuildMakefileName
                                      : FilePathIn(directory, BuildMakefileName);
-    if (files.KindOf(makefile) != PathKind::File) {
+    if (services.files.KindOf(makefile) != PathKind::File) {
       Error refusal = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
                                              "\", where the build runs; it was not started."}));
       return {InstallStep::CheckBuildDirectory, std::move(refusal), std::move(directory)};
     }
   }
-  if (Error error = LaunchBuild(launcher)) {
+  if (Error error = StartBuildUnchecked(launcher)) {
     return {InstallStep::Build, std::move(error), std::move(directory)};
   }
   return {};
 }
 
-InstallOutcome RunInstall(const InstallSettings& settings) {
-  return RunInstall(settings, SystemServices());
-}
-
 namespace {
 
 InstallOutcome RunSteps(const InstallSettings& settings, const InstallServices& services) {
-  if (Error error = CheckDirectories(settings, services.encoding)) {
-    return {InstallStep::CheckDirectories, std::move(error)};
+  if (Error error = CheckTypedDirectories(settings, services.encoding)) {
+    return {InstallStep::CheckTypedDirectories, std::move(error)};
   }
   std::unique_ptr<HeldDirectory> toolbox;
   if (InstallOutcome failure = OpenToolbox(settings, services.files, toolbox); failure.Failed()) {
@@ -117,15 +123,13 @@ InstallOutcome RunSteps(const InstallSettings& settings, const InstallServices& 
     if (file.way.error || file.writtenTo.empty()) continue;
     RemoveLeftovers(*file.way.value.directory, {file.way.value.name}, services.files);
   }
-  if (Error error =
-          WriteFile(targets[0], WritePathIncl, settings, services.files, services.encoding)) {
+  if (Error error = WriteFile(targets[0], PathInclLines(settings), services)) {
     return FileFailure(InstallStep::PathIncl, std::move(error), targets[0]);
   }
-  if (Error error =
-          WriteFile(targets[1], WriteLoaderScript, settings, services.files, services.encoding)) {
+  if (Error error = WriteFile(targets[1], LoaderScriptLines(settings), services)) {
     return FileFailure(InstallStep::LoaderScript, std::move(error), targets[1]);
   }
-  return StartBuild(services.launcher, services.files);
+  return CheckMakefileThenStartBuild(services);
 }
 
 }  // namespace

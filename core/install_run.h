@@ -9,6 +9,7 @@
 #include "install_lock.h"
 #include "install_settings.h"
 #include "platform.h"
+#include "random_source.h"
 
 namespace halvex {
 
@@ -21,7 +22,7 @@ inline constexpr char BuildMakefileName[] = "Makefile.mak";
 // say what was written before it.
 enum class InstallStep {
   None,
-  CheckDirectories,
+  CheckTypedDirectories,
   Lock,
   CheckLinks,  // both files' symbolic links, before either file
   PathIncl,
@@ -62,29 +63,40 @@ struct [[nodiscard]] InstallOutcome {
   PathKind directoryKind = PathKind::Directory;
 };
 
-// The services a run uses; tests and the benchmark put their own in place.
+// Everything a run asks of the system, each service named by whoever
+// makes the table: none has a stand-in of its own, so that a test that
+// forgets one does not silently reach the real system. SystemServices()
+// makes the system's; tests and the benchmark fill the same struct.
 struct InstallServices {
   FileSystem& files;
   ProcessLauncher& launcher;
+  // Where the toolbox directory's lock is taken.
+  LockFiles& locks;
+  // What the wait for another installation is timed by.
+  Clock& clock;
+  // What the files are written in, and so which characters the
+  // directories may hold.
+  FileEncoding& encoding;
+  // The tags of the temporary files' names.
+  RandomSource& random;
+  // The current directory, where the build runs: asked once, as the table
+  // is made, so that the makefile's check, the build and what the user is
+  // told all name the same one.
+  Result<std::string> workingDirectory;
   // How long a run waits while another installation into the same
   // directory goes on.
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;
   // Told of that wait, and may end it; none: the run waits unseen.
   LockWait* lockWait = nullptr;
-  // What that wait is timed by.
-  Clock& clock = SystemClock();
-  // What the files are written in, and so which characters the
-  // directories may hold.
-  FileEncoding& encoding = SystemFileEncoding();
-  // Where the toolbox directory's lock is taken.
-  LockFiles& locks = SystemLockFiles();
 };
 
-// The system's file system, launcher, clock, file encoding and lock files.
+// The system's own services, and its current directory as it is now: the
+// one place where a program's run meets the real system.
 InstallServices SystemServices();
 
-// The toolbox directory as the system looks it up: an empty one is the
-// root of the current drive, where the files then go.
+// The toolbox directory as the system looks it up, where the run's files
+// go (DirectoryOfFilesIn): an empty one is the root of the current drive,
+// and so, on Windows, is a drive alone that drive's root.
 std::string ToolboxDirectoryOf(const InstallSettings& settings);
 
 // Starts BuildCommand in a new maximized and activated window, and returns
@@ -92,31 +104,27 @@ std::string ToolboxDirectoryOf(const InstallSettings& settings);
 // (but a caller that asks the launcher, as halvex-install --wait does).
 // "nmake" is found by the launcher's search for programs (on Windows, the
 // Visual C++ build tools where PATH has none); a missing one fails with
-// the platform's error.
-Error LaunchBuild(ProcessLauncher& launcher);
+// the platform's error. It checks nothing first: the run's build step
+// (CheckMakefileThenStartBuild) does.
+Error StartBuildUnchecked(ProcessLauncher& launcher);
 
-// The build step of a run: where the launcher's working directory holds
-// no BuildMakefileName (a build that could only fail), or cannot be read,
-// it starts nothing and fails at CheckBuildDirectory; otherwise
-// LaunchBuild. Only a launcher that starts nothing real has no directory
-// to check.
-InstallOutcome StartBuild(ProcessLauncher& launcher, FileSystem& files);
+// The build step of a run: where the services' working directory holds
+// no BuildMakefileName (a build that could only fail), or could not be
+// read, it starts nothing and fails at CheckBuildDirectory; otherwise
+// StartBuildUnchecked. Only a launcher that starts nothing real has no
+// directory to check.
+InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services);
 
-// One installation: checks both directories, opens the toolbox directory
-// and holds it (every later step works in that one directory), takes its
-// InstallLock (waiting while another installation holds it), refuses a
-// symbolic link among its files that must not be followed, removes what
-// killed runs left there and beside the files the links lead to, writes
-// the make include file, then the loader script, then starts the build
-// (StartBuild), strictly in that order, and lets go of
-// the lock. The first failure ends the run and is returned with the step
-// it stopped; what was written before it stays, and nothing after it
-// happens. A directory that cannot be opened, or a lock that cannot be
-// taken, fails the run before its first file, naming the lock file (or,
-// where the directory itself is missing or a file, as the first file
-// would fail): nothing is written. A wait that
-// the LockWait ends writes nothing and starts nothing either.
-InstallOutcome RunInstall(const InstallSettings& settings);
+// One installation, in the order of InstallStep. What a user may count on:
+// the toolbox directory is resolved once and held, so that every file of
+// the run lands in the directory that was checked, whatever becomes of its
+// path meanwhile; the lock is held from before the first file until the
+// build has started, so the two files on disk always come from one run;
+// every refusal that can be known before writing (the typed text, a link
+// that is not followed, the lock) is met before the first file, so that
+// such a run writes nothing; and the first failure ends the run, keeping
+// what was written before it. A wait that the LockWait ends writes and
+// starts nothing.
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services);
 
 }  // namespace halvex

@@ -12,7 +12,8 @@ struct InstallSettings {
   std::string HalvexDir;
 };
 
-// The window's initial texts, also the console program's defaults.
+// The window's initial texts, also the console program's defaults: stored
+// here alone (the window widens them, window/form1_controls.h), in ASCII.
 inline constexpr char DefaultScilabDir[] = "C:\\scilab\\scilab-2.6";
 inline constexpr char DefaultHalvexDir[] = "C:\\scilab\\halvex";
 

@@ -15,8 +15,8 @@ constexpr int CreateAttempts = 16;
 
 }  // namespace
 
-LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding)
-    : files_(files), encoding_(encoding) {}
+LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding, RandomSource& random)
+    : files_(files), encoding_(encoding), random_(random) {}
 
 LineWriter::~LineWriter() { Discard(); }
 
@@ -44,7 +44,7 @@ Error LineWriter::Open(std::string path, FileWay way) {
   // one's error is the platform's for a name that exists.
   Error taken;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-    std::string candidate = TemporaryName(target_.name, NewTemporaryTag());
+    std::string candidate = TemporaryName(target_.name, random_.Draw());
     Result<std::unique_ptr<WritableFile>> made = files_.CreateNew(directory, candidate);
     if (made.error.Kind() == ErrorKind::NameTaken) {
       taken = std::move(made.error);
@@ -84,7 +84,7 @@ Error LineWriter::Close() {
 // and keeps the platform's number and description unchanged.
 Error LineWriter::Fail(Error error) {
   Discard();
-  return std::move(error).Doing(Joined({"Cannot write \"", path_, "\""}));
+  return CannotWrite(std::move(error), path_);
 }
 
 // Removed while still held, so that the name is surely still this
@@ -96,6 +96,10 @@ void LineWriter::Discard() {
     temporaryName_.clear();
   }
   file_.reset();
+}
+
+Error CannotWrite(Error error, std::string_view path) {
+  return std::move(error).Doing(Joined({"Cannot write \"", path, "\""}));
 }
 
 namespace {
@@ -110,15 +114,15 @@ Error WriteLines(LineWriter& writer, const std::vector<std::string>& lines) {
 }  // namespace
 
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding) {
-  LineWriter writer(files, encoding);
+                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+  LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path)) return error;
   return WriteLines(writer, lines);
 }
 
 Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding) {
-  LineWriter writer(files, encoding);
+                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+  LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path, std::move(way))) return error;
   return WriteLines(writer, lines);
 }

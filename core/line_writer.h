@@ -26,8 +26,8 @@ namespace halvex {
 // link that must not be followed is refused with a sentence of its own.
 class LineWriter {
  public:
-  explicit LineWriter(FileSystem& files = SystemFileSystem(),
-                      FileEncoding& encoding = SystemFileEncoding());
+  // The temporary file's tag is drawn from `random`.
+  LineWriter(FileSystem& files, FileEncoding& encoding, RandomSource& random);
   // A writer that was never closed leaves the target untouched.
   ~LineWriter();
 
@@ -52,6 +52,7 @@ class LineWriter {
 
   FileSystem& files_;
   FileEncoding& encoding_;
+  RandomSource& random_;
   std::string path_;           // as the caller named it, for messages
   FileWay target_;             // the file replaced: path_, or where its link leads
   std::string temporaryName_;  // in the target's held directory
@@ -61,11 +62,16 @@ class LineWriter {
   std::string pending_;
 };
 
+// `error` as a failure to write the file at `path`: what every writer of
+// the run's files says it was doing, worded here alone, with the
+// platform's number and description unchanged.
+Error CannotWrite(Error error, std::string_view path);
+
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
+                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
 // The same, written where `way` leads, as the caller found it for `path`.
 Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding = SystemFileEncoding());
+                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex

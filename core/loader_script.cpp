@@ -21,9 +21,8 @@ std::string ScilabStringContent(const std::string& value) {
   return literal;
 }
 
-// Its 33 lines, without line ends. Only line 3 varies: the toolbox
-// directory with forward slashes, as a Scilab string literal. The Scilab
-// directory plays no part.
+}  // namespace
+
 std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
   return {
       "mode(-1)",
@@ -63,21 +62,14 @@ std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
   };
 }
 
-}  // namespace
-
 std::string LoaderScriptPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, LoaderScriptName);
 }
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files,
-                        FileEncoding& encoding) {
-  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding);
-}
-
-Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                        FileEncoding& encoding) {
-  return WriteTextFile(LoaderScriptPath(settings), std::move(way), LoaderScriptLines(settings),
-                       files, encoding);
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                        RandomSource& random) {
+  return WriteTextFile(LoaderScriptPath(settings), LoaderScriptLines(settings), files, encoding,
+                       random);
 }
 
 }  // namespace halvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file_encoding.h"
 #include "platform.h"
@@ -14,11 +15,14 @@ inline constexpr char LoaderScriptName[] = "halvex.sce";
 
 std::string LoaderScriptPath(const InstallSettings& settings);
 
-Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
-                        FileEncoding& encoding = SystemFileEncoding());
-// The same, written where `way` leads, as the run found it for the file's
-// path: nothing is looked up again.
-Error WriteLoaderScript(const InstallSettings& settings, FileWay way, FileSystem& files,
-                        FileEncoding& encoding);
+// Its 33 lines, without line ends. Only line 3 varies: the toolbox
+// directory with forward slashes, as a Scilab string literal. The Scilab
+// directory plays no part.
+std::vector<std::string> LoaderScriptLines(const InstallSettings& settings);
+
+// The file alone, at LoaderScriptPath, its way looked up here (a run
+// writes LoaderScriptLines where it found the file's way).
+Error WriteLoaderScript(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                        RandomSource& random);
 
 }  // namespace halvex

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "joined_text.h"
+#include "line_writer.h"
 #include "path_incl.h"
 
 namespace halvex {
@@ -14,7 +15,7 @@ InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& setti
   if (outcome.directoryKind == PathKind::Directory) {
     outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
   } else {
-    outcome.error = Error(error).Doing(Joined({"Cannot write \"", PathInclPath(settings), "\""}));
+    outcome.error = CannotWrite(Error(error), PathInclPath(settings));
   }
   return outcome;
 }

@@ -26,9 +26,8 @@ std::string NmakeLiteral(const std::string& value) {
   return literal;
 }
 
-// Its four lines, without line ends. Each value is written in nmake's
-// literal form, so that "#", "$", "^" and a final "\" reach the build as
-// typed instead of starting a comment, a macro or a continued line.
+}  // namespace
+
 std::vector<std::string> PathInclLines(const InstallSettings& settings) {
   const std::string scilabSlashes = ToForwardSlashes(settings.ScilabDir);
   const std::string halvexSlashes = ToForwardSlashes(settings.HalvexDir);
@@ -40,20 +39,13 @@ std::vector<std::string> PathInclLines(const InstallSettings& settings) {
   };
 }
 
-}  // namespace
-
 std::string PathInclPath(const InstallSettings& settings) {
   return FilePathIn(settings.HalvexDir, PathInclName);
 }
 
-Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding) {
-  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding);
-}
-
-Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
-                    FileEncoding& encoding) {
-  return WriteTextFile(PathInclPath(settings), std::move(way), PathInclLines(settings), files,
-                       encoding);
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                    RandomSource& random) {
+  return WriteTextFile(PathInclPath(settings), PathInclLines(settings), files, encoding, random);
 }
 
 }  // namespace halvex

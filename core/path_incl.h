@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file_encoding.h"
 #include "platform.h"
@@ -15,11 +16,14 @@ inline constexpr char PathInclName[] = "Path.incl";
 // Where the file goes: the toolbox directory, a separator, the name.
 std::string PathInclPath(const InstallSettings& settings);
 
-Error WritePathIncl(const InstallSettings& settings, FileSystem& files = SystemFileSystem(),
-                    FileEncoding& encoding = SystemFileEncoding());
-// The same, written where `way` leads, as the run found it for the file's
-// path: nothing is looked up again.
-Error WritePathIncl(const InstallSettings& settings, FileWay way, FileSystem& files,
-                    FileEncoding& encoding);
+// Its four lines, without line ends. Each value is written in nmake's
+// literal form, so that "#", "$", "^" and a final "\" reach the build as
+// typed instead of starting a comment, a macro or a continued line.
+std::vector<std::string> PathInclLines(const InstallSettings& settings);
+
+// The file alone, at PathInclPath, its way looked up here (a run writes
+// PathInclLines where it found the file's way).
+Error WritePathIncl(const InstallSettings& settings, FileSystem& files, FileEncoding& encoding,
+                    RandomSource& random);
 
 }  // namespace halvex

@@ -11,7 +11,8 @@ namespace halvex {
 // The temporary file a writer puts beside its target: the target's path,
 // ".~", a tag of eight upper-case hexadecimal digits, ".tmp". The pattern
 // is exact, so that what a killed run left can be told from anyone else's
-// files. (Inline: its string code then joins the writer's own.)
+// files. The tag is drawn from the run's RandomSource, so that no other
+// run is likely to start from the same name. (Inline: its string code then joins the writer's own.)
 inline constexpr char TemporaryTagStart[] = ".~";
 inline constexpr int TemporaryTagDigits = 8;
 inline constexpr char TemporaryTagEnd[] = ".tmp";
@@ -19,11 +20,6 @@ inline constexpr char TemporaryTagEnd[] = ".tmp";
 inline std::string TemporaryName(const std::string& target, std::uint32_t tag) {
   return target + TemporaryTagStart + HexText(tag, TemporaryTagDigits) + TemporaryTagEnd;
 }
-
-// A tag no other run is likely to draw: this process's id and the clock,
-// mixed, so that runs started one after another, or at the same moment,
-// or in the same process, start from different names.
-std::uint32_t NewTemporaryTag();
 
 // Whether `name` (a name in a directory, not a path) is one of the names
 // TemporaryName gives for a target named `targetName`.

@@ -1,14 +1,14 @@
 #pragma once
 
 // What the installation core asks of the system, one header for each
-// service: path text, files, the lock file, starting a process, clocks and
-// the file encoding. Each has a Win32 implementation (win32/) and a POSIX
-// one (posix/); tests and the benchmark put their own in place of the
-// system's.
+// service: path text, files, the lock file, starting a process, the
+// clock, the random source and the file encoding. Each has a Win32
+// implementation (win32/) and a POSIX one (posix/); tests and the
+// benchmark put their own in place of the system's.
 #include "clock.h"
 #include "file_encoding.h"
 #include "file_system.h"
 #include "lock_files.h"
 #include "path_text.h"
-#include "process_clock.h"
 #include "process_launcher.h"
+#include "random_source.h"

@@ -9,7 +9,8 @@
 
 namespace halvex {
 
-// Starts programs.
+// Behind an interface so that a test's run can start nothing, or record
+// what it would start, or fail to start, without a real build.
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;

@@ -7,7 +7,34 @@
 #include <array>
 #include <cstddef>
 
+#include "install_settings.h"
+
 namespace halvex {
+
+// An ASCII text of the core's as the window's UTF-16 text, made by the
+// compiler: the boxes open with the core's own defaults, stored there
+// alone.
+template <std::size_t Size>
+struct WideText {
+  wchar_t text[Size];
+};
+template <std::size_t Size>
+constexpr WideText<Size> WidenedAscii(const char (&ascii)[Size]) {
+  WideText<Size> wide{};
+  for (std::size_t i = 0; i < Size; ++i) wide.text[i] = static_cast<wchar_t>(ascii[i]);
+  return wide;
+}
+template <std::size_t Size>
+constexpr bool IsAscii(const char (&text)[Size]) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 0x7F) return false;
+  }
+  return true;
+}
+static_assert(IsAscii(DefaultScilabDir) && IsAscii(DefaultHalvexDir),
+              "WidenedAscii widens ASCII only");
+inline constexpr WideText DefaultScilabDirText = WidenedAscii(DefaultScilabDir);
+inline constexpr WideText DefaultHalvexDirText = WidenedAscii(DefaultHalvexDir);
 
 enum class ControlKind { Label, TextBox, PushButton };
 
@@ -46,10 +73,10 @@ inline constexpr int Form1ClientTop = 2655;   // twips
 inline constexpr std::array<ControlSpec, 8> Form1Controls{{
   // name         kind                     text                       left   top  width height font               tab  accessible name
   {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3, nullptr},
-  {L"Text1",    ControlKind::TextBox,    L"C:\\scilab\\scilab-2.6",   120,  480, 3975,  375, &MsSansSerif975,    5, nullptr},
+  {L"Text1",    ControlKind::TextBox,    DefaultScilabDirText.text,   120,  480, 3975,  375, &MsSansSerif975,    5, nullptr},
   {L"Command3", ControlKind::PushButton, L"...",                     4200,  480,  375,  405, WindowDefaultFont,  2, L"Browse for the Scilab directory"},
   {L"Label2",   ControlKind::Label,      L"Halvex Directory",         120, 1080, 1815,  255, &MsSansSerif12,     6, nullptr},
-  {L"Text2",    ControlKind::TextBox,    L"C:\\scilab\\halvex",       120, 1440, 3975,  375, &MsSansSerif975,    4, nullptr},
+  {L"Text2",    ControlKind::TextBox,    DefaultHalvexDirText.text,   120, 1440, 3975,  375, &MsSansSerif975,    4, nullptr},
   {L"Command4", ControlKind::PushButton, L"...",                     4200, 1440,  375,  405, WindowDefaultFont,  7, L"Browse for the Halvex directory"},
   {L"Command1", ControlKind::PushButton, L"Install",                    0, 2520, 2175,  495, WindowDefaultFont,  0, nullptr},
   {L"Command2", ControlKind::PushButton, L"Cancel",                  2400, 2520, 2175,  495, WindowDefaultFont,  1, nullptr},

@@ -42,7 +42,9 @@ InstallRunPair::InstallRunPair(const std::string& scratchDirectory) {
 void InstallRunPair::RunProduct() const {
   halvex::NoLauncher noBuild;  // as the bare calls start no build
   const halvex::InstallOutcome outcome =
-      halvex::RunInstall(settings_, halvex::InstallServices{halvex::SystemFileSystem(), noBuild});
+      halvex::RunInstall(settings_, {halvex::SystemFileSystem(), noBuild, halvex::SystemLockFiles(),
+                                     halvex::SystemClock(), halvex::SystemFileEncoding(),
+                                     halvex::SystemRandomSource(), noBuild.WorkingDirectory()});
   if (outcome.Failed()) throw std::runtime_error(outcome.error.Message());
 }
 

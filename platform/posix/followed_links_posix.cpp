@@ -183,7 +183,7 @@ bool OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& d
   directory.reset();
   stop = {};
   // Named as FilePathIn names the files in it: "" is the root.
-  const std::string spelled = path.empty() ? std::string("/") : path;
+  const std::string spelled = DirectoryOfFilesIn(path);
   UniqueDescriptor at = OpenWithoutLinks(spelled);
   if (!at) {
     int links = 0;

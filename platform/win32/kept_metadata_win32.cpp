@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "access_list_win32.h"
+#include "clock.h"
 #include "file_calls_win32.h"
 #include "handles_win32.h"
 #include "held_file_move_win32.h"
@@ -15,7 +16,6 @@
 #include "long_path_win32.h"
 #include "new_file_win32.h"
 #include "passing_denial_win32.h"
-#include "process_clock.h"
 #include "replacement_decisions_win32.h"
 
 namespace halvex {
@@ -348,17 +348,18 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
   }
   // The temporary file's name, only for the ways that need it.
   const std::wstring from = move == HeldMove::HandleOnly ? std::wstring() : Win32Path(temporary);
-  const std::uint64_t deadline = MonotonicMilliseconds() + SharingPatienceMilliseconds;
+  Clock& clock = SystemClock();
+  const std::uint64_t deadline = clock.MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
     if (MoveOver(move, held, from, to)) break;
     const DWORD error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
     const DWORD deleteOpen = error == ERROR_ACCESS_DENIED ? DeleteOpenError(to) : ERROR_SUCCESS;
     if (MoveAfter(error, seen, deleteOpen) == Move::Fail ||
-        MonotonicMilliseconds() >= deadline) {
+        clock.MonotonicMilliseconds() >= deadline) {
       return SystemError("replace " + target, error);
     }
-    SleepMilliseconds(RetryPauseMilliseconds);
+    clock.Sleep(RetryPauseMilliseconds);
   }
   NoteHeldFileMoved(held);
   // The file is in place, with the old list but for its deny of deletion:

@@ -622,7 +622,8 @@ TEST_F(HalvexInstallProgram, OutputToFilesIsInOneEncodingForTheWholeRun) {
     if (c.consoleCodePage != 0) console.emplace(c.consoleCodePage);
     // Another installation holds the directory, until the run says that
     // it waits.
-    auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemLockFiles());
+    auto other = std::make_unique<InstallLock>(work / c.directory, 0, SystemFileSystem(),
+                                               SystemLockFiles(), nullptr, SystemClock());
     ASSERT_TRUE(other->Taken());
     RunningChild child(Program({"--halvex-dir", c.directory, "--no-build"}, Nmake::OnSearchPath));
     const std::string waitLine =

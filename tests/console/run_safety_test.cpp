@@ -20,6 +20,7 @@
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "read_only.h"
+#include "run_services.h"
 #include "temporary_name.h"
 #include "test_environment.h"
 #include "test_files.h"
@@ -113,14 +114,15 @@ TEST_F(RunSafety, RunKilledWhileWritingBlocksNoLaterRun) {
       NoLauncher noBuild;
       const InstallSettings settings{"C:\\meanwhile", toolbox};
       const InstallOutcome outcome =
-          RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, 100});
+          RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild, 100));
       ASSERT_TRUE(outcome.Failed()) << "a run got in while the other one held the directory";
       EXPECT_EQ(JoinedLine(FailureMessage(outcome)), BusyMessage(toolbox));
       stalled.Kill();
     }
     EXPECT_TRUE(HoldsATemporaryOf(c.target));
     {
-      const InstallLock lock(toolbox, 0, SystemLockFiles());
+      const InstallLock lock(toolbox, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                             SystemClock());
       EXPECT_TRUE(lock.Taken());
     }
 
@@ -167,7 +169,8 @@ TEST_F(RunSafety, LockLeftByAnotherUsersKilledRunKeepsNobodyOut) {
 #endif
     const auto error = RunUnprivileged(place.Path(), [&] {
       NoLauncher noBuild;
-      return RunInstall({"C:\\after", directory}, InstallServices{SystemFileSystem(), noBuild, 0})
+      return RunInstall({"C:\\after", directory},
+                        testing::ServicesWith(SystemFileSystem(), noBuild, 0))
           .error;
     });
     EXPECT_EQ(error, std::nullopt);
@@ -258,7 +261,8 @@ TEST_F(RunSafety, RunStartedDuringAnotherWaitsThenWritesItsWholePair) {
 // waits for; once the holder lets go, the run goes on as if it had not
 // waited.
 TEST_F(RunSafety, RunBehindAHeldLockSaysItWaitsThenWritesItsPairWhenTheHolderLetsGo) {
-  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
+  std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem(),
+                                    SystemLockFiles(), nullptr, SystemClock());
   ASSERT_TRUE(holder->Taken());
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
 #ifdef _WIN32
@@ -331,7 +335,8 @@ TEST_F(RunSafety, LinkIntoAnotherToolboxKeepsBothRunsWholeAndItsLeftoverGoes) {
 
 // Ctrl+C while it waits ends it before it has written anything.
 TEST_F(RunSafety, InterruptedWhileWaitingWritesNothing) {
-  const InstallLock holder(toolbox, 0, SystemLockFiles());
+  const InstallLock holder(toolbox, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                           SystemClock());
   ASSERT_TRUE(holder.Taken());
   RunningChild waiting(InstallInto(toolbox, "C:\\second"));
   ASSERT_TRUE(WaitFor([&] { return !waiting.ErrorsSoFar().empty(); }));

@@ -49,7 +49,7 @@ class HeldStandInBuild : public ::testing::Test {
 };
 
 TEST_F(HeldStandInBuild, StartsNmakeMaximizedInTheCurrentDirectoryWithoutWaiting) {
-  ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
+  ASSERT_FALSE(StartBuildUnchecked(SystemProcessLauncher()));
 
   // The stand-in holds until released: a launcher that waited for it would
   // not have returned yet.
@@ -69,25 +69,27 @@ TEST_F(HeldStandInBuild, StartedWhileTheLockIsHeldInheritsNoLock) {
   expected += "lock=none\n";
 #endif
   {
-    const InstallLock lock(work.Path(), 0, SystemLockFiles());
+    const InstallLock lock(work.Path(), 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                           SystemClock());
     ASSERT_TRUE(lock.Taken());
-    ASSERT_FALSE(LaunchBuild(SystemProcessLauncher()));
+    ASSERT_FALSE(StartBuildUnchecked(SystemProcessLauncher()));
     ASSERT_TRUE(Started(expected)) << "the stand-in nmake never started";
   }
   {
     // The build still runs, waiting for its release.
-    const InstallLock next(work.Path(), 0, SystemLockFiles());
+    const InstallLock next(work.Path(), 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                           SystemClock());
     EXPECT_TRUE(next.Taken()) << "the build holds the lock";
   }
   EXPECT_EQ(ReadFileBytes(log), expected);
   EXPECT_TRUE(ReleasedAfter(expected));
 }
 
-TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
+TEST(StartBuildUnchecked, MissingNmakeReturnsTheLaunchersError) {
   ScratchDirectory work, emptyPath;
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  const Error error = LaunchBuild(SystemProcessLauncher());
+  const Error error = StartBuildUnchecked(SystemProcessLauncher());
   ASSERT_TRUE(error);
   EXPECT_EQ(error.Number(), testing::ProgramNotFoundError);
   EXPECT_EQ(error.Action(), "Cannot start \"nmake /f Makefile.mak\"");
@@ -99,7 +101,7 @@ TEST(LaunchBuild, MissingNmakeReturnsTheLaunchersError) {
 // others may write) and below it: PATH's empty and relative entries lead
 // there, and none of them is looked in. Where PATH also has an absolute
 // directory with nmake, that one starts; where it has none, nothing does.
-TEST(LaunchBuild, PlantedNmakeInTheCurrentDirectoryNeverRuns) {
+TEST(StartBuildUnchecked, PlantedNmakeInTheCurrentDirectoryNeverRuns) {
   ScratchDirectory work, records, emptyPath;
   const std::string marker = records / "planted-nmake-ran";
   for (const std::string& place : {work.Path(), work / "a", work / "b", work / "bin"}) {
@@ -128,7 +130,7 @@ TEST(LaunchBuild, PlantedNmakeInTheCurrentDirectoryNeverRuns) {
     std::remove(log.c_str());
     testing::EnvironmentOverride path("PATH", c.path);
     testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
-    const Error error = LaunchBuild(SystemProcessLauncher());
+    const Error error = StartBuildUnchecked(SystemProcessLauncher());
     if (c.standInStarts) {
       ASSERT_FALSE(error) << error.Message();
       const std::string expected = testing::ExpectedNmakeRecord(work.Path());

@@ -30,9 +30,8 @@ using testing::ScratchDirectory;
 
 InstallOutcome RunIn(FileEncoding& encoding, const InstallSettings& settings) {
   NoLauncher noBuild;
-  return RunInstall(
-      settings, InstallServices{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds, nullptr,
-                                SystemClock(), encoding});
+  return RunInstall(settings, {SystemFileSystem(), noBuild, SystemLockFiles(), SystemClock(),
+                               encoding, SystemRandomSource(), noBuild.WorkingDirectory()});
 }
 
 // Characters the code page has become their bytes there. In code page 932
@@ -138,7 +137,7 @@ TEST(CodePage, WriterRefusesTextTheCodePageLacks) {
     const std::string path = directory / "out.txt";
     testing::WriteFileBytes(path, "old\r\n");
     {
-      LineWriter writer(SystemFileSystem(), codePage);
+      LineWriter writer(SystemFileSystem(), codePage, SystemRandomSource());
       ASSERT_FALSE(writer.Open(path));
       ASSERT_FALSE(writer.WriteLine("fine"));
       const Error error = writer.WriteLine("C:\\\xF0\x9F\x98\x80");

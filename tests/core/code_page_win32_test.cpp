@@ -31,9 +31,8 @@ using testing::ScratchDirectory;
 Error RunWithoutBuild(const InstallSettings& settings,
                       FileEncoding& encoding = SystemFileEncoding()) {
   NoLauncher noBuild;
-  return RunInstall(settings,
-                    InstallServices{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds,
-                                    nullptr, SystemClock(), encoding})
+  return RunInstall(settings, {SystemFileSystem(), noBuild, SystemLockFiles(), SystemClock(),
+                               encoding, SystemRandomSource(), noBuild.WorkingDirectory()})
       .error;
 }
 
@@ -97,7 +96,7 @@ TEST_F(CodePage1252, WriterRefusesTextTheCodePageLacks) {
   const std::string path = directory / "out.txt";
   testing::WriteFileBytes(path, "old\r\n");
   {
-    LineWriter writer(SystemFileSystem(), codePage);
+    LineWriter writer(SystemFileSystem(), codePage, SystemRandomSource());
     ASSERT_FALSE(writer.Open(path));
     ASSERT_FALSE(writer.WriteLine("fine"));
     const Error error = writer.WriteLine("C:\\\xC4\x80");

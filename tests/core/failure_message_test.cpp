@@ -13,6 +13,7 @@
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
+#include "run_services.h"
 #include "test_environment.h"
 #include "test_files.h"
 #include "write_target.h"
@@ -65,27 +66,17 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
     std::string written;
     std::string advice = "";  // what to do, where the message says it after what was written
   } cases[] = {
-      {"missing directory",
-       missing,
-       {SystemFileSystem(), noBuild},
+      {"missing directory", missing, testing::ServicesWith(SystemFileSystem(), noBuild),
        "The Halvex directory \"" + missing + "\" does not exist.",
-       "Cannot write " + in(missing, "Path.incl"),
-       testing::MissingDirectoryError,
-       "Nothing was written.",
-       testing::MissingDirectoryAdviceInWindow},
-      {"a file as the directory",
-       aFile,
-       {SystemFileSystem(), noBuild},
+       "Cannot write " + in(missing, "Path.incl"), testing::MissingDirectoryError,
+       "Nothing was written.", testing::MissingDirectoryAdviceInWindow},
+      {"a file as the directory", aFile, testing::ServicesWith(SystemFileSystem(), noBuild),
        "The Halvex directory \"" + aFile + "\" is a file, not a directory.",
-       "Cannot write " + in(aFile, "Path.incl"),
-       testing::DirectoryIsAFileError,
+       "Cannot write " + in(aFile, "Path.incl"), testing::DirectoryIsAFileError,
        "Nothing was written."},
-      {"halvex.sce refused",
-       toolbox,
-       {scriptRefused, noBuild},
+      {"halvex.sce refused", toolbox, testing::ServicesWith(scriptRefused, noBuild),
        "halvex.sce could not be written in the Halvex directory \"" + toolbox + "\".",
-       "Cannot write " + in(toolbox, "halvex.sce"),
-       testing::ReadOnlyError,
+       "Cannot write " + in(toolbox, "halvex.sce"), testing::ReadOnlyError,
        "Path.incl had already been written; halvex.sce was left as it was, and the build was "
        "not started."},
       {"missing nmake", toolbox, SystemServices(),
@@ -94,14 +85,10 @@ TEST(FailureMessage, SaysWhatWentWrongThePlatformsLineAndWhatWasWritten) {
            "\".",
        "Cannot start \"nmake /f Makefile.mak\"", testing::ProgramNotFoundError,
        testing::BuildAdvice},
-      {"a 40,000-character directory",
-       tooLong,
-       {SystemFileSystem(), noBuild},
+      {"a 40,000-character directory", tooLong, testing::ServicesWith(SystemFileSystem(), noBuild),
        "The Halvex directory \"" + Shortened(tooLong) + "\" does not exist.",
-       Shortened("Cannot write " + in(tooLong, "Path.incl")),
-       ThePlatformsNumber,
-       "Nothing was written.",
-       testing::MissingDirectoryAdviceInWindow},
+       Shortened("Cannot write " + in(tooLong, "Path.incl")), ThePlatformsNumber,
+       "Nothing was written.", testing::MissingDirectoryAdviceInWindow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +140,8 @@ TEST(FailureMessage, BuildNotStartedNamesTheToolboxAndTheBuildsDirectory) {
     SCOPED_TRACE(c.what);
     testing::RecordingLauncher launcher(toolbox, record / "build-started", c.workingDirectory);
     const InstallSettings settings{"C:\\s", toolbox};
-    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), launcher});
+    const InstallOutcome outcome =
+        RunInstall(settings, testing::ServicesWith(SystemFileSystem(), launcher));
     ASSERT_TRUE(outcome.Failed());
     EXPECT_EQ(outcome.step, InstallStep::CheckBuildDirectory);
     EXPECT_EQ(FailureMessage(outcome), c.message);
@@ -166,7 +154,8 @@ TEST(FailureMessage, RefusalIsItsOwnSentence) {
   const std::string directory = std::string(200, 'd') + "\n";
   const InstallSettings settings{"C:\\s", directory};
   NoLauncher noBuild;
-  const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+  const InstallOutcome outcome =
+      RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
   ASSERT_TRUE(outcome.Failed());
   EXPECT_EQ(FailureMessage(outcome),
             Sentences{"The Halvex directory \"" + Shortened(std::string(200, 'd') + "[U+000A]") +
@@ -353,7 +342,7 @@ TEST(FailureMessage, EachCauseIsToldFromTheOutcomeAlone) {
         "specified.",
         testing::BuildAdvice}},
       {"a refusal with no cause of its own",
-       {InstallStep::CheckDirectories, Error::Refusal("The directory is refused.")},
+       {InstallStep::CheckTypedDirectories, Error::Refusal("The directory is refused.")},
        settings,
        {"The directory is refused."}},
       {"a failure outside the run",
@@ -484,7 +473,8 @@ TEST(FailureMessage, EachTextFromOutsideIsShownSoThatTheMessageReadsRight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const InstallSettings settings{"C:\\s", c.halvexDir};
-    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    const InstallOutcome outcome =
+        RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
     ASSERT_TRUE(outcome.Failed());
     EXPECT_EQ(FailureMessage(outcome), c.expected);
     EXPECT_EQ(testing::DirectoryEntries(toolbox), Sentences{});

@@ -22,6 +22,7 @@
 #include "install_run.h"
 #include "launcher_doubles.h"
 #include "read_only.h"
+#include "run_services.h"
 #include "test_files.h"
 
 namespace halvex {
@@ -169,7 +170,8 @@ TEST(FollowedLinks, AnotherUsersLinkIsRefusedAndOnlyTheUsersOwnAreFollowed) {
     const std::string message = testing::InChildAs(c.runner, c.runner, [&] {
       NoLauncher noBuild;
       const InstallSettings settings{"C:\\s", given};
-      const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+      const InstallOutcome outcome =
+          RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
       return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
     });
 
@@ -239,7 +241,8 @@ TEST(FollowedLinks, LinkToAnythingButAFileIsRefusedAndLeftAsItIs) {
     ASSERT_EQ(symlink(c.to.c_str(), link.c_str()), 0);
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox.Path()};
-    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    const InstallOutcome outcome =
+        RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
     ASSERT_TRUE(outcome.Failed());
     EXPECT_EQ(outcome.step, InstallStep::CheckLinks);
     EXPECT_EQ(JoinedLine(FailureMessage(outcome)), "\"" + link + "\"" + c.refusal);
@@ -278,7 +281,8 @@ TEST(FollowedLinks, LinkLoopAtAFileIsAnErrorAndStaysALoop) {
     }
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox.Path()};
-    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    const InstallOutcome outcome =
+        RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
     EXPECT_EQ(JoinedLine(FailureMessage(outcome)),
               "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +
                   "\". " +
@@ -294,7 +298,8 @@ TEST(FollowedLinks, LinkThatLeadsNowhereGetsTheNewFileWhereItLeads) {
   const std::string to = elsewhere / "Path.incl";
   ASSERT_EQ(symlink(to.c_str(), (toolbox / "Path.incl").c_str()), 0);
   NoLauncher noBuild;
-  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, {SystemFileSystem(), noBuild}).Failed());
+  ASSERT_FALSE(
+      RunInstall({"C:\\s", toolbox.Path()}, testing::ServicesWith(SystemFileSystem(), noBuild)).Failed());
   EXPECT_EQ(ReadFileBytes(to),
             testing::ExpectedPathIncl("C:/s", toolbox.Path(), toolbox.Path(), "C:\\s"));
   EXPECT_EQ(LinkOf(toolbox / "Path.incl"), to);
@@ -317,7 +322,8 @@ TEST(FollowedLinks, FailureWhereALinkLeadsNamesThatDirectory) {
   const auto run = [&] {
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox};
-    const InstallOutcome outcome = RunInstall(settings, {SystemFileSystem(), noBuild});
+    const InstallOutcome outcome =
+        RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild));
     return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
   };
   std::string message;

@@ -13,6 +13,7 @@
 #include "expected_files.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
+#include "run_services.h"
 #include "test_files.h"
 
 namespace halvex {
@@ -42,7 +43,7 @@ TEST(FullDisk, OldFilesSurviveAFailedRun) {
     GTEST_SKIP() << (PathExists(reason) ? ReadFileBytes(reason) : "no small file system mounted");
   }
   NoLauncher noBuild;
-  const InstallServices services{SystemFileSystem(), noBuild};
+  const InstallServices services = testing::ServicesWith(SystemFileSystem(), noBuild);
   const std::string pathIncl = FilePathIn(directory, "Path.incl");
   const std::string script = FilePathIn(directory, "halvex.sce");
   const std::string filler = FilePathIn(directory, "filler");

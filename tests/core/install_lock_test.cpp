@@ -17,6 +17,7 @@
 #include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
+#include "run_services.h"
 #include "test_environment.h"
 #include "test_files.h"
 
@@ -39,15 +40,18 @@ using Names = std::vector<std::string>;
 
 Error RunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
   NoLauncher noBuild;
-  return RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds}).error;
+  InstallServices services = testing::ServicesWith(SystemFileSystem(), noBuild);
+  services.lockWaitMilliseconds = waitMilliseconds;
+  return RunInstall(settings, services).error;
 }
 
 // What the user is told of that run, on one line ("" for a run that did
 // not fail).
 std::string ToldOfRunWaiting(const InstallSettings& settings, std::uint32_t waitMilliseconds) {
   NoLauncher noBuild;
-  const InstallOutcome outcome =
-      RunInstall(settings, InstallServices{SystemFileSystem(), noBuild, waitMilliseconds});
+  InstallServices services = testing::ServicesWith(SystemFileSystem(), noBuild);
+  services.lockWaitMilliseconds = waitMilliseconds;
+  const InstallOutcome outcome = RunInstall(settings, services);
   return outcome.Failed() ? JoinedLine(FailureMessage(outcome)) : std::string();
 }
 
@@ -60,7 +64,8 @@ class DirectoryLock : public ::testing::Test {
 };
 
 TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
-  const InstallLock holder(toolbox, 0, SystemLockFiles());
+  const InstallLock holder(toolbox, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                           SystemClock());
   ASSERT_TRUE(holder.Taken());
   testing::CurrentDirectoryOverride here(work.Path());
   const std::string spellings[] = {
@@ -87,7 +92,8 @@ TEST_F(DirectoryLock, RunWaitsForTheHolderThenFailsNamingTheDirectoryAsTyped) {
 // next run takes as it is.
 TEST_F(DirectoryLock, ReleasedLockLetsTheNextRunInAndLeavesAtMostItsEmptyFile) {
   {
-    const InstallLock holder(toolbox, 0, SystemLockFiles());
+    const InstallLock holder(toolbox, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                             SystemClock());
     ASSERT_TRUE(holder.Taken());
   }
   EXPECT_EQ(DirectoryEntries(toolbox), WithLockFileLeft({}));
@@ -153,11 +159,12 @@ TEST_F(DirectoryLock, WaitIsToldOnceWithTheShippedBoundAndTheCallerEndsItOrItGoe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemLockFiles());
+    std::optional<InstallLock> holder(std::in_place, toolbox, 0, SystemFileSystem(),
+                                      SystemLockFiles(), nullptr, SystemClock());
     ASSERT_TRUE(holder->Taken());
     RecordingWait wait(3, c.then, holder);
     CountingLauncher launcher;
-    InstallServices services{SystemFileSystem(), launcher};
+    InstallServices services = testing::ServicesWith(SystemFileSystem(), launcher);
     services.lockWait = &wait;
     const InstallOutcome outcome = RunInstall({"C:\\s", toolbox}, services);
 
@@ -346,8 +353,11 @@ TEST_F(DirectoryLock, AnotherUsersThingAtTheLockFilesNameIsNamedAtOnceWithItsOwn
       NoLauncher noBuild;
       SleepingClock clock;
       NotedWait wait;
-      InstallServices services{SystemFileSystem(), noBuild, DefaultLockWaitMilliseconds, &wait,
-                               clock};
+      InstallServices services{SystemFileSystem(),        noBuild,
+                               SystemLockFiles(),         clock,
+                               SystemFileEncoding(),      SystemRandomSource(),
+                               noBuild.WorkingDirectory()};
+      services.lockWait = &wait;
       const InstallOutcome outcome = RunInstall(settings, services);
       return std::string(wait.waited ? "waited; " : "") +
              (outcome.error.Kind() == ErrorKind::InTheWay ? "" : "another cause; ") +

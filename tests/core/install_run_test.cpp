@@ -15,9 +15,11 @@
 #include "expected_messages.h"
 #include "failure_message.h"
 #include "file_system_doubles.h"
+#include "forwarding_file_system.h"
 #include "launcher_doubles.h"
 #include "platform_errors.h"
 #include "read_only.h"
+#include "run_services.h"
 #include "test_environment.h"
 #include "test_files.h"
 
@@ -36,7 +38,7 @@ using testing::WriteFileBytes;
 class InstallRun : public ::testing::Test {
  protected:
   InstallOutcome Run(const InstallSettings& settings) {
-    return RunInstall(settings, InstallServices{SystemFileSystem(), launcher});
+    return RunInstall(settings, testing::ServicesWith(SystemFileSystem(), launcher));
   }
   bool BuildStarted() const { return launcher.Started(); }
 
@@ -170,7 +172,7 @@ TEST_F(InstallRun, FailureInTheScriptStopsTheRunBeforeTheBuild) {
   WriteFileBytes(script, "old script\r\n");
   testing::FaultyFileSystem files(testing::FaultyFileSystem::Step::Write, 112, 2);
   const InstallOutcome outcome =
-      RunInstall({"C:\\s", toolbox.Path()}, InstallServices{files, launcher});
+      RunInstall({"C:\\s", toolbox.Path()}, testing::ServicesWith(files, launcher));
   const InstallStep step = outcome.step;
   const Error& error = outcome.error;
   ASSERT_TRUE(error);
@@ -192,7 +194,7 @@ TEST_F(InstallRun, MissingBuildToolFailsAfterBothFiles) {
   WriteFileBytes(work / "Makefile.mak", "");
   testing::EnvironmentOverride path("PATH", emptyPath.Path());
   testing::CurrentDirectoryOverride directory(work.Path());
-  const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()});
+  const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()}, SystemServices());
   const InstallStep step = outcome.step;
   const Error& error = outcome.error;
   ASSERT_TRUE(error);
@@ -212,7 +214,7 @@ TEST_F(InstallRun, RealRunStartsTheStandInBuild) {
   testing::EnvironmentOverride logVariable("HALVEX_FAKE_NMAKE_LOG", log);
   testing::CurrentDirectoryOverride directory(work.Path());
 
-  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}).Failed());
+  ASSERT_FALSE(RunInstall({"C:\\s", toolbox.Path()}, SystemServices()).Failed());
 
   const std::string expected = testing::ExpectedNmakeRecord(work.Path());
   ASSERT_TRUE(testing::WaitFor(
@@ -243,7 +245,7 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
     if (c.makefile == Makefile::Directory) testing::MakeDirectory(work / "Makefile.mak");
     testing::RecordingLauncher building(toolbox.Path(), record / "build-started", work.Path());
     const InstallOutcome outcome =
-        RunInstall({"C:\\s", toolbox.Path()}, InstallServices{SystemFileSystem(), building});
+        RunInstall({"C:\\s", toolbox.Path()}, testing::ServicesWith(SystemFileSystem(), building));
     const InstallStep step = outcome.step;
     const Error& error = outcome.error;
     EXPECT_EQ(building.Record(), c.started ? "nmake /f Makefile.mak\n" : "");
@@ -298,7 +300,7 @@ TEST_F(InstallRun, ControlCharacterInADirectoryIsRefused) {
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
     EXPECT_EQ(error.Message(), c.message);
-    EXPECT_EQ(step, InstallStep::CheckDirectories);
+    EXPECT_EQ(step, InstallStep::CheckTypedDirectories);
     EXPECT_EQ(ReadFileBytes(pathIncl), "old\r\n");
     EXPECT_EQ(DirectoryEntries(toolbox.Path()), std::vector<std::string>{"Path.incl"});
     EXPECT_FALSE(BuildStarted());
@@ -326,7 +328,7 @@ TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
   NoCurrentDirectoryLauncher unreadable;
   const InstallSettings settings{"C:\\s", toolbox.Path()};
   const InstallOutcome outcome =
-      RunInstall(settings, InstallServices{SystemFileSystem(), unreadable});
+      RunInstall(settings, testing::ServicesWith(SystemFileSystem(), unreadable));
   EXPECT_EQ(unreadable.starts, 0);
   ASSERT_TRUE(outcome.Failed());
   EXPECT_EQ(outcome.step, InstallStep::CheckBuildDirectory);
@@ -340,6 +342,79 @@ TEST_F(InstallRun, CurrentDirectoryThatCannotBeReadStartsNoBuildAndSaysWhy) {
                                           testing::NameTooLongError),
                 "To build the toolbox, run \"nmake /f Makefile.mak\" in the Halvex directory "
                 "from a Developer Command Prompt, or start the installer from that directory."}));
+}
+
+// The build runs where the run's services say, asked once as they were
+// made; the launcher is not asked again. An empty answer is no answer to
+// skip the check by: FilePathIn makes it the root, and the makefile is
+// looked for there.
+TEST_F(InstallRun, MakefileIsLookedForInTheServicesWorkingDirectoryOnly) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "Makefile.mak", "");
+  const bool rootHasMakefile = PathExists(FilePathIn("", "Makefile.mak"));
+  const struct {
+    const char* what;
+    std::string workingDirectory;
+    bool started;
+  } cases[] = {
+      {"a directory with its makefile", work.Path(), true},
+      {"an empty answer, so the root", "", rootHasMakefile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoCurrentDirectoryLauncher unasked;  // would fail, if it were asked
+    InstallServices services = testing::ServicesWith(SystemFileSystem(), unasked);
+    services.workingDirectory = {c.workingDirectory, {}};
+    const InstallOutcome outcome = RunInstall({"C:\\s", toolbox.Path()}, services);
+    EXPECT_EQ(unasked.starts, c.started ? 1 : 0);
+    EXPECT_EQ(outcome.Failed(), !c.started);
+    EXPECT_EQ(outcome.step, c.started ? InstallStep::None : InstallStep::CheckBuildDirectory);
+    EXPECT_EQ(outcome.path, c.started ? "" : c.workingDirectory);
+  }
+}
+
+// A file system that cannot open any directory, and notes what the run
+// then looks at to say why.
+class NoDirectoryOpens final : public ForwardingFileSystem {
+ public:
+  NoDirectoryOpens() : ForwardingFileSystem(SystemFileSystem()) {}
+
+  Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
+    return {{}, SystemError("open " + path, testing::ReadOnlyError)};
+  }
+  PathKind KindOf(const std::string& path) override {
+    looked.push_back(path);
+    return PathKind::Directory;
+  }
+  std::vector<std::string> looked;
+};
+
+// A toolbox directory that could not be opened is told apart by a look
+// at the directory the files would go into: where FilePathIn makes the
+// typed text a root, that root, and not what the system would take the
+// text alone for (on Windows "D:" is that drive's current directory).
+TEST(ToolboxDirectoryOf, TheFailedOpenIsToldByTheDirectoryTheFilesGoInto) {
+  const std::string root(1, PathSeparator);
+  const struct {
+    std::string typed;
+    std::string looked;
+  } cases[] = {
+      {"", root},     {"toolbox", "toolbox"},
+#ifdef _WIN32
+      {"D:", "D:\\"}, {"D:\\", "D:\\"},       {"D:toolbox", "D:toolbox"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    NoDirectoryOpens files;
+    NoLauncher noBuild;
+    const InstallOutcome outcome =
+        RunInstall({"C:\\s", c.typed}, testing::ServicesWith(files, noBuild));
+    EXPECT_EQ(outcome.step, InstallStep::Lock);
+    EXPECT_EQ(outcome.error.Kind(), ErrorKind::System);
+    EXPECT_EQ(files.looked, std::vector<std::string>{c.looked});
+    EXPECT_EQ(outcome.path, FilePathIn(c.typed, "halvex-setup.lock"));
+  }
 }
 
 #ifndef _WIN32
@@ -368,7 +443,7 @@ TEST_F(InstallRun, CurrentDirectoryTooDeepToNameIsABuildThatCouldNotStart) {
   InstallOutcome outcome;
   {
     const testing::TooDeepCurrentDirectory deep(work.Path(), {"Makefile.mak"});
-    outcome = RunInstall(settings, InstallServices{SystemFileSystem(), counting});
+    outcome = RunInstall(settings, testing::ServicesWith(SystemFileSystem(), counting));
   }
   EXPECT_EQ(counting.starts, 0);
   ASSERT_TRUE(outcome.Failed());

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Directories, InstalledFiles, ::testing::ValuesIn(Cases)
 TEST_P(InstalledFiles, PathInclHoldsBothDirectoriesInBothForms) {
   const DirectoryCase& c = GetParam();
   MemoryFileSystem files;
-  ASSERT_FALSE(WritePathIncl({c.scilabDir, c.halvexDir}, files));
+  ASSERT_FALSE(
+      WritePathIncl({c.scilabDir, c.halvexDir}, files, SystemFileEncoding(), SystemRandomSource()));
 
   const std::string path = c.halvexDir + PathSeparator + "Path.incl";
   ASSERT_EQ(files.files.size(), 1u);
@@ -85,7 +86,8 @@ TEST_P(InstalledFiles, PathInclHoldsBothDirectoriesInBothForms) {
 TEST_P(InstalledFiles, LoaderScriptHoldsTheToolboxDirectory) {
   const DirectoryCase& c = GetParam();
   MemoryFileSystem files;
-  ASSERT_FALSE(WriteLoaderScript({c.scilabDir, c.halvexDir}, files));
+  ASSERT_FALSE(WriteLoaderScript({c.scilabDir, c.halvexDir}, files, SystemFileEncoding(),
+                                 SystemRandomSource()));
 
   const std::string path = c.halvexDir + PathSeparator + "halvex.sce";
   ASSERT_EQ(files.files.size(), 1u);
@@ -95,8 +97,10 @@ TEST_P(InstalledFiles, LoaderScriptHoldsTheToolboxDirectory) {
 
 TEST(LoaderScript, ScilabDirectoryPlaysNoPart) {
   MemoryFileSystem first, second;
-  ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\h"}, first));
-  ASSERT_FALSE(WriteLoaderScript({"E:\\other\\scilab-4.0 'x' #$", "C:\\h"}, second));
+  ASSERT_FALSE(WriteLoaderScript({"C:\\scilab\\scilab-2.6", "C:\\h"}, first, SystemFileEncoding(),
+                                 SystemRandomSource()));
+  ASSERT_FALSE(WriteLoaderScript({"E:\\other\\scilab-4.0 'x' #$", "C:\\h"}, second,
+                                 SystemFileEncoding(), SystemRandomSource()));
   EXPECT_EQ(first.files, second.files);
 }
 

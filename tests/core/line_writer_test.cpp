@@ -42,7 +42,7 @@ Error WriteAll(LineWriter& writer, const std::string& path, const std::vector<st
 TEST(LineWriter, EndsEveryLineWithCrLfAndWritesNoByteOrderMark) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
-  LineWriter writer;
+  LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
   ASSERT_FALSE(WriteAll(writer, path, {"first", "", "two\r\nlines"}));
 
   EXPECT_EQ(ReadFileBytes(path), "first\r\n\r\ntwo\r\nlines\r\n");
@@ -53,7 +53,7 @@ TEST(LineWriter, ReplacesALongerFileCompletely) {
   ScratchDirectory directory;
   const std::string path = directory / "out.txt";
   WriteFileBytes(path, std::string(5000, 'x') + "\r\n");
-  LineWriter writer;
+  LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
   ASSERT_FALSE(WriteAll(writer, path, {"short"}));
 
   EXPECT_EQ(ReadFileBytes(path), "short\r\n");
@@ -65,7 +65,7 @@ TEST(LineWriter, WriterNeverClosedLeavesTheTargetAlone) {
   const std::string path = directory / "out.txt";
   WriteFileBytes(path, OldBytes);
   {
-    LineWriter writer;
+    LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
     ASSERT_FALSE(writer.Open(path));
     ASSERT_FALSE(writer.WriteLine("abandoned"));
   }
@@ -92,7 +92,7 @@ TEST(LineWriter, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
 
       FaultyFileSystem files(step, 1234);
       {
-        LineWriter writer(files);
+        LineWriter writer(files, SystemFileEncoding(), SystemRandomSource());
         const Error error = WriteAll(writer, path, {"new line"});
         ASSERT_TRUE(error);
         EXPECT_EQ(error.Number(), 1234u);
@@ -115,7 +115,7 @@ TEST(LineWriter, FailedCloseAfterTheMoveLeavesTheNewFileInPlace) {
     if (existing) WriteFileBytes(path, OldBytes);
     FaultyFileSystem files(Step::Close, 1234);
     {
-      LineWriter writer(files);
+      LineWriter writer(files, SystemFileEncoding(), SystemRandomSource());
       EXPECT_FALSE(WriteAll(writer, path, {"new line"}));
     }
     EXPECT_TRUE(files.Fired());
@@ -144,7 +144,7 @@ TEST(LineWriter, SweepLeavesALiveWritersTemporaryAndTakesALeftover) {
   SweepAt(directory, "out.txt.~0123ABCD.tmp");
   EXPECT_FALSE(PathExists(leftover));
 
-  LineWriter writer;
+  LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
   ASSERT_FALSE(writer.Open(path));
   std::vector<std::string> names = DirectoryEntries(directory.Path());
   ASSERT_EQ(names.size(), 2u);
@@ -178,7 +178,7 @@ TEST(LineWriter, RefusedReplacementKeepsItsSentenceAndTheOldFile) {
   WriteFileBytes(path, OldBytes);
   RefusingReplacement files;
   {
-    LineWriter writer(files);
+    LineWriter writer(files, SystemFileEncoding(), SystemRandomSource());
     const Error error = WriteAll(writer, path, {"new line"});
     ASSERT_TRUE(error);
     EXPECT_FALSE(error.HasNumber());
@@ -208,7 +208,7 @@ TEST(LineWriter, TakenTemporaryNameIsLeftAlone) {
     std::string taken;
   } files;
 
-  LineWriter writer(files);
+  LineWriter writer(files, SystemFileEncoding(), SystemRandomSource());
   ASSERT_FALSE(WriteAll(writer, path, {"mine"}));
   EXPECT_EQ(ReadFileBytes(path), "mine\r\n");
   EXPECT_EQ(ReadFileBytes(files.taken), "someone else's");
@@ -264,7 +264,7 @@ TEST(LineWriter, RealFailuresNameTheFileAndCreateNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      LineWriter writer;
+      LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
       const Error error = WriteAll(writer, c.path, {"x"});
       ASSERT_TRUE(error);
       EXPECT_EQ(error.Number(), c.error) << error.Message();
@@ -285,7 +285,7 @@ TEST(LineWriter, ReadOnlyTargetIsRefusedAndKept) {
   testing::MakeReadOnly(path);
 
   const auto error = testing::RunUnprivileged(directory.Path(), [&] {
-    LineWriter writer;
+    LineWriter writer(SystemFileSystem(), SystemFileEncoding(), SystemRandomSource());
     return WriteAll(writer, path, {"new"});
   });
   EXPECT_EQ(error, testing::ReadOnlyError);

@@ -50,7 +50,8 @@ using testing::ScratchDirectory;
 using testing::WriteFileBytes;
 
 Error WriteNewContent(const std::string& path) {
-  return WriteTextFile(path, {"new"}, SystemFileSystem());
+  return WriteTextFile(path, {"new"}, SystemFileSystem(), SystemFileEncoding(),
+                       SystemRandomSource());
 }
 
 #ifndef _WIN32
@@ -403,7 +404,7 @@ TEST(ReplacedFile, TemporaryFileCannotBeOpenedForWritingWhileItIsWritten) {
     }
     const Umask mask(002);
     TriedWhileWritten files;
-    ASSERT_FALSE(WriteTextFile(path, {"new"}, files));
+    ASSERT_FALSE(WriteTextFile(path, {"new"}, files, SystemFileEncoding(), SystemRandomSource()));
     EXPECT_EQ(files.tries, "made: " + refused + "written: " + refused + "flushed: " + refused);
     EXPECT_EQ(ReadFileBytes(path), "new\r\n");
     EXPECT_EQ(ModeOf(path), existing ? 0644u : 0664u);
@@ -644,7 +645,7 @@ std::vector<Replacer> BothReplacers() {
 }
 
 Error WriteNewContent(const std::string& path, FileSystem& files) {
-  return WriteTextFile(path, {"new"}, files);
+  return WriteTextFile(path, {"new"}, files, SystemFileEncoding(), SystemRandomSource());
 }
 
 // Wine keeps DOS attributes only where the file system stores extended
@@ -849,7 +850,7 @@ TEST(ReplacedFile, SweepSharesNothingAndLeavesALiveWritersFile) {
   EXPECT_EQ(testing::DirectoryEntries(directory.Path()), std::vector<std::string>{"Path.incl"});
 
   FilesMovedByName movedByName;
-  LineWriter writer(movedByName);
+  LineWriter writer(movedByName, SystemFileEncoding(), SystemRandomSource());
   ASSERT_FALSE(writer.Open(path));
   ASSERT_FALSE(writer.WriteLine("new"));
   std::vector<std::string> names = testing::DirectoryEntries(directory.Path());
@@ -953,7 +954,7 @@ TEST(ReplacedFile, TargetHeldForAMomentIsReplacedOnceLetGo) {
     ScratchDirectory directory;
     const std::string path = directory / "Path.incl";
     WriteFileBytes(path, "old");
-    LineWriter writer(replacer.files);
+    LineWriter writer(replacer.files, SystemFileEncoding(), SystemRandomSource());
     ASSERT_FALSE(writer.Open(path));
     ASSERT_FALSE(writer.WriteLine("new"));
     const HANDLE held = HoldOpen(path);
@@ -1066,7 +1067,8 @@ TEST(ReplacedFile, ReaderMeanwhileSeesTheOldBytesOrTheNewNeverAnythingElse) {
   for (int i = 0; i < 2; ++i) {
     for (const std::string& line : lines[i]) contents[i] += line + "\r\n";
   }
-  ASSERT_FALSE(WriteTextFile(path, lines[0], SystemFileSystem()));
+  ASSERT_FALSE(WriteTextFile(path, lines[0], SystemFileSystem(), SystemFileEncoding(),
+                             SystemRandomSource()));
   Reader reader(path);
 #ifdef _WIN32
   std::pair<Reader*, const std::string*> job{&reader, contents};
@@ -1077,7 +1079,8 @@ TEST(ReplacedFile, ReaderMeanwhileSeesTheOldBytesOrTheNewNeverAnythingElse) {
 #endif
   constexpr int Replacements = 40;
   for (int i = 1; i <= Replacements; ++i) {
-    ASSERT_FALSE(WriteTextFile(path, lines[i % 2], SystemFileSystem()));
+    ASSERT_FALSE(WriteTextFile(path, lines[i % 2], SystemFileSystem(), SystemFileEncoding(),
+                               SystemRandomSource()));
   }
   reader.stop_ = true;
 #ifdef _WIN32

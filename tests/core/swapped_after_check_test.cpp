@@ -23,6 +23,7 @@
 #include "forwarding_file_system.h"
 #include "install_run.h"
 #include "launcher_doubles.h"
+#include "run_services.h"
 #include "test_files.h"
 
 namespace halvex {
@@ -109,7 +110,7 @@ TEST(SwappedAfterTheLook, DirectorySwappedInGetsNothingAndTheOneLookedAtGetsTheF
     ChangedAfterTheLook files([&] { c.swap(work.Path()); });
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", given};
-    const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
+    const InstallOutcome outcome = RunInstall(settings, testing::ServicesWith(files, noBuild));
     EXPECT_FALSE(outcome.Failed()) << JoinedLine(FailureMessage(outcome));
     EXPECT_EQ(ReadFileBytes(work / c.pathInclLands),
               testing::ExpectedPathIncl("C:/s", given, given, "C:\\s"));
@@ -196,8 +197,8 @@ TEST(SwappedAfterTheLook, LockLandsInTheDirectoryOpenedWithTheFiles) {
       NoLauncher noBuild;
       const InstallSettings settings{"C:\\s", given};
       const InstallOutcome outcome =
-          RunInstall(settings, {files, noBuild, DefaultLockWaitMilliseconds, nullptr, SystemClock(),
-                                SystemFileEncoding(), locks});
+          RunInstall(settings, {files, noBuild, locks, SystemClock(), SystemFileEncoding(),
+                                SystemRandomSource(), noBuild.WorkingDirectory()});
       EXPECT_FALSE(outcome.Failed()) << JoinedLine(FailureMessage(outcome));
       EXPECT_EQ(DirectoryEntries(work / c.lands),
                 testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));
@@ -239,7 +240,7 @@ TEST(SwappedAfterTheLook, FifoOrLinkPutAtTheNameIsNeverOpened) {
     });
     NoLauncher noBuild;
     const InstallSettings settings{"C:\\s", toolbox.Path()};
-    const InstallOutcome outcome = RunInstall(settings, {files, noBuild});
+    const InstallOutcome outcome = RunInstall(settings, testing::ServicesWith(files, noBuild));
     ASSERT_TRUE(reader);
     EXPECT_EQ(JoinedLine(FailureMessage(outcome)),
               "Path.incl could not be written in the Halvex directory \"" + toolbox.Path() +

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_system_doubles.h"
@@ -70,7 +73,7 @@ TEST(TemporaryName, EveryNameTheWriterTriesIsRecognisedAndNewEachTime) {
   const std::string directory = scratch.Path() + PathSeparator;
   EveryNameTaken files;
   for (int writer = 0; writer < 3; ++writer) {
-    LineWriter lineWriter(files);
+    LineWriter lineWriter(files, SystemFileEncoding(), SystemRandomSource());
     EXPECT_TRUE(lineWriter.Open(directory + "halvex.sce"));
   }
   ASSERT_EQ(files.tried.size(), 48u);
@@ -80,6 +83,38 @@ TEST(TemporaryName, EveryNameTheWriterTriesIsRecognisedAndNewEachTime) {
   }
   EXPECT_EQ(std::set<std::string>(files.tried.begin(), files.tried.end()).size(),
             files.tried.size());
+}
+
+// Draws the numbers it was given, in turn.
+class GivenNumbers final : public RandomSource {
+ public:
+  explicit GivenNumbers(std::vector<std::uint32_t> numbers) : numbers_(std::move(numbers)) {}
+  std::uint32_t Draw() override { return numbers_.at(next_++); }
+
+ private:
+  std::vector<std::uint32_t> numbers_;
+  std::size_t next_ = 0;
+};
+
+// The writer's tags come from the run's random source and from nothing
+// else: each name it tries carries the next number drawn, in the
+// pattern's eight digits, and a taken name draws again.
+TEST(TemporaryName, EachNameTriedCarriesTheNextNumberTheRandomSourceDraws) {
+  const testing::ScratchDirectory scratch;
+  const std::string directory = scratch.Path() + PathSeparator;
+  EveryNameTaken files;
+  std::vector<std::uint32_t> numbers{0x0000BEEFu, 0xFFFFFFFFu, 0u, 0x12AB34CDu};
+  std::vector<std::string> expected;
+  for (int more = 4; more < 16; ++more) numbers.push_back(0xA0000000u + static_cast<std::uint32_t>(more));
+  for (const std::uint32_t number : numbers) {
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(number));
+    expected.push_back(directory + "Path.incl.~" + tag + ".tmp");
+  }
+  GivenNumbers random(numbers);
+  LineWriter writer(files, SystemFileEncoding(), random);
+  EXPECT_TRUE(writer.Open(directory + "Path.incl"));
+  EXPECT_EQ(files.tried, expected);
 }
 
 }  // namespace

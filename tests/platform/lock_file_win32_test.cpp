@@ -48,7 +48,8 @@ TEST(LockFile, DanglingLinkAtTheLocksNameEndsWithTheWaitOrItsBound) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     CountingWait wait(row.endAfter);
-    const InstallLock lock(directory, row.bound, SystemLockFiles(), &wait);
+    const InstallLock lock(directory, row.bound, SystemFileSystem(), SystemLockFiles(), &wait,
+                           SystemClock());
     EXPECT_EQ(lock.Failure().Kind(), ErrorKind::HeldByAnother);
     EXPECT_EQ(lock.Abandoned(), row.abandoned);
     EXPECT_EQ(wait.started, 1);

@@ -34,7 +34,7 @@ class NamesTaken final : public halvex::ForwardingFileSystem {
 
 int Run(const std::string& target) {
   NamesTaken files;
-  halvex::LineWriter writer(files);
+  halvex::LineWriter writer(files, halvex::SystemFileEncoding(), halvex::SystemRandomSource());
   (void)writer.Open(target);  // fails once every name is taken
   std::printf("%s\n", files.first.c_str());
   return files.first.empty() ? 1 : 0;

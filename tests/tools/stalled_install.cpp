@@ -64,10 +64,10 @@ class StallingFileSystem final : public halvex::ForwardingFileSystem {
     if (++flushes_ != stallAt_) return;
     if (pause_ < 0) {
       while (go_.empty() || KindOf(go_) == halvex::PathKind::Missing) {
-        halvex::SleepMilliseconds(go_.empty() ? 1000 : 20);
+        halvex::SystemClock().Sleep(go_.empty() ? 1000 : 20);
       }
     } else {
-      halvex::SleepMilliseconds(static_cast<std::uint32_t>(pause_));
+      halvex::SystemClock().Sleep(static_cast<std::uint32_t>(pause_));
     }
   }
 
@@ -91,7 +91,10 @@ int Run(const std::vector<std::string>& arguments) {
                            arguments.size() == 3 && !pause ? arguments[2] : std::string());
   halvex::NoLauncher noBuild;
   const halvex::Error error =
-      halvex::RunInstall({"C:\\stalled", arguments[0]}, halvex::InstallServices{files, noBuild})
+      halvex::RunInstall(
+          {"C:\\stalled", arguments[0]},
+          {files, noBuild, halvex::SystemLockFiles(), halvex::SystemClock(),
+           halvex::SystemFileEncoding(), halvex::SystemRandomSource(), noBuild.WorkingDirectory()})
           .error;
   if (!error) return 0;
   std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());

@@ -703,7 +703,8 @@ TEST_P(Form1Waiting, WaitLineForALongDirectoryLiesWhollyAboveTheButtons) {
   ASSERT_EQ(directory.size(), 200u);
   MakeDirectory(directory);
   // Another installation, this test, holds the directory.
-  const InstallLock holder(directory, 0, SystemLockFiles());
+  const InstallLock holder(directory, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                           SystemClock());
   ASSERT_TRUE(holder.Taken());
   if (wait.dpi != 96) MoveToMonitorOf(wait.dpi);
   SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
@@ -747,7 +748,8 @@ class Form1WaitingWindow : public Form1Test {
     ScratchDirectory scratch;
     const std::string directory = scratch / "toolbox";
     MakeDirectory(directory);
-    const InstallLock holder(directory, 0, SystemLockFiles());
+    const InstallLock holder(directory, 0, SystemFileSystem(), SystemLockFiles(), nullptr,
+                             SystemClock());
     if (!holder.Taken()) return false;
     SetWindowTextW(Control(Text2), ToUtf16(directory).c_str());
     bool waited = false;

@@ -550,7 +550,7 @@ class WaitingInstall : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     MakeDirectory(toolbox_);
-    holder_.emplace(toolbox_, 0, SystemLockFiles());
+    holder_.emplace(toolbox_, 0, SystemFileSystem(), SystemLockFiles(), nullptr, SystemClock());
     ASSERT_TRUE(holder_->Taken());
   }
 

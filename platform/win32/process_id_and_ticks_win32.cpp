@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "process_id_and_ticks.h"
+
+namespace halvex {
+
+std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+std::uint64_t HighResolutionTicks() {
+  LARGE_INTEGER ticks{};
+  QueryPerformanceCounter(&ticks);
+  return static_cast<std::uint64_t>(ticks.QuadPart);
+}
+
+}  // namespace halvex

@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "clock.h"
+
+namespace halvex {
+
+namespace {
+
+// kernel32's own clock: cheap to import, unlike a std::chrono clock,
+// which would link more than the rest of the core.
+class TickCountClock final : public Clock {
+ public:
+  std::uint64_t MonotonicMilliseconds() override { return GetTickCount64(); }
+  void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+  static TickCountClock clock;
+  return clock;
+}
+
+}  // namespace halvex

@@ -1,0 +1,26 @@
+#pragma once
+
+// The services of a test's run, made where the test names them.
+#include "install_run.h"
+#include "platform.h"
+
+namespace halvex::testing {
+
+// The test's own file system and launcher, and the system's lock files,
+// clock, file encoding and random source; the working directory is the
+// launcher's, asked now, as SystemServices asks the system's. A test that
+// replaces another service fills InstallServices itself.
+inline InstallServices ServicesWith(
+    FileSystem& files, ProcessLauncher& launcher,
+    std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds) {
+  return {files,
+          launcher,
+          SystemLockFiles(),
+          SystemClock(),
+          SystemFileEncoding(),
+          SystemRandomSource(),
+          launcher.WorkingDirectory(),
+          lockWaitMilliseconds};
+}
+
+}  // namespace halvex::testing
