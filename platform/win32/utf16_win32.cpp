@@ -9,21 +9,35 @@ namespace halvex {
 // U+FFFD), and a UTF-16 unit never more than three bytes. Asking for the
 // length first would make every conversion two.
 std::wstring ToUtf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  std::wstring result(utf8.size(), L'\0');
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, result.data(), size);
-  result.resize(static_cast<size_t>(length > 0 ? length : 0));
+  std::wstring result;
+  AppendUtf16(utf8, result);
   return result;
 }
 
+void AppendUtf16(std::string_view utf8, std::wstring& to) {
+  if (utf8.empty()) return;
+  const std::size_t at = to.size();
+  const int size = static_cast<int>(utf8.size());
+  to.resize(at + utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, to.data() + at, size);
+  to.resize(at + static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+// Made in room on the stack where it fits, so that the string is made
+// once, at its length.
 std::string FromUtf16(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int size = static_cast<int>(utf16.size());
+  char local[768];
+  if (utf16.size() * 3 <= sizeof local) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, local,
+                                           static_cast<int>(sizeof local), nullptr, nullptr);
+    return std::string(local, static_cast<std::size_t>(length > 0 ? length : 0));
+  }
   std::string result(utf16.size() * 3, '\0');
   const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, result.data(),
                                          static_cast<int>(result.size()), nullptr, nullptr);
-  result.resize(static_cast<size_t>(length > 0 ? length : 0));
+  result.resize(static_cast<std::size_t>(length > 0 ? length : 0));
   return result;
 }
 
