@@ -79,15 +79,16 @@ class Win32FileSystem final : public FileSystem {
   // Opened for deletion alone, sharing nothing, so that a live writer's
   // handle refuses it; then deleted through that handle, so that exactly
   // the file looked at goes, and only a plain file (never a link or a
-  // directory of that name).
+  // directory of that name). Its attributes alone are read: the whole file
+  // information would ask for the volume's serial number too.
   void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
     const UniqueFileHandle file(SystemFileCalls().createFile(
         Held(directory).Win32PathOf(name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !GetFileInformationByHandle(file.Get(), &information) ||
-        (information.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    FILE_BASIC_INFO basic{};
+    if (!file ||
+        !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        (basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
       return;
     }
     FILE_DISPOSITION_INFO disposition{};

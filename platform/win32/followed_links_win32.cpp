@@ -316,14 +316,16 @@ Error OpenComponents(const std::string& path, std::wstring& full,
       }
       held.push_back(std::move(link));
       held.push_back(std::move(handle));
-      // Its target, opened through the link held.
+      // Its target, opened through the link held. Its attributes alone:
+      // the whole file information would ask for the volume's serial
+      // number too.
       handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
       if (!handle) return failed(GetLastError());
-      BY_HANDLE_FILE_INFORMATION information{};
-      if (!GetFileInformationByHandle(handle.Get(), &information)) {
+      FILE_BASIC_INFO basic{};
+      if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
         return failed(GetLastError());
       }
-      tag.FileAttributes = information.dwFileAttributes;
+      tag.FileAttributes = basic.FileAttributes;
     }
     // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
