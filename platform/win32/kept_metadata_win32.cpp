@@ -32,20 +32,13 @@ constexpr std::uint32_t RetryPauseMilliseconds = 20;
 // again, is not read.
 constexpr int ListReadAttempts = 4;
 
-// An access control list as a security descriptor, `length` bytes of it:
-// in room of its own where it fits, as nearly every one does, so that
-// reading the two lists of a file allocates nothing.
+// An access control list as a security descriptor, `length` bytes of it.
 struct SecurityList {
-  alignas(8) BYTE local[512];
-  std::vector<BYTE> large;  // a longer one
+  std::vector<BYTE> bytes;
   DWORD length = 0;
 
-  BYTE* Data() { return large.empty() ? local : large.data(); }
-  const BYTE* Data() const { return large.empty() ? local : large.data(); }
-  DWORD Room() const { return static_cast<DWORD>(large.empty() ? sizeof local : large.size()); }
-
   bool operator==(const SecurityList& other) const {
-    return length == other.length && std::memcmp(Data(), other.Data(), length) == 0;
+    return length == other.length && std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
   }
 };
 
@@ -63,17 +56,17 @@ struct OldFile {
 // both leave the new file with what it inherits.
 template <typename Reader>
 bool ReadListWith(Reader read, SecurityList& list) {
-  list.large.clear();  // the room of its own is enough for most: one call
+  list.bytes = std::vector<BYTE>(512);  // enough for most: one call
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
-    if (read(list.Data(), list.Room(), &needed)) {
-      list.length = GetSecurityDescriptorLength(list.Data());
+    if (read(list.bytes.data(), static_cast<DWORD>(list.bytes.size()), &needed)) {
+      list.length = GetSecurityDescriptorLength(list.bytes.data());
       return true;
     }
     switch (ListReadAfter(GetLastError())) {
       case ListRead::Grow:
-        if (needed <= list.Room()) return false;
-        list.large.assign(needed, 0);
+        if (needed <= list.bytes.size()) return false;
+        list.bytes = std::vector<BYTE>(needed);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
@@ -136,7 +129,7 @@ SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(without.Data(), &present, &acl, &defaulted) || !present ||
+  if (!GetSecurityDescriptorDacl(without.bytes.data(), &present, &acl, &defaulted) || !present ||
       acl == nullptr) {
     return without;
   }
@@ -204,7 +197,7 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   bool deferred = false;
   SecurityList now = mayDelete ? old.list : WithoutDeniedDeletion(old.list, deferred);
-  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.Data())) {
+  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.data())) {
     if (deferred) after = {true, old.list};
     return ERROR_SUCCESS;
   }
@@ -213,8 +206,8 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   AccessList was;
   AccessList inheritedList;
   const std::vector<BYTE> runner = RunningUser();
-  if (inheritedRead && ReadAccessList(old.list.Data(), was) &&
-      ReadAccessList(inherited.Data(), inheritedList) &&
+  if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
+      ReadAccessList(inherited.bytes.data(), inheritedList) &&
       !GivesMoreAccess(inheritedList, was,
                        runner.empty() ? nullptr : reinterpret_cast<const SID*>(runner.data()))) {
     return ERROR_SUCCESS;
@@ -372,7 +365,7 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary,
   // The file is in place, with the old list but for its deny of deletion:
   // now that too, through the handle, which still holds the file.
   if (after.pending &&
-      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.Data())) {
+      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.data())) {
     return failed(GetLastError());
   }
   return {};
