@@ -23,17 +23,9 @@ void AppendUtf16(std::string_view utf8, std::wstring& to) {
   to.resize(at + static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
-// Made in room on the stack where it fits, so that the string is made
-// once, at its length.
 std::string FromUtf16(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int size = static_cast<int>(utf16.size());
-  char local[768];
-  if (utf16.size() * 3 <= sizeof local) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, local,
-                                           static_cast<int>(sizeof local), nullptr, nullptr);
-    return std::string(local, static_cast<std::size_t>(length > 0 ? length : 0));
-  }
   std::string result(utf16.size() * 3, '\0');
   const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, result.data(),
                                          static_cast<int>(result.size()), nullptr, nullptr);
