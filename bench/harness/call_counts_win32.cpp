@@ -107,7 +107,8 @@ int Redirect(void* real, void* counter) {
   const IMAGE_DATA_DIRECTORY& imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   int changed = 0;
-  for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  for (auto* library =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        library->Name != 0; ++library) {
     for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
          entry->u1.Function != 0; ++entry) {
@@ -160,7 +161,8 @@ bool StartCountingCalls() {
                         reinterpret_cast<void*>(&CountedMultiByteToWideChar)) > 0;
   found &= Redirect(reinterpret_cast<void*>(realWideCharToMultiByte),
                     reinterpret_cast<void*>(&CountedWideCharToMultiByte)) > 0;
-  found &= Redirect(reinterpret_cast<void*>(realMalloc), reinterpret_cast<void*>(&CountedMalloc)) > 0;
+  found &=
+      Redirect(reinterpret_cast<void*>(realMalloc), reinterpret_cast<void*>(&CountedMalloc)) > 0;
   Redirect(reinterpret_cast<void*>(realCalloc), reinterpret_cast<void*>(&CountedCalloc));
   Redirect(reinterpret_cast<void*>(realRealloc), reinterpret_cast<void*>(&CountedRealloc));
   return found;

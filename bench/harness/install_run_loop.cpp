@@ -71,9 +71,9 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> conversions[2], allocations[2];
     for (int round = 0; round < CountedRounds; ++round) {
       for (const size_t subject : bench::InterleavedOrder(2, round)) {
-        const bench::CallCounts counts =
-            subject == 0 ? Counted([&] { pair.RunProduct(); })
-                         : Counted([&] { bareFailed |= !pair.RunBare(); });
+        const bench::CallCounts counts = subject == 0
+                                             ? Counted([&] { pair.RunProduct(); })
+                                             : Counted([&] { bareFailed |= !pair.RunBare(); });
         conversions[subject].push_back(static_cast<double>(counts.conversions));
         allocations[subject].push_back(static_cast<double>(counts.allocations));
       }

@@ -225,10 +225,9 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   const UniqueFileHandle to(
-      from ? SystemFileCalls().createFile((temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                          nullptr)
+      from ? SystemFileCalls().createFile(
+                 (temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
            : INVALID_HANDLE_VALUE);
   if (!to) {
     const DWORD error = GetLastError();
@@ -282,8 +281,8 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HAN
 // and checked to be the held file's). The list comes last, so that nothing
 // set before it needs a right it takes away (the move by the writer's
 // handle needs none: the handle has it).
-DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from,
-                     const std::wstring& to, ListAfterMove& after) {
+DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from, const std::wstring& to,
+                     ListAfterMove& after) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
@@ -320,9 +319,8 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
 
 }  // namespace
 
-Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary,
-                               const std::wstring& to, const HeldDirectory& directory,
-                               const std::string& name) {
+Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary, const std::wstring& to,
+                               const HeldDirectory& directory, const std::string& name) {
   // The target as the messages name it, made only for one.
   const auto failed = [&](DWORD error) {
     return SystemError("replace " + directory.PathOf(name), error);

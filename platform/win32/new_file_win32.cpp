@@ -144,8 +144,7 @@ NewFile CreateHeldNewFile(const std::wstring& path, const HeldDirectory& directo
   DWORD error = ERROR_SUCCESS;
   for (const NewFileAsk& ask : NewFileAsks) {
     UniqueFileHandle file(SystemFileCalls().createFile(path.c_str(), ask.access, ask.sharing,
-                                                       nullptr, CREATE_NEW, NewFileFlags,
-                                                       nullptr));
+                                                       nullptr, CREATE_NEW, NewFileFlags, nullptr));
     if (file) {
       made.file = std::make_unique<Win32NewFile>(std::move(file), ask.access, path);
       return made;

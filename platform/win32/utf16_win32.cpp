@@ -41,9 +41,8 @@ std::optional<std::string> InCodePageExactly(std::wstring_view utf16, unsigned c
   const int size = static_cast<int>(utf16.size());
   BOOL usedDefault = FALSE;
   std::string bytes(utf16.size() * 2, '\0');
-  int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size,
-                                   bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                   &usedDefault);
+  int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size, bytes.data(),
+                                   static_cast<int>(bytes.size()), nullptr, &usedDefault);
   if (length <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     // A code page with longer forms (shifts, escapes): sized first.
     usedDefault = FALSE;
