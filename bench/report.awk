@@ -3,7 +3,8 @@
 #   <measure> <subject> <unit> <min> <median> <max>
 #   imports <exe> <DLL names>
 # First table: each row the product's figures, its baseline's, the ratio
-# of medians, the target and whether it is met. Second table: the window
+# of medians, the target and whether it is met (the counts of calls per
+# run: against a limit of their own). Second table: the window
 # programs side by side, each as a ratio to the themed blank window.
 # Time to window is judged against the themed form window, which has the
 # installer window's eight controls and fonts: the least such a window
@@ -49,6 +50,19 @@ function timed(title, measure, product, baseline, limit,    ratio) {
          spread(measure, baseline), ratio, (limit == "" ? "—" : "≤ " limit "×"), verdict(ratio, limit)
 }
 
+# A count of calls per run beside the bare calls', against a limit on the
+# count itself (the bare calls may make none, so no ratio).
+function counted(title, measure, limit,    met) {
+  if (!seen[measure, "product"] || !seen[measure, "bare"]) {
+    print "| " title " | not measured | | | ≤ " limit " | |"
+    return
+  }
+  met = mid[measure, "product"] <= limit + 0 ? "yes" : "**no**"
+  printf "| %s | %d / %d / %d %s | bare: %d / %d / %d %s | — | ≤ %s | %s |\n", title,
+         low[measure, "product"], mid[measure, "product"], high[measure, "product"], unit[measure],
+         low[measure, "bare"], mid[measure, "bare"], high[measure, "bare"], unit[measure], limit, met
+}
+
 # The exe's size beside its baseline's, against a limit in bytes; its
 # imports beside those of `importsBaseline`.
 function sized(exe, baseline, limitBytes, importsBaseline,    ratio, met) {
@@ -90,8 +104,10 @@ END {
   timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", form, "1.05")
   timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", themed, "1.05")
   timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", themed, "")
-  timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.5")
-  timed("Install run, Wine (timing loop)", "install_run_wine", "product", "bare", "1.5")
+  timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.3")
+  timed("Install run, Wine (timing loop)", "install_run_wine", "product", "bare", "1.3")
+  counted("UTF-8/UTF-16 and code page conversions per reinstall, Wine", "conversions", "40")
+  counted("Heap allocations per reinstall, Wine", "allocations", "80")
   timed("halvex-install --no-build process, native", "process_native", "halvex-install", "bare", "")
   timed("halvex-install --no-build process, Wine", "process_wine", "halvex-install", "bare", "")
 

@@ -8,7 +8,7 @@ namespace halvex {
 
 class CodePageEncoding final : public FileEncoding {
  public:
-  explicit CodePageEncoding(unsigned codePage) : codePage_(codePage) {}
+  explicit CodePageEncoding(unsigned codePage);
 
   Error Encode(std::string_view utf8, std::string& bytes) override;
   bool CanHold(std::string_view utf8Character) override;
@@ -16,6 +16,10 @@ class CodePageEncoding final : public FileEncoding {
 
  private:
   unsigned codePage_;
+  // Whether the code page writes every ASCII character (U+0001 to U+007F)
+  // as its own byte, as the ANSI code pages do: asked of the system once,
+  // and then an ASCII text is its own bytes there, with no conversion.
+  bool keepsAscii_;
 };
 
 }  // namespace halvex

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <string_view>
 
 #include "handles_win32.h"
 #include "long_path_win32.h"
@@ -44,7 +45,7 @@ Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
     kind = FileIdBothDirectoryInfo;
     for (const BYTE* at = buffer;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (name != L"." && name != L"..") names.value.push_back(FromUtf16(name));
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;

@@ -26,6 +26,11 @@ namespace {
 // the run holds it, so the directory's path names that same directory.
 class Win32FileSystem final : public FileSystem {
  public:
+  // Every held directory it is given is one it made.
+  static Win32HeldDirectory& Held(HeldDirectory& directory) {
+    return static_cast<Win32HeldDirectory&>(directory);
+  }
+
   Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
     Result<std::unique_ptr<HeldDirectory>> opened;
     UnfollowedLink stop;
@@ -47,12 +52,11 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {
-    const std::string path = directory.PathOf(name);
-    const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Held(directory).Win32PathOf(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};  // missing: creating it decides
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
       // What opening it for writing would report on Windows.
-      return SystemError("replace " + path, ERROR_ACCESS_DENIED);
+      return SystemError("replace " + directory.PathOf(name), ERROR_ACCESS_DENIED);
     }
     return {};
   }
@@ -60,37 +64,39 @@ class Win32FileSystem final : public FileSystem {
   // Held by its open handle alone (see CreateHeldNewFile).
   Result<std::unique_ptr<WritableFile>> CreateNew(HeldDirectory& directory,
                                                   const std::string& name) override {
-    return CreateHeldNewFile(directory.PathOf(name));
+    return CreateHeldNewFile(Held(directory).Win32PathOf(name), directory, name);
   }
 
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override {
-    const std::string fromPath = directory.PathOf(from);
+    Win32HeldDirectory& held = Held(directory);
+    const std::wstring& fromPath = held.Win32PathOf(from);
+    const std::wstring& toPath = held.Win32PathOf(to);
     const std::intptr_t shown = file.SystemHandle();
-    const HANDLE held = shown != WritableFile::NoSystemHandle ? reinterpret_cast<HANDLE>(shown)
-                                                              : HeldHandleAt(fromPath);
-    return ReplaceKeepingAttributes(held, fromPath, directory.PathOf(to));
+    const HANDLE handle = shown != WritableFile::NoSystemHandle ? reinterpret_cast<HANDLE>(shown)
+                                                                : HeldHandleAt(fromPath);
+    return ReplaceKeepingAttributes(handle, fromPath, toPath, directory, to);
   }
 
   // The writer's own file goes through its handle, which shares deletion
   // with nobody where it may delete; else by its name.
   void Remove(HeldDirectory& directory, const std::string& name) override {
-    const std::string path = directory.PathOf(name);
-    if (!RemoveHeldNewFile(path)) SystemFileCalls().deleteFile(Win32Path(path).c_str());
+    const std::wstring& path = Held(directory).Win32PathOf(name);
+    if (!RemoveHeldNewFile(path)) SystemFileCalls().deleteFile(path.c_str());
   }
 
   // Opened for deletion alone, sharing nothing, so that a live writer's
   // handle refuses it; then deleted through that handle, so that exactly
   // the file looked at goes, and only a plain file (never a link or a
-  // directory of that name).
+  // directory of that name). Its attributes alone are read: the whole file
+  // information would ask for the volume's serial number too.
   void RemoveLeftover(HeldDirectory& directory, const std::string& name) override {
     const UniqueFileHandle file(SystemFileCalls().createFile(
-        Win32Path(directory.PathOf(name)).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+        Held(directory).Win32PathOf(name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !GetFileInformationByHandle(file.Get(), &information) ||
-        (information.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    FILE_BASIC_INFO basic{};
+    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        (basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
       return;
     }
     FILE_DISPOSITION_INFO disposition{};
@@ -105,8 +111,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Result<std::vector<std::string>> ListDirectory(HeldDirectory& directory) override {
-    return ListHeldDirectoryNames(static_cast<Win32HeldDirectory&>(directory).Listing(),
-                                  directory.Path());
+    return ListHeldDirectoryNames(Held(directory).Listing(), directory.Path());
   }
 };
 

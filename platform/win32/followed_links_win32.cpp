@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -33,12 +34,15 @@ constexpr DWORD LinkSharing = FILE_SHARE_READ;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD AsItIs = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
 
-// `name` as CreateFileW takes it: the extended-length form where it is too
-// long for the plain one.
-std::wstring OpenableName(const std::wstring& name) {
-  if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return name;
-  if (name.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + name.substr(2);
-  return L"\\\\?\\" + name;
+// The extended-length form of the full path `name`, in place, where it is
+// too long for the plain one that CreateFileW takes.
+void MakeOpenable(std::wstring& name) {
+  if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return;
+  if (name.rfind(L"\\\\", 0) == 0) {
+    name.replace(0, 2, L"\\\\?\\UNC\\");
+  } else {
+    name.insert(0, L"\\\\?\\");
+  }
 }
 
 // How much of a full path is its root, which is never opened: "C:\",
@@ -256,14 +260,20 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
 // opened and held too. Fails with the system's error; a link refused sets
 // `stop`. The directory reached is held with the right to list it too,
 // where the user has it (its handle then goes to `listing`), so that the
-// sweep reads the entries of this very directory.
-Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& held, HANDLE& listing,
-                     UnfollowedLink& stop, int& links) {
+// sweep reads the entries of this very directory. Its full path, ending in
+// a separator, goes to `full`.
+Error OpenComponents(const std::string& path, std::wstring& full,
+                     std::vector<UniqueFileHandle>& held, HANDLE& listing, UnfollowedLink& stop,
+                     int& links) {
   listing = INVALID_HANDLE_VALUE;
   // Every failure names the path asked for, made only when one happens.
   const auto failed = [&path](DWORD error) { return SystemError("open " + path, error); };
-  std::wstring full;
   if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return failed(GetLastError());
+  if (full.empty() || full.back() != L'\\') full += L'\\';
+  held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
+  // Each component's name, made in one buffer.
+  std::wstring name;
+  name.reserve(full.size() + 8);
   std::size_t end = RootLength(full);
   while (end < full.size()) {
     std::size_t next = full.find(L'\\', end);
@@ -272,10 +282,10 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       ++end;
       continue;
     }
-    const std::wstring component = full.substr(0, next);
     end = next + 1;
     const bool last = full.find_first_not_of(L'\\', next) == std::wstring::npos;
-    const std::wstring name = OpenableName(component);
+    name.assign(full, 0, next);
+    MakeOpenable(name);
     bool listable = false;
     UniqueFileHandle handle = OpenHeld(name, AsItIs, last, listable);
     if (!handle) {
@@ -301,19 +311,21 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
       if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
         stop = std::move(owner);
         stop.reason = UnfollowedLink::Reason::OtherOwner;
-        stop.link = FromUtf16(PlainFormOf(component));
+        stop.link = FromUtf16(PlainFormOf(std::wstring_view(full).substr(0, next)));
         return {};
       }
       held.push_back(std::move(link));
       held.push_back(std::move(handle));
-      // Its target, opened through the link held.
+      // Its target, opened through the link held. Its attributes alone:
+      // the whole file information would ask for the volume's serial
+      // number too.
       handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
       if (!handle) return failed(GetLastError());
-      BY_HANDLE_FILE_INFORMATION information{};
-      if (!GetFileInformationByHandle(handle.Get(), &information)) {
+      FILE_BASIC_INFO basic{};
+      if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
         return failed(GetLastError());
       }
-      tag.FileAttributes = information.dwFileAttributes;
+      tag.FileAttributes = basic.FileAttributes;
     }
     // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -328,11 +340,13 @@ Error OpenComponents(const std::string& path, std::vector<UniqueFileHandle>& hel
 // The directory of a hop of a chain, opened as OpenDirectoryWay does.
 Error OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop, int& links) {
+  std::wstring full;
   std::vector<UniqueFileHandle> held;
   HANDLE listing = INVALID_HANDLE_VALUE;
-  if (Error error = OpenComponents(path, held, listing, stop, links)) return error;
+  if (Error error = OpenComponents(path, full, held, listing, stop, links)) return error;
   if (stop.reason == UnfollowedLink::Reason::None) {
-    directory = std::make_unique<Win32HeldDirectory>(path, std::move(held), listing);
+    directory =
+        std::make_unique<Win32HeldDirectory>(path, std::move(full), std::move(held), listing);
   }
   return {};
 }
@@ -349,6 +363,19 @@ std::string NameOfPath(const std::string& path) {
 }
 
 }  // namespace
+
+const std::wstring& Win32HeldDirectory::Win32PathOf(const std::string& name) {
+  for (const KnownName& known : names_) {
+    if (known.name == name) return known.path;
+  }
+  KnownName made{name, {}};
+  made.path.reserve(full_.size() + name.size() + 8);
+  made.path = full_;
+  AppendUtf16(name, made.path);
+  MakeOpenable(made.path);
+  names_.push_front(std::move(made));
+  return names_.front().path;
+}
 
 Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop) {
@@ -368,15 +395,25 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   stop = {};
   way.directory = &directory;
   way.name = name;
+  // The name itself, by the path the held directory keeps: in the usual
+  // case no link, and nothing more to make.
+  const std::wstring& named = static_cast<Win32HeldDirectory&>(directory).Win32PathOf(name);
+  const DWORD namedAttributes = GetFileAttributesW(named.c_str());
+  if (namedAttributes == INVALID_FILE_ATTRIBUTES ||
+      !(namedAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return {};
+  }
   const std::string asked = directory.PathOf(name);
   const auto failed = [&asked](DWORD error) { return SystemError("follow " + asked, error); };
   std::string current = asked;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
   DWORD firstTag = 0;
-  for (int links = 0;;) {
-    const std::wstring wide = Win32Path(current);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+  std::wstring wide = named;
+  bool firstHop = true;
+  for (int links = 0;; wide = Win32Path(current), firstHop = false) {
+    // The first hop's attributes were read above.
+    const DWORD attributes = firstHop ? namedAttributes : GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       break;
     }

@@ -8,16 +8,25 @@
 
 namespace halvex {
 
+// The rename's request is made in room on the stack where the name fits
+// (any path short enough for the plain form does), else on the heap.
 bool RenameHeld(HANDLE held, const std::wstring& to) {
   const std::size_t nameBytes = to.size() * sizeof(wchar_t);
-  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const std::size_t size = offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t);
+  alignas(8) BYTE local[offsetof(FILE_RENAME_INFO, FileName) + 2 * MAX_PATH * sizeof(wchar_t)];
+  std::vector<BYTE> large;
+  BYTE* buffer = local;
+  if (size > sizeof local) {
+    large.resize(size);
+    buffer = large.data();
+  }
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer);
   rename->ReplaceIfExists = TRUE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(rename->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
   return SystemFileCalls().setFileInformation(held, FileRenameInfo, rename,
-                                              static_cast<DWORD>(buffer.size())) != FALSE;
+                                              static_cast<DWORD>(size)) != FALSE;
 }
 
 bool MoveOver(HeldMove how, HANDLE held, const std::wstring& from, const std::wstring& to) {

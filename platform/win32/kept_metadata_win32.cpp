@@ -13,7 +13,6 @@
 #include "handles_win32.h"
 #include "held_file_move_win32.h"
 #include "joined_text.h"
-#include "long_path_win32.h"
 #include "new_file_win32.h"
 #include "passing_denial_win32.h"
 #include "replacement_decisions_win32.h"
@@ -220,16 +219,15 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
 // temporary file held as `file`; one that cannot be read or made is left
 // out. The stream is opened by the temporary file's name, and written only
 // once it shows to be a stream of the held file.
-DWORD CopyStream(const std::wstring& target, const std::string& temporary, HANDLE file,
+DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HANDLE file,
                  const std::wstring& stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   const UniqueFileHandle to(
-      from ? SystemFileCalls().createFile((Win32Path(temporary) + stream).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                          nullptr)
+      from ? SystemFileCalls().createFile(
+                 (temporary + stream).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
            : INVALID_HANDLE_VALUE);
   if (!to) {
     const DWORD error = GetLastError();
@@ -256,7 +254,7 @@ DWORD CopyStream(const std::wstring& target, const std::string& temporary, HANDL
 // temporary file, which has none of its own. A volume without streams
 // (FAT32, exFAT, many network drives) has none to keep: the search says so
 // with error 87, and Wine's with error 38.
-DWORD KeepStreams(const std::wstring& target, const std::string& temporary, HANDLE file) {
+DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HANDLE file) {
   WIN32_FIND_STREAM_DATA stream{};
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
@@ -283,8 +281,8 @@ DWORD KeepStreams(const std::wstring& target, const std::string& temporary, HAND
 // and checked to be the held file's). The list comes last, so that nothing
 // set before it needs a right it takes away (the move by the writer's
 // handle needs none: the handle has it).
-DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::string& from,
-                     const std::wstring& to, ListAfterMove& after) {
+DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from, const std::wstring& to,
+                     ListAfterMove& after) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
@@ -321,12 +319,15 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
 
 }  // namespace
 
-Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
-                               const std::string& target) {
-  const std::wstring to = Win32Path(target);
-  const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(Win32Path(temporary))
+Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary, const std::wstring& to,
+                               const HeldDirectory& directory, const std::string& name) {
+  // The target as the messages name it, made only for one.
+  const auto failed = [&](DWORD error) {
+    return SystemError("replace " + directory.PathOf(name), error);
+  };
+  const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(temporary)
                                                              : UniqueFileHandle());
-  if (held == INVALID_HANDLE_VALUE && !byName) return LastSystemError("replace " + target);
+  if (held == INVALID_HANDLE_VALUE && !byName) return failed(GetLastError());
   const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
   // Only a handle made here tells what it may do; one that is not (a
   // file system's that adds to this one) is taken as one that may delete
@@ -339,25 +340,23 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
   ListAfterMove after;
   if (const DWORD error =
           KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
-    if (error != WiderAccess) return SystemError("replace " + target, error);
+    if (error != WiderAccess) return failed(error);
     return Error::Refusal(
-        Joined({"Cannot replace \"", target,
+        Joined({"Cannot replace \"", directory.PathOf(name),
                 "\": the new file would let more users at it than the old one's permissions do, "
                 "and giving it those permissions needs the right to change the file's "
                 "permissions, which was refused here. The file was left as it was."}));
   }
-  // The temporary file's name, only for the ways that need it.
-  const std::wstring from = move == HeldMove::HandleOnly ? std::wstring() : Win32Path(temporary);
   Clock& clock = SystemClock();
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + SharingPatienceMilliseconds;
   for (;;) {
-    if (MoveOver(move, held, from, to)) break;
+    if (MoveOver(move, held, temporary, to)) break;
     const DWORD error = GetLastError();
     const NameSeen seen = error == ERROR_ACCESS_DENIED ? LookAt(to) : NameSeen();
     const DWORD deleteOpen = error == ERROR_ACCESS_DENIED ? DeleteOpenError(to) : ERROR_SUCCESS;
     if (MoveAfter(error, seen, deleteOpen) == Move::Fail ||
         clock.MonotonicMilliseconds() >= deadline) {
-      return SystemError("replace " + target, error);
+      return failed(error);
     }
     clock.Sleep(RetryPauseMilliseconds);
   }
@@ -366,7 +365,7 @@ Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
   // now that too, through the handle, which still holds the file.
   if (after.pending &&
       !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.data())) {
-    return LastSystemError("replace " + target);
+    return failed(GetLastError());
   }
   return {};
 }

@@ -10,13 +10,17 @@
 #include <string>
 
 #include "error.h"
+#include "file_system.h"
 
 namespace halvex {
 
 // `held` is the temporary file's handle as its writer holds it, or
 // INVALID_HANDLE_VALUE for a file that shows none: the file is then
-// opened once by its name for what is set on it, and moved by name.
-Error ReplaceKeepingAttributes(HANDLE held, const std::string& temporary,
-                               const std::string& target);
+// opened once by its name for what is set on it, and moved by name. Both
+// paths are as Win32's calls take them; the messages name the target as
+// the file `name` of `directory`.
+Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary,
+                               const std::wstring& target, const HeldDirectory& directory,
+                               const std::string& name);
 
 }  // namespace halvex

@@ -8,7 +8,7 @@
 #include "handles_win32.h"
 #include "lock_files.h"
 #include "lock_name_win32.h"
-#include "long_path_win32.h"
+#include "followed_links_win32.h"
 
 namespace halvex {
 
@@ -16,19 +16,25 @@ namespace {
 
 using LockTry = Result<std::unique_ptr<OurLock>>;
 
-LockTry Failed(const std::string& path, DWORD error) {
-  return {nullptr, SystemError("lock " + path, error)};
+// The lock file `name` of `directory`, as the messages name it.
+struct LockName {
+  const HeldDirectory& directory;
+  const std::string& name;
+};
+
+LockTry Failed(const LockName& lock, DWORD error) {
+  return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), error)};
 }
 
 LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
 LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay(what)}; }
 
 // The outcome of a decision that ends the attempt.
-LockTry Ended(const LockDecision& decision, const std::string& path) {
+LockTry Ended(const LockDecision& decision, const LockName& lock) {
   switch (decision.step) {
     case LockStep::Held: return HeldByAnother();
     case LockStep::InTheWay: return InTheWay(decision.obstacle);
-    default: return Failed(path, decision.error);
+    default: return Failed(lock, decision.error);
   }
 }
 
@@ -75,8 +81,7 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 // deleted: only an empty plain file is taken, and it stays, empty, for the
 // next run. A name that changed between two looks is tried again by the
 // run's wait, which pauses, counts against its bound and may be ended.
-LockTry TryLockFile(const std::string& path) {
-  const std::wstring name = Win32Path(path);
+LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
   UniqueFileHandle created(SystemFileCalls().createFile(
       name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -86,7 +91,7 @@ LockTry TryLockFile(const std::string& path) {
   // never opened, let alone followed.
   const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
   if (named.step == LockStep::Again) return HeldByAnother();
-  if (named.step != LockStep::Open) return Ended(named, path);
+  if (named.step != LockStep::Open) return Ended(named, lock);
 
   UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
                                                          OPEN_EXISTING,
@@ -95,7 +100,7 @@ LockTry TryLockFile(const std::string& path) {
     const DWORD error = GetLastError();
     const LockDecision opened = DecideLockOpen(error, LookAt(name));
     if (opened.step == LockStep::Again) return HeldByAnother();
-    return Ended(opened, path);
+    return Ended(opened, lock);
   }
   // Looked at again through the handle: what was opened is what counts.
   // The kind first: Wine gives no file information for a FIFO or a device.
@@ -104,7 +109,7 @@ LockTry TryLockFile(const std::string& path) {
   }
   BY_HANDLE_FILE_INFORMATION opened{};
   if (!GetFileInformationByHandle(existing.Get(), &opened)) {
-    return Failed(path, GetLastError());
+    return Failed(lock, GetLastError());
   }
   const ULONGLONG openedSize =
       (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
@@ -121,8 +126,10 @@ class Win32LockFiles final : public LockFiles {
   // sharing them for deletion (Win32HeldDirectory): none can be renamed or
   // replaced while the lock is taken by that path, so it names this very
   // directory.
+  // Its path as the held directory keeps it, which SystemFileSystem made.
   LockTry TryLock(HeldDirectory& directory, const std::string& name) override {
-    return TryLockFile(directory.PathOf(name));
+    return TryLockFile(static_cast<Win32HeldDirectory&>(directory).Win32PathOf(name),
+                       LockName{directory, name});
   }
 };
 

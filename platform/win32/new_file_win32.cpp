@@ -5,7 +5,6 @@
 
 #include "file_calls_win32.h"
 #include "handles_win32.h"
-#include "long_path_win32.h"
 #include "replacement_decisions_win32.h"
 
 namespace halvex {
@@ -60,7 +59,7 @@ class HeldFilesLocked {
 // A file made by CreateHeldNewFile, held by its open handle.
 class Win32NewFile final : public WritableFile {
  public:
-  Win32NewFile(UniqueFileHandle handle, DWORD access, std::string path)
+  Win32NewFile(UniqueFileHandle handle, DWORD access, std::wstring path)
       : handle_(std::move(handle)), access_(access), path_(std::move(path)) {
     const HeldFilesLocked locked;
     next_ = firstHeldFile;
@@ -117,7 +116,7 @@ class Win32NewFile final : public WritableFile {
     }
     return nullptr;
   }
-  static Win32NewFile* At(const std::string& path) {
+  static Win32NewFile* At(const std::wstring& path) {
     for (Win32NewFile* file = firstHeldFile; file; file = file->next_) {
       if (file->handle_ && !file->moved_ && file->path_ == path) return file;
     }
@@ -131,7 +130,7 @@ class Win32NewFile final : public WritableFile {
  private:
   UniqueFileHandle handle_;
   DWORD access_;
-  std::string path_;
+  std::wstring path_;
   bool moved_ = false;
   Win32NewFile* previous_ = nullptr;
   Win32NewFile* next_ = nullptr;
@@ -139,22 +138,22 @@ class Win32NewFile final : public WritableFile {
 
 }  // namespace
 
-Result<std::unique_ptr<WritableFile>> CreateHeldNewFile(const std::string& path) {
-  const std::wstring name = Win32Path(path);
-  Error failed;
+Result<std::unique_ptr<WritableFile>> CreateHeldNewFile(const std::wstring& path,
+                                                        const HeldDirectory& directory,
+                                                        const std::string& name) {
+  DWORD error = ERROR_SUCCESS;
+  NewFileCreate next = NewFileCreate::Fail;
   for (const NewFileAsk& ask : NewFileAsks) {
-    UniqueFileHandle file(SystemFileCalls().createFile(name.c_str(), ask.access, ask.sharing,
-                                                       nullptr, CREATE_NEW, NewFileFlags,
-                                                       nullptr));
+    UniqueFileHandle file(SystemFileCalls().createFile(path.c_str(), ask.access, ask.sharing,
+                                                       nullptr, CREATE_NEW, NewFileFlags, nullptr));
     if (file) return {std::make_unique<Win32NewFile>(std::move(file), ask.access, path), {}};
-    const DWORD error = GetLastError();
-    failed = SystemError("create " + path, error);
-    switch (CreateNewAfter(error)) {
-      case NewFileCreate::AskForLess: continue;
-      case NewFileCreate::NameTaken: return {nullptr, Error::NameTaken(std::move(failed))};
-      case NewFileCreate::Fail: return {nullptr, std::move(failed)};
-    }
+    error = GetLastError();
+    next = CreateNewAfter(error);
+    if (next != NewFileCreate::AskForLess) break;
   }
+  // The last refusal's error, named as the caller named the file.
+  Error failed = SystemError("create " + directory.PathOf(name), error);
+  if (next == NewFileCreate::NameTaken) return {nullptr, Error::NameTaken(std::move(failed))};
   return {nullptr, std::move(failed)};
 }
 
@@ -164,7 +163,7 @@ DWORD HeldAccessOf(HANDLE held) {
   return file ? file->Access() : 0;
 }
 
-HANDLE HeldHandleAt(const std::string& path) {
+HANDLE HeldHandleAt(const std::wstring& path) {
   const HeldFilesLocked locked;
   const Win32NewFile* file = Win32NewFile::At(path);
   return file ? file->Handle() : INVALID_HANDLE_VALUE;
@@ -175,7 +174,7 @@ void NoteHeldFileMoved(HANDLE held) {
   if (Win32NewFile* file = Win32NewFile::Of(held)) file->NoteMoved();
 }
 
-bool RemoveHeldNewFile(const std::string& path) {
+bool RemoveHeldNewFile(const std::wstring& path) {
   const HeldFilesLocked locked;
   const Win32NewFile* file = Win32NewFile::At(path);
   if (!file || !(file->Access() & DELETE)) return false;

@@ -23,9 +23,32 @@ std::optional<std::string> InCodePage(std::string_view utf8, unsigned codePage) 
   return InCodePageExactly(wide, codePage);
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') return false;
+  }
+  return true;
+}
+
+bool KeepsAscii(unsigned codePage) {
+  std::string ascii;
+  for (char c = 1; c < 0x7F; ++c) ascii += c;
+  ascii += '\x7F';
+  const std::optional<std::string> encoded = InCodePage(ascii, codePage);
+  return encoded && *encoded == ascii;
+}
+
 }  // namespace
 
+CodePageEncoding::CodePageEncoding(unsigned codePage)
+    : codePage_(codePage), keepsAscii_(KeepsAscii(codePage)) {}
+
+// Most lines of the installed files are ASCII, and so are most paths.
 Error CodePageEncoding::Encode(std::string_view utf8, std::string& bytes) {
+  if (keepsAscii_ && IsAscii(utf8)) {
+    bytes.append(utf8);
+    return {};
+  }
   std::optional<std::string> encoded = InCodePage(utf8, codePage_);
   if (!encoded) {
     return SystemError(Joined({"Cannot write \"", utf8, "\" in ", Name()}),

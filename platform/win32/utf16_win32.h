@@ -10,6 +10,8 @@ namespace halvex {
 // U+FFFD, never dropped, so that a later check can refuse it.
 std::wstring ToUtf16(std::string_view utf8);
 std::string FromUtf16(std::wstring_view utf16);
+// The same conversion, added to the end of `to`.
+void AppendUtf16(std::string_view utf8, std::wstring& to);
 
 // `utf16` in the single- or double-byte code page `codePage` (not
 // UTF-8), or nothing when some character has no exact counterpart there.

@@ -126,6 +126,28 @@ TEST(CodePage932, SecondBytesThatLookLikeBackslashesSurvive) {
   EXPECT_EQ(ReadFileBytes(toolbox + "\\halvex.sce"), ExpectedLoaderScript(slashes));
 }
 
+// ASCII text is its own bytes only in a code page that says so: the ANSI
+// code pages, where it is taken as it is, but not an EBCDIC one.
+TEST(CodePages, AsciiTextBecomesTheCodePagesOwnBytes) {
+  const struct {
+    unsigned codePage;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {1252, "C:\\scilab\\halvex", "C:\\scilab\\halvex"},
+      {932, "printf('--> help halvex')", "printf('--> help halvex')"},
+      {37, "Az\\", "\xC1\xA9\xE0"},
+      {37, "Az\\\xC3\xA4", "\xC1\xA9\xE0\x43"},  // with an "ä" too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + ": " + c.text);
+    CodePageEncoding encoding(c.codePage);
+    std::string bytes = "x";
+    ASSERT_FALSE(encoding.Encode(c.text, bytes));
+    EXPECT_EQ(bytes, "x" + c.bytes);
+  }
+}
+
 // Paths past MAX_PATH work, typed as usual.
 TEST(LongPaths, ToolboxDirectoryLongerThanMaxPath) {
   ScratchDirectory parent;

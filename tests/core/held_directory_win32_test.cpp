@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lock_files.h"
 #include "platform.h"
 #include "test_files.h"
 #include "utf16_win32.h"
@@ -131,6 +132,58 @@ TEST(HeldDirectory, ListsEveryNameThroughItsHandleAgainAndAgain) {
       EXPECT_EQ(listed.value, expected);
     }
   }
+}
+
+// The current directory as it was, set back when the test ends.
+class CurrentDirectoryKept {
+ public:
+  CurrentDirectoryKept() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
+    kept_.assign(path, length < MAX_PATH ? length : 0);
+  }
+  ~CurrentDirectoryKept() { SetCurrentDirectoryW(kept_.c_str()); }
+  CurrentDirectoryKept(const CurrentDirectoryKept&) = delete;
+  CurrentDirectoryKept& operator=(const CurrentDirectoryKept&) = delete;
+
+ private:
+  std::wstring kept_;
+};
+
+// A directory given relative to the current one is the one the current
+// directory led to when it was opened: a later change of the current
+// directory (a folder picker may make one) sends neither the lock nor a
+// file anywhere else.
+TEST(HeldDirectory, ARelativeOneStaysTheOneOpenedWhenTheCurrentDirectoryChanges) {
+  testing::ScratchDirectory work;
+  for (const char* made : {"first", "first\\toolbox", "second", "second\\toolbox"}) {
+    testing::MakeDirectory(work / made);
+  }
+  const CurrentDirectoryKept kept;
+  ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(work / "first").c_str()));
+  Result<DirectoryWay> held = SystemFileSystem().OpenDirectory("toolbox");
+  ASSERT_FALSE(held.error) << held.error.Message();
+  ASSERT_TRUE(held.value.directory);
+  HeldDirectory& toolbox = *held.value.directory;
+  ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(work / "second").c_str()));
+
+  LockAttempt lock = SystemLockFiles().TryLock(toolbox, "halvex-setup.lock");
+  ASSERT_EQ(lock.status, LockStatus::Taken);
+  NewFile made = SystemFileSystem().CreateNew(toolbox, "Path.incl.~1.tmp");
+  ASSERT_TRUE(made.file) << made.error.Message();
+  ASSERT_FALSE(made.file->Write("new\r\n"));
+  ASSERT_FALSE(made.file->Flush());
+  ASSERT_FALSE(SystemFileSystem().CheckReplaceable(toolbox, "Path.incl"));
+  const Error replaced =
+      SystemFileSystem().Replace(*made.file, toolbox, "Path.incl.~1.tmp", "Path.incl");
+  ASSERT_FALSE(replaced) << replaced.Message();
+  ASSERT_FALSE(made.file->Close());
+
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(testing::DirectoryEntries(work / "first\\toolbox"),
+            (Names{"Path.incl", "halvex-setup.lock"}));
+  EXPECT_EQ(testing::ReadFileBytes(work / "first\\toolbox\\Path.incl"), "new\r\n");
+  EXPECT_TRUE(testing::DirectoryEntries(work / "second\\toolbox").empty());
 }
 
 }  // namespace
