@@ -33,14 +33,15 @@ endfunction()
 
 # A product exe: its own code as above and, on Windows, the shared small
 # runtime (program/small_runtime_win32.cpp), DLLs from System32 only
-# (program/CMakeLists.txt), the header fields below and, in the builds made
+# (program/CMakeLists.txt), advapi32 on demand
+# (program/advapi32_on_demand_win32.cpp), the header fields below and, in the builds made
 # for users, unused sections dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)
 function(halvex_product_executable target)
   halvex_product_code(${target})
   if(WIN32)
-    target_link_libraries(${target} PRIVATE halvex_small_runtime)
+    target_link_libraries(${target} PRIVATE halvex_small_runtime halvex_advapi32_on_demand)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
