@@ -23,6 +23,8 @@
 # locals need more.
 set(halvex_size_flags -Oz -mpreferred-stack-boundary=2)
 set(halvex_sections_script ${CMAKE_CURRENT_LIST_DIR}/product_sections.ld)
+# Where program/CMakeLists.txt puts the product's own start-up objects.
+set(halvex_start_up_dir ${PROJECT_BINARY_DIR}/program/start-up)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
@@ -51,6 +53,16 @@ function(halvex_product_executable target)
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-Wl,-T,${halvex_sections_script}>)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${halvex_sections_script})
+    # Started by the product's own start-up (program/start_up_win32.cpp)
+    # instead of mingw-w64's: the window program's or the console
+    # program's, as the target is one or the other. It rests on the
+    # linker script's markers, so it goes with it.
+    set(kind $<IF:$<BOOL:$<TARGET_PROPERTY:${target},WIN32_EXECUTABLE>>,window,console>)
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:MinSizeRel,Release>:-B${halvex_start_up_dir}/${kind}/>)
+    add_dependencies(${target} halvex_start_up_console_file halvex_start_up_window_file)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+      ${halvex_start_up_dir}/console/crt2u.o ${halvex_start_up_dir}/window/crt2u.o)
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote
