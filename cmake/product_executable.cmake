@@ -40,13 +40,22 @@ endfunction()
 # for users, unused sections dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)
+# The benchmark's breakdown of the bytes (bench/size_by_component.sh) reads
+# the line tables of a build with -g and this option on; debug
+# information changes no byte of the code or data.
+option(HALVEX_KEEP_SYMBOLS "Do not strip the product exes' symbols and debug information" OFF)
+if(HALVEX_KEEP_SYMBOLS)
+  set(halvex_strip "")
+else()
+  set(halvex_strip -s)
+endif()
 function(halvex_product_executable target)
   halvex_product_code(${target})
   if(WIN32)
     target_link_libraries(${target} PRIVATE halvex_small_runtime halvex_advapi32_on_demand)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
-      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
+      $<$<CONFIG:MinSizeRel,Release>:${halvex_strip} -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
     # Laid out by the project's own linker script: ld's own, without the
     # sections that cost a file block each and hold a few words or nothing
     # the program uses (product_sections.ld says which).
