@@ -13,8 +13,9 @@
 // program (tests/program/check_start_up_duties.sh runs a probe through
 // each): the TLS directory, through which the loader calls the TLS
 // callbacks; the C runtime's initialisers; the x87 unit reset as mingw
-// leaves it; the static constructors; the command line as
-// arguments; for the window program its show command; and at exit, through
+// leaves it; the static constructors; the command line as arguments, or
+// for the window program as the text after its name, with its show
+// command; and at exit, through
 // msvcrt's exit, the atexit handlers and the static destructors in the
 // reverse order of their registration, then the exit code that main
 // returned.
@@ -119,17 +120,17 @@ extern "C" void mainCRTStartup() {
   RunInitializers(__crt_xc_start__, __crt_xc_end__);
   asm volatile("fninit");  // as mingw's _fpreset: 64-bit precision
   __main();
+#ifdef HALVEX_WINDOW_PROGRAM
+  // wWinMain takes the command line as one text, so it is not split into
+  // arguments.
+  const int status = wWinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr,
+                              ArgumentsOf(GetCommandLineW()), ShowCommand());
+#else
   int argc = 0;
   wchar_t** argv = nullptr;
   wchar_t** environment = nullptr;
   MsvcrtStartInfo startInfo{0};
   if (__wgetmainargs(&argc, &argv, &environment, 0, &startInfo) < 0) std::abort();
-#ifdef HALVEX_WINDOW_PROGRAM
-  (void)argc;
-  (void)argv;
-  const int status = wWinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr,
-                              ArgumentsOf(GetCommandLineW()), ShowCommand());
-#else
   const int status = wmain(argc, argv);
 #endif
   std::exit(status);
