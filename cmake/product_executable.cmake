@@ -70,8 +70,12 @@ function(halvex_product_executable target)
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-B${halvex_start_up_dir}/${kind}/>)
     add_dependencies(${target} halvex_start_up_console_file halvex_start_up_window_file)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      ${halvex_start_up_dir}/console/crt2u.o ${halvex_start_up_dir}/window/crt2u.o)
+    foreach(kind console window)
+      foreach(start_file crt2u.o crtbegin.o crtend.o)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+          ${halvex_start_up_dir}/${kind}/${start_file})
+      endforeach()
+    endforeach()
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote
