@@ -53,14 +53,19 @@
 
 // Called by a stub with its slot and the function's name; returns the
 // function. Where advapi32 or the function cannot be had, the program
-// ends, as the loader would not have started it with the import.
+// ends, as the loader would not have started it with the import. The
+// thread's last error is left as the caller set it: the loading is not
+// the caller's call, and some callers set the error before a call to
+// tell afterwards whether the function did.
 extern "C" void* WINAPI HalvexFirstAdvapi32Call(void** slot, const char* name) {
+  const DWORD callersError = GetLastError();
   static HMODULE advapi32 = nullptr;
   if (!advapi32) advapi32 = halvex::LoadSystemLibrary(L"advapi32.dll");
   void* const function =
       advapi32 ? reinterpret_cast<void*>(GetProcAddress(advapi32, name)) : nullptr;
   if (!function) std::abort();
   *slot = function;
+  SetLastError(callersError);
   return function;
 }
 
