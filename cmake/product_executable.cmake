@@ -23,6 +23,8 @@
 # locals need more.
 set(halvex_size_flags -Oz -mpreferred-stack-boundary=2)
 set(halvex_sections_script ${CMAKE_CURRENT_LIST_DIR}/product_sections.ld)
+# Where program/CMakeLists.txt puts the product's own start-up objects.
+set(halvex_start_up_dir ${PROJECT_BINARY_DIR}/program/start-up)
 function(halvex_product_code target)
   target_compile_options(${target} PRIVATE
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables)
@@ -33,23 +35,47 @@ endfunction()
 
 # A product exe: its own code as above and, on Windows, the shared small
 # runtime (program/small_runtime_win32.cpp), DLLs from System32 only
-# (program/CMakeLists.txt), the header fields below and, in the builds made
+# (program/CMakeLists.txt), advapi32 on demand
+# (program/advapi32_on_demand_win32.cpp), the header fields below and, in the builds made
 # for users, unused sections dropped and symbols stripped. (Compiling with
 # -ffunction-sections -fdata-sections as well leaves both exes the same
 # size: nearly all of their code is used.)
+# The benchmark's breakdown of the bytes (bench/size_by_component.sh) reads
+# the line tables of a build with -g and this option on; debug
+# information changes no byte of the code or data.
+option(HALVEX_KEEP_SYMBOLS "Do not strip the product exes' symbols and debug information" OFF)
+if(HALVEX_KEEP_SYMBOLS)
+  set(halvex_strip "")
+else()
+  set(halvex_strip -s)
+endif()
 function(halvex_product_executable target)
   halvex_product_code(${target})
   if(WIN32)
-    target_link_libraries(${target} PRIVATE halvex_small_runtime)
+    target_link_libraries(${target} PRIVATE halvex_small_runtime halvex_advapi32_on_demand)
     halvex_lock_dll_search(${target})
     target_link_options(${target} PRIVATE
-      $<$<CONFIG:MinSizeRel,Release>:-s -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
+      $<$<CONFIG:MinSizeRel,Release>:${halvex_strip} -Wl,--gc-sections -flto=auto ${halvex_size_flags}>)
     # Laid out by the project's own linker script: ld's own, without the
     # sections that cost a file block each and hold a few words or nothing
     # the program uses (product_sections.ld says which).
     target_link_options(${target} PRIVATE
       $<$<CONFIG:MinSizeRel,Release>:-Wl,-T,${halvex_sections_script}>)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${halvex_sections_script})
+    # Started by the product's own start-up (program/start_up_win32.cpp)
+    # instead of mingw-w64's: the window program's or the console
+    # program's, as the target is one or the other. It rests on the
+    # linker script's markers, so it goes with it.
+    set(kind $<IF:$<BOOL:$<TARGET_PROPERTY:${target},WIN32_EXECUTABLE>>,window,console>)
+    target_link_options(${target} PRIVATE
+      $<$<CONFIG:MinSizeRel,Release>:-B${halvex_start_up_dir}/${kind}/>)
+    add_dependencies(${target} halvex_start_up_console_file halvex_start_up_window_file)
+    foreach(kind console window)
+      foreach(start_file crt2u.o crtbegin.o crtend.o)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+          ${halvex_start_up_dir}/${kind}/${start_file})
+      endforeach()
+    endforeach()
     # The header as Windows 7 and later expect it: OS and subsystem version
     # 6.1 (not 4.0, which gets old frame metrics and compatibility
     # behaviour on Vista and later) and terminal-server aware (no Remote

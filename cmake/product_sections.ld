@@ -122,9 +122,10 @@ SECTIONS
     __rt_psrelocs_end = .;
   }
   __rt_psrelocs_size = __rt_psrelocs_end - __rt_psrelocs_start;
-  /* program/no_pseudo_relocations_win32.cpp stands in for the runtime's
-     pass over this table, which is right only while it is empty. */
-  ASSERT(__rt_psrelocs_size == 0, "pseudo-relocations (auto-imported data) need mingw's _pei386_runtime_relocator")
+  /* The product's own start-up (program/start_up_win32.cpp) has no pass
+     over this table of patches for references to a DLL's data
+     (auto-imported data), which is right only while it is empty. */
+  ASSERT(__rt_psrelocs_size == 0, "pseudo-relocations (auto-imported data): the product start-up does not apply them")
   ___RUNTIME_PSEUDO_RELOC_LIST_END__ = .;
   __RUNTIME_PSEUDO_RELOC_LIST_END__ = .;
   ___RUNTIME_PSEUDO_RELOC_LIST__ = . - __rt_psrelocs_size;

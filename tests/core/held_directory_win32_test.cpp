@@ -161,23 +161,26 @@ TEST(HeldDirectory, ARelativeOneStaysTheOneOpenedWhenTheCurrentDirectoryChanges)
   }
   const CurrentDirectoryKept kept;
   ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(work / "first").c_str()));
-  Result<DirectoryWay> held = SystemFileSystem().OpenDirectory("toolbox");
+  Result<std::unique_ptr<HeldDirectory>> held = SystemFileSystem().OpenDirectory("toolbox");
   ASSERT_FALSE(held.error) << held.error.Message();
-  ASSERT_TRUE(held.value.directory);
-  HeldDirectory& toolbox = *held.value.directory;
+  ASSERT_TRUE(held.value);
+  HeldDirectory& toolbox = *held.value;
   ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(work / "second").c_str()));
 
-  LockAttempt lock = SystemLockFiles().TryLock(toolbox, "halvex-setup.lock");
-  ASSERT_EQ(lock.status, LockStatus::Taken);
-  NewFile made = SystemFileSystem().CreateNew(toolbox, "Path.incl.~1.tmp");
-  ASSERT_TRUE(made.file) << made.error.Message();
-  ASSERT_FALSE(made.file->Write("new\r\n"));
-  ASSERT_FALSE(made.file->Flush());
+  Result<std::unique_ptr<OurLock>> lock = SystemLockFiles().TryLock(toolbox, "halvex-setup.lock");
+  ASSERT_FALSE(lock.error) << lock.error.Message();
+  ASSERT_TRUE(lock.value);
+  Result<std::unique_ptr<WritableFile>> made =
+      SystemFileSystem().CreateNew(toolbox, "Path.incl.~1.tmp");
+  ASSERT_TRUE(made.value) << made.error.Message();
+  WritableFile& file = *made.value;
+  ASSERT_FALSE(file.Write("new\r\n"));
+  ASSERT_FALSE(file.Flush());
   ASSERT_FALSE(SystemFileSystem().CheckReplaceable(toolbox, "Path.incl"));
   const Error replaced =
-      SystemFileSystem().Replace(*made.file, toolbox, "Path.incl.~1.tmp", "Path.incl");
+      SystemFileSystem().Replace(file, toolbox, "Path.incl.~1.tmp", "Path.incl");
   ASSERT_FALSE(replaced) << replaced.Message();
-  ASSERT_FALSE(made.file->Close());
+  ASSERT_FALSE(file.Close());
 
   using Names = std::vector<std::string>;
   EXPECT_EQ(testing::DirectoryEntries(work / "first\\toolbox"),
