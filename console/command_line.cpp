@@ -1,10 +1,10 @@
-#include "command_line.h"
+#include "console/command_line.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "joined_text.h"
-#include "shown_text.h"
+#include "platform/joined_text.h"
+#include "core/shown_text.h"
 
 namespace halvex::console {
 

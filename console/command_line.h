@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "install_settings.h"
+#include "core/install_settings.h"
 
 namespace halvex::console {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console_output.h"
+#include "console/console_output.h"
 
 namespace halvex::console {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "console_output.h"
-#include "utf16_win32.h"
+#include "console/console_output.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::console {
 

@@ -1,12 +1,12 @@
-#include "halvex_install.h"
+#include "console/halvex_install.h"
 
-#include "command_line.h"
-#include "console_output.h"
-#include "failure_message.h"
+#include "console/command_line.h"
+#include "console/console_output.h"
+#include "core/failure_message.h"
 #include "halvex_version.h"
-#include "install_run.h"
-#include "joined_text.h"
-#include "reporting_services.h"
+#include "core/install_run.h"
+#include "platform/joined_text.h"
+#include "console/reporting_services.h"
 
 namespace halvex::console {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "program_start.h"
+#include "console/program_start.h"
 
 namespace halvex::console {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "console_output.h"
-#include "halvex_install.h"
+#include "console/console_output.h"
+#include "console/halvex_install.h"
 
 int main(int argc, char** argv) {
   halvex::console::ReserveStandardDescriptors();

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "dll_search.h"
-#include "halvex_install.h"
-#include "utf16_win32.h"
+#include "program/dll_search.h"
+#include "console/halvex_install.h"
+#include "platform/win32/utf16_win32.h"
 
 // The arguments arrive as UTF-16 and go on as UTF-8, like every text in
 // the core.

@@ -1,4 +1,4 @@
-#include "program_start.h"
+#include "console/program_start.h"
 
 namespace halvex::console {
 

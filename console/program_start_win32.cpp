@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "handles_win32.h"
-#include "program_start.h"
-#include "system_library_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "console/program_start.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex::console {
 

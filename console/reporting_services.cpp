@@ -1,6 +1,6 @@
-#include "reporting_services.h"
+#include "console/reporting_services.h"
 
-#include "shown_text.h"
+#include "core/shown_text.h"
 
 namespace halvex::console {
 

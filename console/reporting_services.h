@@ -4,10 +4,10 @@
 #include <string_view>
 #include <utility>
 
-#include "console_output.h"
-#include "forwarding_file_system.h"
-#include "install_lock.h"
-#include "platform.h"
+#include "console/console_output.h"
+#include "platform/forwarding_file_system.h"
+#include "core/install_lock.h"
+#include "platform/platform.h"
 
 namespace halvex::console {
 

@@ -1,14 +1,14 @@
-#include "directory_check.h"
+#include "core/directory_check.h"
 
 #include <string>
 #include <string_view>
 
-#include "hex_text.h"
-#include "joined_text.h"
-#include "platform.h"
-#include "shortened_text.h"
-#include "shown_text.h"
-#include "utf8_text.h"
+#include "platform/hex_text.h"
+#include "platform/joined_text.h"
+#include "platform/platform.h"
+#include "core/shortened_text.h"
+#include "core/shown_text.h"
+#include "core/utf8_text.h"
 
 namespace halvex {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_encoding.h"
-#include "install_settings.h"
+#include "platform/file_encoding.h"
+#include "core/install_settings.h"
 
 namespace halvex {
 

@@ -1,14 +1,14 @@
-#include "failure_message.h"
+#include "core/failure_message.h"
 
 #include <utility>
 
-#include "directory_check.h"
-#include "joined_text.h"
-#include "loader_script.h"
-#include "path_incl.h"
-#include "shortened_text.h"
-#include "shown_text.h"
-#include "write_target.h"
+#include "core/directory_check.h"
+#include "platform/joined_text.h"
+#include "core/loader_script.h"
+#include "core/path_incl.h"
+#include "core/shortened_text.h"
+#include "core/shown_text.h"
+#include "core/write_target.h"
 
 namespace halvex {
 

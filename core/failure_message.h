@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "install_run.h"
-#include "platform.h"
+#include "core/install_run.h"
+#include "platform/platform.h"
 
 namespace halvex {
 

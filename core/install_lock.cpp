@@ -1,9 +1,9 @@
-#include "install_lock.h"
+#include "core/install_lock.h"
 
-#include "current_root.h"
-#include "failure_message.h"
-#include "joined_text.h"
-#include "platform.h"
+#include "platform/current_root.h"
+#include "core/failure_message.h"
+#include "platform/joined_text.h"
+#include "platform/platform.h"
 
 namespace halvex {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "clock.h"
-#include "file_system.h"
-#include "lock_files.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/lock_files.h"
 
 namespace halvex {
 

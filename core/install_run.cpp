@@ -1,19 +1,19 @@
-#include "install_run.h"
+#include "core/install_run.h"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "current_root.h"
-#include "directory_check.h"
-#include "joined_text.h"
-#include "line_writer.h"
-#include "leftover_sweep.h"
-#include "link_check.h"
-#include "loader_script.h"
-#include "lock_failure.h"
-#include "path_incl.h"
-#include "write_target.h"
+#include "platform/current_root.h"
+#include "core/directory_check.h"
+#include "platform/joined_text.h"
+#include "core/line_writer.h"
+#include "core/leftover_sweep.h"
+#include "core/link_check.h"
+#include "core/loader_script.h"
+#include "core/lock_failure.h"
+#include "core/path_incl.h"
+#include "core/write_target.h"
 
 namespace halvex {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "clock.h"
-#include "file_encoding.h"
-#include "install_lock.h"
-#include "install_settings.h"
-#include "platform.h"
-#include "random_source.h"
+#include "platform/clock.h"
+#include "platform/file_encoding.h"
+#include "core/install_lock.h"
+#include "core/install_settings.h"
+#include "platform/platform.h"
+#include "platform/random_source.h"
 
 namespace halvex {
 

@@ -1,9 +1,9 @@
-#include "leftover_sweep.h"
+#include "core/leftover_sweep.h"
 
 #include <string>
 #include <vector>
 
-#include "temporary_name.h"
+#include "core/temporary_name.h"
 
 namespace halvex {
 

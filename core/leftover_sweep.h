@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "file_system.h"
+#include "platform/file_system.h"
 
 namespace halvex {
 

@@ -1,11 +1,11 @@
-#include "line_writer.h"
+#include "core/line_writer.h"
 
 #include <utility>
 
-#include "joined_text.h"
-#include "platform.h"
-#include "temporary_name.h"
-#include "write_target.h"
+#include "platform/joined_text.h"
+#include "platform/platform.h"
+#include "core/temporary_name.h"
+#include "core/write_target.h"
 
 namespace halvex {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_encoding.h"
-#include "platform.h"
+#include "platform/file_encoding.h"
+#include "platform/platform.h"
 
 namespace halvex {
 

@@ -1,9 +1,9 @@
-#include "link_check.h"
+#include "core/link_check.h"
 
 #include <utility>
 
-#include "loader_script.h"
-#include "path_incl.h"
+#include "core/loader_script.h"
+#include "core/path_incl.h"
 
 namespace halvex {
 

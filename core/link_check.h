@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "install_run.h"
+#include "platform/file_system.h"
+#include "core/install_run.h"
 
 namespace halvex {
 

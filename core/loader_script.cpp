@@ -1,10 +1,10 @@
-#include "loader_script.h"
+#include "core/loader_script.h"
 
 #include <utility>
 #include <vector>
 
-#include "forward_slashes.h"
-#include "line_writer.h"
+#include "core/forward_slashes.h"
+#include "core/line_writer.h"
 
 namespace halvex {
 

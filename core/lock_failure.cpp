@@ -1,10 +1,10 @@
-#include "lock_failure.h"
+#include "core/lock_failure.h"
 
 #include <utility>
 
-#include "joined_text.h"
-#include "line_writer.h"
-#include "path_incl.h"
+#include "platform/joined_text.h"
+#include "core/line_writer.h"
+#include "core/path_incl.h"
 
 namespace halvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "install_lock.h"
-#include "install_run.h"
+#include "core/install_lock.h"
+#include "core/install_run.h"
 
 namespace halvex {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "file_encoding.h"
-#include "platform.h"
-#include "install_settings.h"
+#include "platform/file_encoding.h"
+#include "platform/platform.h"
+#include "core/install_settings.h"
 
 namespace halvex {
 

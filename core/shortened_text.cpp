@@ -1,8 +1,8 @@
-#include "shortened_text.h"
+#include "core/shortened_text.h"
 
 #include <vector>
 
-#include "shown_text.h"
+#include "core/shown_text.h"
 
 namespace halvex {
 

@@ -1,9 +1,9 @@
-#include "shown_text.h"
+#include "core/shown_text.h"
 
 #include <cstdint>
 
-#include "hex_text.h"
-#include "utf8_text.h"
+#include "platform/hex_text.h"
+#include "core/utf8_text.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "temporary_name.h"
+#include "core/temporary_name.h"
 
 #include <string>
 

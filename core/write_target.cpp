@@ -1,8 +1,8 @@
-#include "write_target.h"
+#include "core/write_target.h"
 
-#include "joined_text.h"
-#include "shortened_text.h"
-#include "shown_text.h"
+#include "platform/joined_text.h"
+#include "core/shortened_text.h"
+#include "core/shown_text.h"
 
 namespace halvex {
 

@@ -1,9 +1,9 @@
-#include "error.h"
+#include "platform/error.h"
 
 #include <utility>
 
-#include "hex_text.h"
-#include "joined_text.h"
+#include "platform/hex_text.h"
+#include "platform/joined_text.h"
 
 namespace halvex {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "obstacle.h"
-#include "unfollowed_link.h"
+#include "platform/obstacle.h"
+#include "platform/unfollowed_link.h"
 
 namespace halvex {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "error.h"
-#include "path_text.h"
-#include "unfollowed_link.h"
+#include "platform/error.h"
+#include "platform/path_text.h"
+#include "platform/unfollowed_link.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "hex_text.h"
+#include "platform/hex_text.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "joined_text.h"
+#include "platform/joined_text.h"
 
 namespace halvex {
 

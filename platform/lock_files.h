@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace halvex {
 

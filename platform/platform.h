@@ -5,10 +5,10 @@
 // clock, the random source and the file encoding. Each has a Win32
 // implementation (win32/) and a POSIX one (posix/); tests and the
 // benchmark put their own in place of the system's.
-#include "clock.h"
-#include "file_encoding.h"
-#include "file_system.h"
-#include "lock_files.h"
-#include "path_text.h"
-#include "process_launcher.h"
-#include "random_source.h"
+#include "platform/clock.h"
+#include "platform/file_encoding.h"
+#include "platform/file_system.h"
+#include "platform/lock_files.h"
+#include "platform/path_text.h"
+#include "platform/process_launcher.h"
+#include "platform/random_source.h"

@@ -1,4 +1,4 @@
-#include "search_path.h"
+#include "platform/search_path.h"
 
 namespace halvex {
 

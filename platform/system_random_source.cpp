@@ -1,7 +1,7 @@
 #include <atomic>
 
-#include "process_id_and_ticks.h"
-#include "random_source.h"
+#include "platform/process_id_and_ticks.h"
+#include "platform/random_source.h"
 
 namespace halvex {
 

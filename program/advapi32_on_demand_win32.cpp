@@ -26,7 +26,7 @@
 
 #include <cstdlib>
 
-#include "system_library_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 // Each function's name and its arguments' bytes, as its decorated name
 // has them.

@@ -1,8 +1,8 @@
-#include "dll_search.h"
+#include "program/dll_search.h"
 
 #include <windows.h>
 
-#include "system_library_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "accessible_name_win32.h"
+#include "window/accessible_name_win32.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "com_apartment_win32.h"
-#include "system_library_win32.h"
+#include "window/com_apartment_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex {
 

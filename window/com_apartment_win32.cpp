@@ -1,8 +1,8 @@
-#include "com_apartment_win32.h"
+#include "window/com_apartment_win32.h"
 
 #include <objbase.h>
 
-#include "system_library_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex {
 

@@ -1,13 +1,13 @@
-#include "common_dialog_win32.h"
+#include "window/common_dialog_win32.h"
 
 #include <shobjidl.h>
 
 #include <cstdint>
 #include <string>
 
-#include "com_apartment_win32.h"
-#include "system_library_win32.h"
-#include "unique_handle.h"
+#include "window/com_apartment_win32.h"
+#include "platform/win32/system_library_win32.h"
+#include "platform/unique_handle.h"
 
 namespace halvex {
 

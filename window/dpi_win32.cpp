@@ -1,10 +1,10 @@
-#include "dpi_win32.h"
+#include "window/dpi_win32.h"
 
 #include <array>
 #include <cstddef>
 
-#include "gdi_handles_win32.h"
-#include "system_library_win32.h"
+#include "window/gdi_handles_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex {
 

@@ -1,7 +1,7 @@
-#include "failure_report_win32.h"
+#include "window/failure_report_win32.h"
 
-#include "installer_window.h"
-#include "utf16_win32.h"
+#include "window/installer_window.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -1,11 +1,11 @@
-#include "form1_clicks_win32.h"
+#include "window/form1_clicks_win32.h"
 
 #include <string>
 #include <utility>
 
-#include "form1_controls.h"
-#include "utf16_win32.h"
-#include "window_lock_wait_win32.h"
+#include "window/form1_controls.h"
+#include "platform/win32/utf16_win32.h"
+#include "window/window_lock_wait_win32.h"
 
 namespace halvex {
 

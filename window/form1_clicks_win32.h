@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "form1_state_win32.h"
-#include "install_run.h"
+#include "window/form1_state_win32.h"
+#include "core/install_run.h"
 
 namespace halvex {
 

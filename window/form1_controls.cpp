@@ -1,4 +1,4 @@
-#include "form1_controls.h"
+#include "window/form1_controls.h"
 
 namespace halvex {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "install_settings.h"
+#include "core/install_settings.h"
 
 namespace halvex {
 

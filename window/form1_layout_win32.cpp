@@ -1,7 +1,7 @@
-#include "form1_layout_win32.h"
+#include "window/form1_layout_win32.h"
 
-#include "accessible_name_win32.h"
-#include "dpi_win32.h"
+#include "window/accessible_name_win32.h"
+#include "window/dpi_win32.h"
 
 namespace halvex {
 

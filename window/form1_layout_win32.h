@@ -8,9 +8,9 @@
 #include <array>
 #include <cstddef>
 
-#include "form1_controls.h"
-#include "gdi_handles_win32.h"
-#include "program_icon_win32.h"
+#include "window/form1_controls.h"
+#include "window/gdi_handles_win32.h"
+#include "window/program_icon_win32.h"
 
 namespace halvex {
 

@@ -1,18 +1,18 @@
-#include "form1_procedure_win32.h"
+#include "window/form1_procedure_win32.h"
 
 #include <new>
 #include <utility>
 #include <string>
 
-#include "dpi_win32.h"
-#include "failure_message.h"
-#include "failure_report_win32.h"
-#include "form1_clicks_win32.h"
-#include "form1_controls.h"
-#include "form1_layout_win32.h"
-#include "form1_state_win32.h"
-#include "installer_window.h"
-#include "window_lock_wait_win32.h"
+#include "window/dpi_win32.h"
+#include "core/failure_message.h"
+#include "window/failure_report_win32.h"
+#include "window/form1_clicks_win32.h"
+#include "window/form1_controls.h"
+#include "window/form1_layout_win32.h"
+#include "window/form1_state_win32.h"
+#include "window/installer_window.h"
+#include "window/window_lock_wait_win32.h"
 
 namespace halvex {
 

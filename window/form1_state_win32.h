@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common_dialog_win32.h"
-#include "form1_layout_win32.h"
-#include "installer_window.h"
-#include "program_icon_win32.h"
+#include "window/common_dialog_win32.h"
+#include "window/form1_layout_win32.h"
+#include "window/installer_window.h"
+#include "window/program_icon_win32.h"
 
 namespace halvex {
 

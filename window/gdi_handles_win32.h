@@ -4,7 +4,7 @@
 // screen's device context, each released the way the system gives for it.
 #include <windows.h>
 
-#include "unique_handle.h"
+#include "platform/unique_handle.h"
 
 namespace halvex {
 

@@ -1,16 +1,16 @@
-#include "installer_window.h"
+#include "window/installer_window.h"
 
 #include <commctrl.h>
 
 #include <string>
 
-#include "dpi_win32.h"
-#include "failure_report_win32.h"
-#include "form1_layout_win32.h"
-#include "form1_procedure_win32.h"
-#include "error.h"
-#include "failure_message.h"
-#include "program_icon_win32.h"
+#include "window/dpi_win32.h"
+#include "window/failure_report_win32.h"
+#include "window/form1_layout_win32.h"
+#include "window/form1_procedure_win32.h"
+#include "platform/error.h"
+#include "core/failure_message.h"
+#include "window/program_icon_win32.h"
 
 namespace halvex {
 

@@ -2,8 +2,8 @@
 // start (no command line, environment or settings are read).
 #include <windows.h>
 
-#include "dll_search.h"
-#include "installer_window.h"
+#include "program/dll_search.h"
+#include "window/installer_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // Before anything can load a DLL: none from the download folder.

@@ -1,7 +1,7 @@
-#include "program_icon_win32.h"
+#include "window/program_icon_win32.h"
 
-#include "dpi_win32.h"
-#include "program_icon.h"
+#include "window/dpi_win32.h"
+#include "window/program_icon.h"
 
 namespace halvex {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "gdi_handles_win32.h"
+#include "window/gdi_handles_win32.h"
 
 namespace halvex {
 

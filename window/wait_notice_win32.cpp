@@ -1,10 +1,10 @@
-#include "wait_notice_win32.h"
+#include "window/wait_notice_win32.h"
 
-#include "dpi_win32.h"
-#include "gdi_handles_win32.h"
-#include "install_lock.h"
-#include "shortened_text.h"
-#include "utf16_win32.h"
+#include "window/dpi_win32.h"
+#include "window/gdi_handles_win32.h"
+#include "core/install_lock.h"
+#include "core/shortened_text.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

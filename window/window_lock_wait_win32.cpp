@@ -1,8 +1,8 @@
-#include "window_lock_wait_win32.h"
+#include "window/window_lock_wait_win32.h"
 
-#include "form1_controls.h"
-#include "installer_window.h"
-#include "wait_notice_win32.h"
+#include "window/form1_controls.h"
+#include "window/installer_window.h"
+#include "window/wait_notice_win32.h"
 
 namespace halvex {
 

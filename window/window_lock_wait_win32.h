@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "form1_state_win32.h"
-#include "install_lock.h"
+#include "window/form1_state_win32.h"
+#include "core/install_lock.h"
 
 namespace halvex {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "native_path.h"
+#include "bench/common/native_path.h"
 
 namespace bench {
 

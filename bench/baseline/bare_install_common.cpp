@@ -1,4 +1,4 @@
-#include "bare_install.h"
+#include "bench/baseline/bare_install.h"
 
 namespace bench {
 

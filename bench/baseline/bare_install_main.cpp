@@ -4,7 +4,7 @@
 // halvex-install process.
 #include <string>
 
-#include "bare_install.h"
+#include "bench/baseline/bare_install.h"
 
 namespace {
 

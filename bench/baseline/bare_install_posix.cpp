@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "bare_install.h"
+#include "bench/baseline/bare_install.h"
 
 namespace bench {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "bare_install.h"
+#include "bench/baseline/bare_install.h"
 
 namespace bench {
 

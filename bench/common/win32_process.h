@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native_path.h"
+#include "bench/common/native_path.h"
 
 namespace bench {
 

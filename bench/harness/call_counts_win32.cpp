@@ -1,4 +1,4 @@
-#include "call_counts_win32.h"
+#include "bench/harness/call_counts_win32.h"
 
 #include <windows.h>
 

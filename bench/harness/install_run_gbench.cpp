@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "install_run_pair.h"
+#include "bench/harness/install_run_pair.h"
 
 namespace {
 

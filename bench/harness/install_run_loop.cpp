@@ -13,11 +13,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "call_counts_win32.h"
-#include "install_run_pair.h"
-#include "statistics.h"
-#include "subjects.h"
-#include "utf16_win32.h"
+#include "bench/harness/call_counts_win32.h"
+#include "bench/harness/install_run_pair.h"
+#include "bench/common/statistics.h"
+#include "bench/common/subjects.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace {
 

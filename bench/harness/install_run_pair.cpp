@@ -1,14 +1,14 @@
-#include "install_run_pair.h"
+#include "bench/harness/install_run_pair.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "bare_install.h"
-#include "install_run.h"
-#include "loader_script.h"
-#include "path_incl.h"
+#include "bench/baseline/bare_install.h"
+#include "core/install_run.h"
+#include "core/loader_script.h"
+#include "core/path_incl.h"
 
 namespace bench {
 

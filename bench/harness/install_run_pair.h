@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "install_settings.h"
-#include "native_path.h"
+#include "core/install_settings.h"
+#include "bench/common/native_path.h"
 
 namespace bench {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "native_path.h"
+#include "bench/common/native_path.h"
 
 namespace bench {
 

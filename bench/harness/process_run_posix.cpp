@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "process_run.h"
+#include "bench/harness/process_run.h"
 
 extern char** environ;
 

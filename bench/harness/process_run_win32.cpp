@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "process_run.h"
-#include "win32_process.h"
+#include "bench/harness/process_run.h"
+#include "bench/common/win32_process.h"
 
 namespace bench {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "process_run.h"
-#include "statistics.h"
-#include "subjects.h"
+#include "bench/harness/process_run.h"
+#include "bench/common/statistics.h"
+#include "bench/common/subjects.h"
 
 namespace {
 

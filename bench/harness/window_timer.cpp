@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "statistics.h"
-#include "subjects.h"
-#include "win32_process.h"
+#include "bench/common/statistics.h"
+#include "bench/common/subjects.h"
+#include "bench/common/win32_process.h"
 
 namespace {
 

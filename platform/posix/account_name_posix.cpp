@@ -1,4 +1,4 @@
-#include "account_name_posix.h"
+#include "platform/posix/account_name_posix.h"
 
 #include <pwd.h>
 

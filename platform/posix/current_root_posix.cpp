@@ -1,4 +1,4 @@
-#include "current_root.h"
+#include "platform/current_root.h"
 
 namespace halvex {
 

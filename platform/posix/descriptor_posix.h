@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "unique_handle.h"
+#include "platform/unique_handle.h"
 
 namespace halvex {
 

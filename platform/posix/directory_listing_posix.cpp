@@ -1,4 +1,4 @@
-#include "directory_listing.h"
+#include "platform/directory_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "descriptor_posix.h"
-#include "directory_listing_posix.h"
-#include "path_text.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/directory_listing_posix.h"
+#include "platform/path_text.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor_posix.h"
-#include "directory_listing_posix.h"
-#include "followed_links_posix.h"
-#include "held_directory_posix.h"
-#include "kept_metadata_posix.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/directory_listing_posix.h"
+#include "platform/posix/followed_links_posix.h"
+#include "platform/posix/held_directory_posix.h"
+#include "platform/posix/kept_metadata_posix.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "followed_links_posix.h"
+#include "platform/posix/followed_links_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "account_name_posix.h"
-#include "held_directory_posix.h"
+#include "platform/posix/account_name_posix.h"
+#include "platform/posix/held_directory_posix.h"
 
 namespace halvex {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "descriptor_posix.h"
-#include "file_system.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/file_system.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "kept_metadata_posix.h"
+#include "platform/posix/kept_metadata_posix.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "descriptor_posix.h"
-#include "held_directory_posix.h"
-#include "posix_acl.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/held_directory_posix.h"
+#include "platform/posix/posix_acl.h"
 
 namespace halvex {
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace halvex {
 

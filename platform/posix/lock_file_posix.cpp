@@ -12,12 +12,12 @@
 #include <string>
 #include <utility>
 
-#include "account_name_posix.h"
-#include "descriptor_posix.h"
-#include "held_directory_posix.h"
-#include "lock_file_posix.h"
-#include "lock_files.h"
-#include "posix_acl.h"
+#include "platform/posix/account_name_posix.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/posix/held_directory_posix.h"
+#include "platform/posix/lock_file_posix.h"
+#include "platform/lock_files.h"
+#include "platform/posix/posix_acl.h"
 
 namespace halvex {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "lock_files.h"
+#include "platform/lock_files.h"
 
 namespace halvex {
 

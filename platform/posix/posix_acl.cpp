@@ -1,4 +1,4 @@
-#include "posix_acl.h"
+#include "platform/posix/posix_acl.h"
 
 #include <cstdint>
 

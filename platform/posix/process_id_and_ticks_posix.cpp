@@ -1,7 +1,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "process_id_and_ticks.h"
+#include "platform/process_id_and_ticks.h"
 
 namespace halvex {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "search_path.h"
+#include "platform/platform.h"
+#include "platform/search_path.h"
 
 extern char** environ;
 

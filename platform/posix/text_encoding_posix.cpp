@@ -1,4 +1,4 @@
-#include "file_encoding.h"
+#include "platform/file_encoding.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "access_list_win32.h"
+#include "platform/win32/access_list_win32.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "build_tools_win32.h"
+#include "platform/win32/build_tools_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "handles_win32.h"
-#include "joined_text.h"
-#include "long_path_win32.h"
-#include "system_library_win32.h"
-#include "utf16_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/joined_text.h"
+#include "platform/win32/long_path_win32.h"
+#include "platform/win32/system_library_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "access_list_win32.h"
+#include "platform/win32/access_list_win32.h"
 
 namespace halvex {
 

@@ -2,7 +2,7 @@
 
 // One Windows code page as the installed files' encoding: the system's
 // ANSI code page for a run, any other for a test.
-#include "file_encoding.h"
+#include "platform/file_encoding.h"
 
 namespace halvex {
 

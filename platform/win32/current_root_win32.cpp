@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "current_root.h"
-#include "utf16_win32.h"
+#include "platform/current_root.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

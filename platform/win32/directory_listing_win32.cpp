@@ -1,15 +1,15 @@
-#include "directory_listing.h"
-#include "directory_listing_win32.h"
+#include "platform/directory_listing.h"
+#include "platform/win32/directory_listing_win32.h"
 
 #include <windows.h>
 
 #include <cwchar>
 #include <string_view>
 
-#include "handles_win32.h"
-#include "long_path_win32.h"
-#include "path_text.h"
-#include "utf16_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/long_path_win32.h"
+#include "platform/path_text.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

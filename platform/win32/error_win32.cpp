@@ -1,11 +1,11 @@
-#include "error.h"
+#include "platform/error.h"
 
 #include <windows.h>
 
 #include <utility>
 
-#include "handles_win32.h"
-#include "utf16_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "file_calls_win32.h"
+#include "platform/win32/file_calls_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 
@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "directory_listing.h"
-#include "directory_listing_win32.h"
-#include "file_calls_win32.h"
-#include "followed_links_win32.h"
-#include "handles_win32.h"
-#include "kept_metadata_win32.h"
-#include "long_path_win32.h"
-#include "new_file_win32.h"
+#include "platform/directory_listing.h"
+#include "platform/win32/directory_listing_win32.h"
+#include "platform/win32/file_calls_win32.h"
+#include "platform/win32/followed_links_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/kept_metadata_win32.h"
+#include "platform/win32/long_path_win32.h"
+#include "platform/win32/new_file_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "followed_links_win32.h"
+#include "platform/win32/followed_links_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "handles_win32.h"
-#include "link_rule_win32.h"
-#include "long_path_win32.h"
-#include "path_text.h"
-#include "utf16_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/link_rule_win32.h"
+#include "platform/win32/long_path_win32.h"
+#include "platform/path_text.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
-#include "handles_win32.h"
+#include "platform/file_system.h"
+#include "platform/win32/handles_win32.h"
 
 namespace halvex {
 

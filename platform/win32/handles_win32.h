@@ -4,7 +4,7 @@
 // with the function the system gives for that kind.
 #include <windows.h>
 
-#include "unique_handle.h"
+#include "platform/unique_handle.h"
 
 namespace halvex {
 

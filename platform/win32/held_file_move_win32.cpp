@@ -1,10 +1,10 @@
-#include "held_file_move_win32.h"
+#include "platform/win32/held_file_move_win32.h"
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "file_calls_win32.h"
+#include "platform/win32/file_calls_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "kept_metadata_win32.h"
+#include "platform/win32/kept_metadata_win32.h"
 
 #include <windows.h>
 
@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "access_list_win32.h"
-#include "clock.h"
-#include "file_calls_win32.h"
-#include "handles_win32.h"
-#include "held_file_move_win32.h"
-#include "joined_text.h"
-#include "new_file_win32.h"
-#include "passing_denial_win32.h"
-#include "replacement_decisions_win32.h"
+#include "platform/win32/access_list_win32.h"
+#include "platform/clock.h"
+#include "platform/win32/file_calls_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/held_file_move_win32.h"
+#include "platform/joined_text.h"
+#include "platform/win32/new_file_win32.h"
+#include "platform/win32/passing_denial_win32.h"
+#include "platform/win32/replacement_decisions_win32.h"
 
 namespace halvex {
 

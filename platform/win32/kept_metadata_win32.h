@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "error.h"
-#include "file_system.h"
+#include "platform/error.h"
+#include "platform/file_system.h"
 
 namespace halvex {
 

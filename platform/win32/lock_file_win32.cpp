@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
-#include "file_calls_win32.h"
-#include "file_system.h"
-#include "handles_win32.h"
-#include "lock_files.h"
-#include "lock_name_win32.h"
-#include "followed_links_win32.h"
+#include "platform/win32/file_calls_win32.h"
+#include "platform/file_system.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/lock_files.h"
+#include "platform/win32/lock_name_win32.h"
+#include "platform/win32/followed_links_win32.h"
 
 namespace halvex {
 

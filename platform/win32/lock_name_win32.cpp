@@ -1,4 +1,4 @@
-#include "lock_name_win32.h"
+#include "platform/win32/lock_name_win32.h"
 
 namespace halvex {
 

@@ -5,8 +5,8 @@
 // gives (a deletion that waits for another handle) can be tried.
 #include <windows.h>
 
-#include "lock_files.h"
-#include "passing_denial_win32.h"
+#include "platform/lock_files.h"
+#include "platform/win32/passing_denial_win32.h"
 
 namespace halvex {
 

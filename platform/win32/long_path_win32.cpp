@@ -1,8 +1,8 @@
-#include "long_path_win32.h"
+#include "platform/win32/long_path_win32.h"
 
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -1,11 +1,11 @@
-#include "new_file_win32.h"
+#include "platform/win32/new_file_win32.h"
 
 #include <memory>
 #include <utility>
 
-#include "file_calls_win32.h"
-#include "handles_win32.h"
-#include "replacement_decisions_win32.h"
+#include "platform/win32/file_calls_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/win32/replacement_decisions_win32.h"
 
 namespace halvex {
 

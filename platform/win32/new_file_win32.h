@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "file_system.h"
+#include "platform/file_system.h"
 
 namespace halvex {
 

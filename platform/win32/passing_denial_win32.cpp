@@ -1,6 +1,6 @@
-#include "passing_denial_win32.h"
+#include "platform/win32/passing_denial_win32.h"
 
-#include "handles_win32.h"
+#include "platform/win32/handles_win32.h"
 
 namespace halvex {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "process_id_and_ticks.h"
+#include "platform/process_id_and_ticks.h"
 
 namespace halvex {
 

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "build_tools_win32.h"
-#include "handles_win32.h"
-#include "joined_text.h"
-#include "long_path_win32.h"
-#include "platform.h"
-#include "search_path.h"
-#include "utf16_win32.h"
+#include "platform/win32/build_tools_win32.h"
+#include "platform/win32/handles_win32.h"
+#include "platform/joined_text.h"
+#include "platform/win32/long_path_win32.h"
+#include "platform/platform.h"
+#include "platform/search_path.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

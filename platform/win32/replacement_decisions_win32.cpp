@@ -1,4 +1,4 @@
-#include "replacement_decisions_win32.h"
+#include "platform/win32/replacement_decisions_win32.h"
 
 namespace halvex {
 

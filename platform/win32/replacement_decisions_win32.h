@@ -7,7 +7,7 @@
 // share without the right to change permissions) can be tried.
 #include <windows.h>
 
-#include "passing_denial_win32.h"
+#include "platform/win32/passing_denial_win32.h"
 
 namespace halvex {
 

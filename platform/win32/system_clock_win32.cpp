@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "clock.h"
+#include "platform/clock.h"
 
 namespace halvex {
 

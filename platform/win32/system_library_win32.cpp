@@ -1,4 +1,4 @@
-#include "system_library_win32.h"
+#include "platform/win32/system_library_win32.h"
 
 namespace halvex {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "code_page_encoding_win32.h"
-#include "joined_text.h"
-#include "utf16_win32.h"
+#include "platform/win32/code_page_encoding_win32.h"
+#include "platform/joined_text.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 

@@ -1,4 +1,4 @@
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 #include <windows.h>
 

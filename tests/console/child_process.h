@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 namespace halvex::testing {
 

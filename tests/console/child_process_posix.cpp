@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "child_process.h"
-#include "test_files.h"
+#include "tests/console/child_process.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "child_process.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/console/child_process.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 

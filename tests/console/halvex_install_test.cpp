@@ -12,26 +12,26 @@
 #include <utility>
 #include <vector>
 
-#include "build_tree_path.h"
-#include "child_process.h"
-#include "command_line.h"
-#include "error.h"
-#include "command_line.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "install_lock.h"
-#include "pause.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/support/build_tree_path.h"
+#include "tests/console/child_process.h"
+#include "console/command_line.h"
+#include "platform/error.h"
+#include "console/command_line.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/install_lock.h"
+#include "tests/support/pause.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <sddl.h>
 
-#include "build_tools_stand_in.h"
-#include "build_tools_win32.h"
-#include "utf16_win32.h"
+#include "tests/support/build_tools_stand_in.h"
+#include "platform/win32/build_tools_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 // user32's, which mingw-w64's headers leave out.
 extern "C" __declspec(dllimport) BOOL WINAPI SetShellWindow(HWND);

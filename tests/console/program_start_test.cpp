@@ -1,14 +1,14 @@
 // What a run without arguments does, by how it was started: the decision
 // from the system's process ids, and the shell's path through a stand-in
 // for the system's answer.
-#include "program_start.h"
+#include "console/program_start.h"
 
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "halvex_install.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "console/command_line.h"
+#include "console/halvex_install.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 namespace halvex::console {
 namespace {

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "expected_files.h"
-#include "failure_message.h"
-#include "install_lock.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "read_only.h"
-#include "run_services.h"
-#include "temporary_name.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/console/child_process.h"
+#include "tests/support/expected_files.h"
+#include "core/failure_message.h"
+#include "core/install_lock.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/read_only.h"
+#include "tests/support/run_services.h"
+#include "core/temporary_name.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

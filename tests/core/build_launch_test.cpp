@@ -1,7 +1,7 @@
 // The build is started as "nmake /f Makefile.mak", found on the search
 // path, in the installer's own working directory, maximized, and nobody
 // waits for it.
-#include "install_run.h"
+#include "core/install_run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <sys/stat.h>
 #endif
 
-#include "build_recorder.h"
-#include "install_lock.h"
-#include "platform_errors.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/support/build_recorder.h"
+#include "core/install_lock.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "code_page_doubles.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "failure_message.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "line_writer.h"
-#include "test_files.h"
+#include "tests/support/code_page_doubles.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/failure_message.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "core/line_writer.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

@@ -1,22 +1,22 @@
 // What the user is told of each way a run can fail: what went wrong in
 // their terms, the platform's line unchanged, and what was written.
-#include "current_root.h"
-#include "failure_message.h"
+#include "platform/current_root.h"
+#include "core/failure_message.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "expected_messages.h"
-#include "file_system_doubles.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "platform_errors.h"
-#include "run_services.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "write_target.h"
+#include "tests/support/expected_messages.h"
+#include "tests/support/file_system_doubles.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
+#include "core/write_target.h"
 
 namespace halvex {
 namespace {

@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "failure_message.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "read_only.h"
-#include "run_services.h"
-#include "test_files.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/failure_message.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/read_only.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

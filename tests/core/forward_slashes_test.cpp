@@ -1,4 +1,4 @@
-#include "forward_slashes.h"
+#include "core/forward_slashes.h"
 
 #include <gtest/gtest.h>
 

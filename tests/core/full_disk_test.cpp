@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "install_run.h"
-#include "expected_files.h"
-#include "launcher_doubles.h"
-#include "platform_errors.h"
-#include "run_services.h"
-#include "test_files.h"
+#include "platform/platform.h"
+#include "core/install_run.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "lock_files.h"
-#include "platform.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "platform/lock_files.h"
+#include "platform/platform.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 namespace {

@@ -2,7 +2,7 @@
 // another holds it, then fails naming the directory; every spelling of the
 // directory meets at the one lock; and it leaves nothing behind but, on
 // POSIX, its empty file.
-#include "install_lock.h"
+#include "core/install_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "expected_files.h"
-#include "failure_message.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "platform_errors.h"
-#include "read_only.h"
-#include "run_services.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/support/expected_files.h"
+#include "core/failure_message.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/read_only.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // One installation run on the real file system: order, what it writes,
 // and what survives each way it can fail.
-#include "install_run.h"
+#include "core/install_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "build_recorder.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "failure_message.h"
-#include "file_system_doubles.h"
-#include "forwarding_file_system.h"
-#include "launcher_doubles.h"
-#include "platform_errors.h"
-#include "read_only.h"
-#include "run_services.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/support/build_recorder.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/failure_message.h"
+#include "tests/support/file_system_doubles.h"
+#include "platform/forwarding_file_system.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/read_only.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

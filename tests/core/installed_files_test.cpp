@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "expected_files.h"
-#include "platform.h"
-#include "file_system_doubles.h"
-#include "loader_script.h"
-#include "path_incl.h"
+#include "tests/support/expected_files.h"
+#include "platform/platform.h"
+#include "tests/support/file_system_doubles.h"
+#include "core/loader_script.h"
+#include "core/path_incl.h"
 
 namespace halvex {
 namespace {

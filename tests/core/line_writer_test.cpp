@@ -1,6 +1,6 @@
 // LineWriter on the real file system: the bytes it writes, and that no
 // failure at any step costs the old file or leaves a temporary one behind.
-#include "line_writer.h"
+#include "core/line_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <unistd.h>
 #endif
 
-#include "file_system_doubles.h"
-#include "forwarding_file_system.h"
-#include "platform_errors.h"
-#include "read_only.h"
-#include "test_files.h"
+#include "tests/support/file_system_doubles.h"
+#include "platform/forwarding_file_system.h"
+#include "tests/support/platform_errors.h"
+#include "tests/support/read_only.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

@@ -1,6 +1,6 @@
 // Long texts shortened for a message: in the middle, between whole shown
 // characters.
-#include "shortened_text.h"
+#include "core/shortened_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Texts from outside as a message shows them: every character that would
 // not show as itself, or would change how the rest of the message shows,
 // named; everything else as it is.
-#include "shown_text.h"
+#include "core/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -16,15 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor_posix.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "failure_message.h"
-#include "forwarding_file_system.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "run_services.h"
-#include "test_files.h"
+#include "platform/posix/descriptor_posix.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/failure_message.h"
+#include "platform/forwarding_file_system.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "tests/support/run_services.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

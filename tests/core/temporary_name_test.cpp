@@ -1,6 +1,6 @@
 // The temporary-name pattern: the clean-up of killed runs removes exactly
 // the names the writer makes, and nothing that merely looks like them.
-#include "temporary_name.h"
+#include "core/temporary_name.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "file_system_doubles.h"
-#include "forwarding_file_system.h"
-#include "platform.h"
-#include "line_writer.h"
-#include "test_files.h"
+#include "tests/support/file_system_doubles.h"
+#include "platform/forwarding_file_system.h"
+#include "platform/platform.h"
+#include "core/line_writer.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

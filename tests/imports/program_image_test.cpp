@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "halvex_version.h"
-#include "program_icon.h"
-#include "test_files.h"
-#include "utf16_win32.h"
-#include "build_tree_path.h"
+#include "window/program_icon.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
+#include "tests/support/build_tree_path.h"
 
 namespace halvex::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The search for the Visual C++ build tools and the command line that runs
 // the build in their environment: the decisions over a stand-in for what
 // the system says, then what the system itself says of access under Wine.
-#include "build_tools_win32.h"
+#include "platform/win32/build_tools_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 namespace {

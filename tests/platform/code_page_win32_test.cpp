@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "code_page_encoding_win32.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "install_run.h"
-#include "launcher_doubles.h"
-#include "line_writer.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "platform/win32/code_page_encoding_win32.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "core/install_run.h"
+#include "tests/support/launcher_doubles.h"
+#include "core/line_writer.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 namespace {

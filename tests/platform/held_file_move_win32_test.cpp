@@ -4,7 +4,7 @@
 // someone holds the target against it. (Windows refuses the
 // rename by a handle without the right to delete; Wine does not check it,
 // so that refusal is no row here, only the move by name behind it.)
-#include "held_file_move_win32.h"
+#include "platform/win32/held_file_move_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 namespace {

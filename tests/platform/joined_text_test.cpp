@@ -1,6 +1,6 @@
 // Joined: the product's messages are made by it, so a lost, doubled
 // or cut piece would show in all of them at once.
-#include "joined_text.h"
+#include "platform/joined_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // a user the old list names, or anyone else do more with it than the old
 // file let them; and where the old list cannot be set, the mode is
 // narrowed so that nobody gains what the list held back.
-#include "held_directory_posix.h"
-#include "kept_metadata_posix.h"
+#include "platform/posix/held_directory_posix.h"
+#include "platform/posix/kept_metadata_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "descriptor_posix.h"
-#include "platform.h"
-#include "posix_acl.h"
-#include "test_files.h"
+#include "platform/posix/descriptor_posix.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_acl.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

@@ -1,7 +1,7 @@
 // Which reparse points at a file's name writing goes through, decided
 // from what the system says of them: every case, since Wine shows no link
 // as a reparse point.
-#include "link_rule_win32.h"
+#include "platform/win32/link_rule_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,7 +2,7 @@
 // name at the worst moments, which the attempt's hooks reproduce exactly:
 // a link put there is never followed, a lock on a file that lost the name
 // is never kept, and the release deletes nothing.
-#include "lock_file_posix.h"
+#include "platform/posix/lock_file_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "lock_files.h"
-#include "platform.h"
-#include "read_only.h"
-#include "test_files.h"
+#include "platform/lock_files.h"
+#include "platform/platform.h"
+#include "tests/support/read_only.h"
+#include "tests/support/test_files.h"
 
 namespace halvex {
 namespace {

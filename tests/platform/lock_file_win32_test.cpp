@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "install_lock.h"
+#include "core/install_lock.h"
 
 namespace halvex {
 namespace {

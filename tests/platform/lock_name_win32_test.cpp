@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "lock_name_win32.h"
+#include "platform/win32/lock_name_win32.h"
 
 namespace halvex {
 namespace {

@@ -1,12 +1,12 @@
 // Paths the system hands back in the extended-length form, as the user is
 // shown them: as they would be typed.
-#include "long_path_win32.h"
+#include "platform/win32/long_path_win32.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex {
 namespace {

@@ -1,6 +1,6 @@
 // The mode a replaced file takes when the old file's access ACL could not
 // be set on it: never more for anyone than the old list gave.
-#include "posix_acl.h"
+#include "platform/posix/posix_acl.h"
 
 #include <gtest/gtest.h>
 

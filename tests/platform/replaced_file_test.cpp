@@ -18,17 +18,17 @@
 #include <utility>
 #include <vector>
 
-#include "forwarding_file_system.h"
-#include "line_writer.h"
-#include "test_files.h"
+#include "platform/forwarding_file_system.h"
+#include "core/line_writer.h"
+#include "tests/support/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sddl.h>
 
-#include "file_calls_win32.h"
-#include "utf16_win32.h"
+#include "platform/win32/file_calls_win32.h"
+#include "platform/win32/utf16_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -36,7 +36,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "read_only.h"
+#include "tests/support/read_only.h"
 
 #include <atomic>
 #include <thread>

@@ -14,8 +14,8 @@
 // After windows.h (through the headers below), which it needs.
 #include <sddl.h>
 
-#include "access_list_win32.h"
-#include "replacement_decisions_win32.h"
+#include "platform/win32/access_list_win32.h"
+#include "platform/win32/replacement_decisions_win32.h"
 
 namespace halvex {
 namespace {

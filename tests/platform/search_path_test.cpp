@@ -1,5 +1,5 @@
 // The directories of PATH that the Windows launcher looks in for nmake.
-#include "search_path.h"
+#include "platform/search_path.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "dll_search.h"
-#include "system_library_win32.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "program/dll_search.h"
+#include "platform/win32/system_library_win32.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

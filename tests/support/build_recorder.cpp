@@ -1,8 +1,8 @@
-#include "build_recorder.h"
+#include "tests/support/build_recorder.h"
 
 #include <filesystem>
 
-#include "test_environment.h"
+#include "tests/support/test_environment.h"
 
 namespace halvex::testing {
 

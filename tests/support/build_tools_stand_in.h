@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "build_tools_win32.h"
-#include "test_files.h"
+#include "platform/win32/build_tools_win32.h"
+#include "tests/support/test_files.h"
 
 namespace halvex::testing {
 

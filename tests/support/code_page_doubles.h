@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_encoding.h"
-#include "utf8_text.h"
+#include "platform/file_encoding.h"
+#include "core/utf8_text.h"
 
 namespace halvex::testing {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace halvex::testing {
 

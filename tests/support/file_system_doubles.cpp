@@ -1,9 +1,9 @@
-#include "file_system_doubles.h"
+#include "tests/support/file_system_doubles.h"
 
 #include <memory>
 #include <utility>
 
-#include "platform_errors.h"
+#include "tests/support/platform_errors.h"
 
 namespace halvex::testing {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform.h"
-#include "forwarding_file_system.h"
+#include "platform/platform.h"
+#include "platform/forwarding_file_system.h"
 
 namespace halvex::testing {
 

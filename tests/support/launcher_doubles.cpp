@@ -1,6 +1,6 @@
-#include "launcher_doubles.h"
+#include "tests/support/launcher_doubles.h"
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 namespace halvex::testing {
 

@@ -1,4 +1,4 @@
-#include "read_only.h"
+#include "tests/support/read_only.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 #else
 #include <grp.h>
 #include <sys/stat.h>

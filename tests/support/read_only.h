@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "error.h"
+#include "platform/error.h"
 
 namespace halvex::testing {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The services of a test's run, made where the test names them.
-#include "install_run.h"
-#include "platform.h"
+#include "core/install_run.h"
+#include "platform/platform.h"
 
 namespace halvex::testing {
 

@@ -1,4 +1,4 @@
-#include "test_environment.h"
+#include "tests/support/test_environment.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #endif
 
-#include "pause.h"
+#include "tests/support/pause.h"
 
 namespace fs = std::filesystem;
 

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pause.h"
+#include "tests/support/pause.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "forwarding_file_system.h"
-#include "line_writer.h"
+#include "platform/forwarding_file_system.h"
+#include "core/line_writer.h"
 
 #ifdef _WIN32
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 #endif
 
 namespace {

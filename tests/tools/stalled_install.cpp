@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "forwarding_file_system.h"
-#include "install_run.h"
-#include "platform.h"
+#include "platform/forwarding_file_system.h"
+#include "core/install_run.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
-#include "utf16_win32.h"
+#include "platform/win32/utf16_win32.h"
 #endif
 
 namespace {

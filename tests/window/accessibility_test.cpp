@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "form1_controls.h"  // the rows, by name
-#include "program_fixture.h"
-#include "setup_program.h"
-#include "utf16_win32.h"
+#include "window/form1_controls.h"  // the rows, by name
+#include "tests/window/program_fixture.h"
+#include "tests/window/setup_program.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

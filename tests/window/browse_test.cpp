@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "expected_files.h"
-#include "form1_controls.h"
-#include "install_settings.h"
-#include "installer_window.h"
-#include "program_fixture.h"
-#include "setup_program.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/support/expected_files.h"
+#include "window/form1_controls.h"
+#include "core/install_settings.h"
+#include "window/installer_window.h"
+#include "tests/window/program_fixture.h"
+#include "tests/window/setup_program.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

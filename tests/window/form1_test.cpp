@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "dpi_win32.h"
-#include "form1_controls.h"
-#include "install_lock.h"
-#include "installer_window.h"
-#include "platform.h"
-#include "program_icon.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "window/dpi_win32.h"
+#include "window/form1_controls.h"
+#include "core/install_lock.h"
+#include "window/installer_window.h"
+#include "platform/platform.h"
+#include "window/program_icon.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

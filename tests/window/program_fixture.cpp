@@ -1,9 +1,9 @@
-#include "program_fixture.h"
+#include "tests/window/program_fixture.h"
 
 #include <windows.h>
 
-#include "install_settings.h"
-#include "utf16_win32.h"
+#include "core/install_settings.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 

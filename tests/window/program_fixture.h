@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "setup_program.h"
-#include "test_files.h"
+#include "tests/window/setup_program.h"
+#include "tests/support/test_files.h"
 
 namespace halvex::testing {
 

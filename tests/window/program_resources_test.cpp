@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "build_tree_path.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/support/build_tree_path.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

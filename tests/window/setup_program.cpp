@@ -1,4 +1,4 @@
-#include "setup_program.h"
+#include "tests/window/setup_program.h"
 
 #include <tlhelp32.h>
 
@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "build_tree_path.h"
-#include "form1_controls.h"
-#include "installer_window.h"
-#include "test_environment.h"
-#include "utf16_win32.h"
+#include "tests/support/build_tree_path.h"
+#include "window/form1_controls.h"
+#include "window/installer_window.h"
+#include "tests/support/test_environment.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "build_tools_stand_in.h"
-#include "build_tree_path.h"
-#include "expected_files.h"
-#include "expected_messages.h"
-#include "form1_controls.h"
-#include "install_lock.h"
-#include "install_settings.h"
-#include "installer_window.h"
-#include "program_fixture.h"
-#include "setup_program.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "utf16_win32.h"
+#include "tests/support/build_tools_stand_in.h"
+#include "tests/support/build_tree_path.h"
+#include "tests/support/expected_files.h"
+#include "tests/support/expected_messages.h"
+#include "window/form1_controls.h"
+#include "core/install_lock.h"
+#include "core/install_settings.h"
+#include "window/installer_window.h"
+#include "tests/window/program_fixture.h"
+#include "tests/window/setup_program.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
+#include "platform/win32/utf16_win32.h"
 
 namespace halvex::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "form1_controls.h"
-#include "installer_window.h"
-#include "program_fixture.h"
-#include "setup_program.h"
-#include "test_environment.h"
+#include "window/form1_controls.h"
+#include "window/installer_window.h"
+#include "tests/window/program_fixture.h"
+#include "tests/window/setup_program.h"
+#include "tests/support/test_environment.h"
 
 namespace halvex::testing {
 namespace {
