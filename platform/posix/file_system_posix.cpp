@@ -153,7 +153,7 @@ class PosixFileSystem final : public FileSystem {
   Error Replace(WritableFile& file, HeldDirectory& directory, const std::string& from,
                 const std::string& to) override {
     const std::intptr_t written = file.SystemHandle();
-    return ReplaceKeepingAttributes(
+    return ReplaceKeepingMetadata(
         DescriptorOf(directory), ReachedAs(directory),
         written == WritableFile::NoSystemHandle ? -1 : static_cast<int>(written), from, to,
         directory.PathOf(to));

@@ -207,9 +207,9 @@ bool KeepTargetAttributes(int directory, const std::string& held, int written,
 }  // namespace
 
 // POSIX rename has no passing sharing errors: it either works or fails.
-Error ReplaceKeepingAttributes(int directory, const std::string& reachedAs, int written,
-                               const std::string& temporary, const std::string& target,
-                               const std::string& shownTarget, const MetadataCalls& calls) {
+Error ReplaceKeepingMetadata(int directory, const std::string& reachedAs, int written,
+                             const std::string& temporary, const std::string& target,
+                             const std::string& shownTarget, const MetadataCalls& calls) {
   if (!KeepTargetAttributes(directory, reachedAs, written, target, temporary, calls) ||
       renameat(directory, temporary.c_str(), directory, target.c_str()) != 0) {
     return LastSystemError("replace " + shownTarget);

@@ -33,8 +33,8 @@ struct MetadataCalls {
 // (HeldDirectoryPath); `written` is the temporary file's descriptor, held
 // by its writer, or -1 for one whose writer shows none (it is then opened
 // by its name); `shownTarget` names the target in a failure.
-Error ReplaceKeepingAttributes(int directory, const std::string& reachedAs, int written,
-                               const std::string& temporary, const std::string& target,
-                               const std::string& shownTarget, const MetadataCalls& calls = {});
+Error ReplaceKeepingMetadata(int directory, const std::string& reachedAs, int written,
+                             const std::string& temporary, const std::string& target,
+                             const std::string& shownTarget, const MetadataCalls& calls = {});
 
 }  // namespace halvex

@@ -75,7 +75,7 @@ class Win32FileSystem final : public FileSystem {
     const std::intptr_t shown = file.SystemHandle();
     const HANDLE handle = shown != WritableFile::NoSystemHandle ? reinterpret_cast<HANDLE>(shown)
                                                                 : HeldHandleAt(fromPath);
-    return ReplaceKeepingAttributes(handle, fromPath, toPath, directory, to);
+    return ReplaceKeepingMetadata(handle, fromPath, toPath, directory, to);
   }
 
   // The writer's own file goes through its handle, which shares deletion

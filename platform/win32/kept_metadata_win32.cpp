@@ -87,8 +87,7 @@ bool ReadList(const std::wstring& path, SecurityList& list) {
 bool ReadHeldList(HANDLE file, SecurityList& list) {
   return ReadListWith(
       [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size,
-                                             needed);
+        return SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size, needed);
       },
       list);
 }
@@ -296,9 +295,9 @@ DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from, cons
 // sharing violation where someone holds it, access denied where this user
 // may not delete it. Nothing is deleted.
 DWORD DeleteOpenError(const std::wstring& to) {
-  const UniqueFileHandle probe(CreateFileW(
-      to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const UniqueFileHandle probe(
+      CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return probe ? ERROR_SUCCESS : GetLastError();
 }
 
@@ -319,8 +318,8 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
 
 }  // namespace
 
-Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary, const std::wstring& to,
-                               const HeldDirectory& directory, const std::string& name) {
+Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& to,
+                             const HeldDirectory& directory, const std::string& name) {
   // The target as the messages name it, made only for one.
   const auto failed = [&](DWORD error) {
     return SystemError("replace " + directory.PathOf(name), error);

@@ -19,8 +19,7 @@ namespace halvex {
 // opened once by its name for what is set on it, and moved by name. Both
 // paths are as Win32's calls take them; the messages name the target as
 // the file `name` of `directory`.
-Error ReplaceKeepingAttributes(HANDLE held, const std::wstring& temporary,
-                               const std::wstring& target, const HeldDirectory& directory,
-                               const std::string& name);
+Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& target,
+                             const HeldDirectory& directory, const std::string& name);
 
 }  // namespace halvex

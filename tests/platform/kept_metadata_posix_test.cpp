@@ -195,9 +195,9 @@ TEST(KeptMetadata, NobodyGainsAtAnyMomentAndAListThatCannotBeSetNarrowsTheMode) 
     calls.setAttribute = SetAttribute;
     calls.removeAttribute = RemoveAttribute;
     const Error error =
-        ReplaceKeepingAttributes(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()),
-                                 static_cast<int>(made.value->SystemHandle()),
-                                 "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
+        ReplaceKeepingMetadata(held.Get(), HeldDirectoryPath(held.Get(), directory.Path()),
+                               static_cast<int>(made.value->SystemHandle()),
+                               "Path.incl.~0000BEEF.tmp", "Path.incl", target, calls);
     watch = nullptr;
     ASSERT_FALSE(made.value->Close());
 
