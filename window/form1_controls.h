@@ -51,7 +51,7 @@ extern const StoredFont MsSansSerif12;
 extern const StoredFont MsSansSerif975;
 inline constexpr const StoredFont* WindowDefaultFont = nullptr;
 
-struct ControlSpec {
+struct ControlRow {
   const wchar_t* name;
   ControlKind kind;
   const wchar_t* text;
@@ -70,7 +70,7 @@ inline constexpr int Form1ClientLeft = 2490;  // twips
 inline constexpr int Form1ClientTop = 2655;   // twips
 
 // clang-format off
-inline constexpr std::array<ControlSpec, 8> Form1Controls{{
+inline constexpr std::array<ControlRow, 8> Form1Controls{{
   // name         kind                     text                       left   top  width height font               tab  accessible name
   {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3, nullptr},
   {L"Text1",    ControlKind::TextBox,    DefaultScilabDirText.text,   120,  480, 3975,  375, &MsSansSerif975,    5, nullptr},

@@ -57,7 +57,7 @@ RECT StoredClientRect(UINT dpi) {
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
   const HINSTANCE instance = InstanceOf(form);
   for (const std::size_t row : Form1CreationOrder()) {
-    const ControlSpec& spec = Form1Controls[row];
+    const ControlRow& spec = Form1Controls[row];
     const HWND control = CreateWindowExW(
         ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), instance, nullptr);
@@ -77,7 +77,7 @@ Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
     fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
   }
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    const ControlSpec& spec = Form1Controls[row];
+    const ControlRow& spec = Form1Controls[row];
     const HFONT font = fonts[Form1FontSlots.slotOfRow[row]].Get();
     MoveWindow(controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
                TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);

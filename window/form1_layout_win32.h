@@ -33,7 +33,7 @@ struct FontSlots {
   std::array<std::size_t, ControlCount> slotOfRow{};
 };
 
-constexpr FontSlots FontSlotsOf(const std::array<ControlSpec, ControlCount>& controls) {
+constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& controls) {
   FontSlots slots;
   for (std::size_t row = 0; row < ControlCount; ++row) {
     std::size_t slot = 0;

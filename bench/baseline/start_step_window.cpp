@@ -35,7 +35,7 @@ namespace {
 // the system's message font.
 enum FormFont { Labels, Boxes, Buttons, FormFontCount };
 
-struct ControlSpec {
+struct ControlRow {
   const wchar_t* windowClass;
   const wchar_t* text;
   DWORD style;
@@ -44,7 +44,7 @@ struct ControlSpec {
   FormFont formFont;
 };
 
-constexpr ControlSpec Controls[] = {
+constexpr ControlRow Controls[] = {
     {L"STATIC", L"Scilab directory", SS_LEFT, 0, 12, Labels},
     {L"EDIT", L"C:\\scilab\\scilab-2.6", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 10, Boxes},
     {L"BUTTON", L"...", WS_TABSTOP, 0, 8, Buttons},
@@ -83,7 +83,7 @@ void CreateControls(HWND window, HINSTANCE instance) {
   const HFONT formFonts[FormFontCount] = {SansSerifFont(1200), SansSerifFont(975), MessageFont()};
 #endif
   int top = 10;
-  for (const ControlSpec& spec : Controls) {
+  for (const ControlRow& spec : Controls) {
     HWND control = CreateWindowExW(spec.exStyle, spec.windowClass, spec.text,
                                    WS_CHILD | WS_VISIBLE | spec.style, 10, top, 260, 24, window,
                                    nullptr, instance, nullptr);
