@@ -58,6 +58,8 @@ Error LineWriter::Open(std::string path, FileWay way) {
   return Fail(std::move(taken));
 }
 
+void LineWriter::Reserve(std::size_t bytes) { pending_.reserve(bytes); }
+
 Error LineWriter::WriteLine(std::string_view text) {
   if (Error error = encoding_.Encode(text, pending_)) return Fail(std::move(error));
   pending_ += "\r\n";
@@ -104,7 +106,11 @@ Error CannotWrite(Error error, std::string_view path) {
 
 namespace {
 
+// The lines' UTF-8 size is as large as their bytes in the file, or larger.
 Error WriteLines(LineWriter& writer, const std::vector<std::string>& lines) {
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  writer.Reserve(bytes);
   for (const std::string& line : lines) {
     if (Error error = writer.WriteLine(line)) return error;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ class LineWriter {
   // `path` (which names it in failures): nothing is looked up again, and
   // everything is done in the directory `way` holds.
   Error Open(std::string path, FileWay way);
+  // Room for `bytes` of the file's text, asked before the first line so
+  // that the whole file is kept in one buffer instead of one that grows
+  // line by line.
+  void Reserve(std::size_t bytes);
   Error WriteLine(std::string_view text);
   // Puts everything written in place of the target.
   Error Close();
