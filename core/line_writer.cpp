@@ -106,27 +106,24 @@ Error CannotWrite(Error error, std::string_view path) {
 
 namespace {
 
-// The lines' UTF-8 size is as large as their bytes in the file, or larger.
-Error WriteLines(LineWriter& writer, const std::vector<std::string>& lines) {
-  std::size_t bytes = 0;
-  for (const std::string& line : lines) bytes += line.size() + 2;
-  writer.Reserve(bytes);
-  for (const std::string& line : lines) {
-    if (Error error = writer.WriteLine(line)) return error;
+Error WriteLines(LineWriter& writer, const FileLines& lines) {
+  writer.Reserve(lines.Utf8Size());
+  for (std::size_t index = 0; index < lines.Count(); ++index) {
+    if (Error error = writer.WriteLine(lines[index])) return error;
   }
   return writer.Close();
 }
 
 }  // namespace
 
-Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
+Error WriteTextFile(const std::string& path, const FileLines& lines,
                     FileSystem& files, FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path)) return error;
   return WriteLines(writer, lines);
 }
 
-Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
+Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines,
                     FileSystem& files, FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path, std::move(way))) return error;

@@ -1,7 +1,5 @@
 #include "core/path_incl.h"
 
-#include <utility>
-#include <vector>
 
 #include "core/forward_slashes.h"
 #include "core/line_writer.h"
@@ -28,15 +26,15 @@ std::string NmakeLiteral(const std::string& value) {
 
 }  // namespace
 
-std::vector<std::string> PathInclLines(const InstallSettings& settings) {
+FileLines PathInclLines(const InstallSettings& settings) {
   const std::string scilabSlashes = ToForwardSlashes(settings.ScilabDir);
   const std::string halvexSlashes = ToForwardSlashes(settings.HalvexDir);
-  return {
-      "SCIDIR=" + NmakeLiteral(scilabSlashes),
-      "HALVEXDIR=" + NmakeLiteral(halvexSlashes),
-      "HALVEXDIR1=" + NmakeLiteral(settings.HalvexDir),
-      "SCIDIR1=" + NmakeLiteral(settings.ScilabDir),
-  };
+  FileLines lines(4, 4);
+  lines.AddMade("SCIDIR=" + NmakeLiteral(scilabSlashes));
+  lines.AddMade("HALVEXDIR=" + NmakeLiteral(halvexSlashes));
+  lines.AddMade("HALVEXDIR1=" + NmakeLiteral(settings.HalvexDir));
+  lines.AddMade("SCIDIR1=" + NmakeLiteral(settings.ScilabDir));
+  return lines;
 }
 
 std::string PathInclPath(const InstallSettings& settings) {

@@ -1,0 +1,35 @@
+#include "core/file_lines.h"
+
+#include <utility>
+
+namespace halvex {
+
+FileLines::FileLines(std::size_t lines, std::size_t madeLines) {
+  lines_.reserve(lines);
+  made_.reserve(madeLines);
+}
+
+FileLines::FileLines(std::initializer_list<std::string_view> lines) : FileLines(lines.size(), 0) {
+  for (const std::string_view line : lines) Add(line);
+}
+
+void FileLines::Add(std::string_view line) { lines_.push_back({line, Literal}); }
+
+void FileLines::AddMade(std::string line) {
+  lines_.push_back({{}, made_.size()});
+  made_.push_back(std::move(line));
+}
+
+std::string_view FileLines::operator[](std::size_t index) const {
+  const Line& line = lines_[index];
+  if (line.made == Literal) return line.literal;
+  return made_[line.made];
+}
+
+std::size_t FileLines::Utf8Size() const {
+  std::size_t size = 0;
+  for (std::size_t index = 0; index < Count(); ++index) size += (*this)[index].size() + 2;
+  return size;
+}
+
+}  // namespace halvex
