@@ -4,26 +4,22 @@
 
 namespace halvex {
 
-FileLines::FileLines(std::size_t lines, std::size_t madeLines) {
-  lines_.reserve(lines);
-  made_.reserve(madeLines);
-}
+FileLines::FileLines(std::size_t lines) { lines_.reserve(lines); }
 
-FileLines::FileLines(std::initializer_list<std::string_view> lines) : FileLines(lines.size(), 0) {
+FileLines::FileLines(std::initializer_list<std::string_view> lines) : FileLines(lines.size()) {
   for (const std::string_view line : lines) Add(line);
 }
 
-void FileLines::Add(std::string_view line) { lines_.push_back({line, Literal}); }
+void FileLines::Add(std::string_view line) { lines_.push_back({line, {}}); }
 
 void FileLines::AddMade(std::string line) {
-  lines_.push_back({{}, made_.size()});
-  made_.push_back(std::move(line));
+  lines_.push_back({{}, std::move(line)});
 }
 
 std::string_view FileLines::operator[](std::size_t index) const {
   const Line& line = lines_[index];
-  if (line.made == Literal) return line.literal;
-  return made_[line.made];
+  if (line.made.empty()) return line.literal;
+  return line.made;
 }
 
 std::size_t FileLines::Utf8Size() const {

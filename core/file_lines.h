@@ -15,9 +15,9 @@ namespace halvex {
 // string each.
 class FileLines {
  public:
-  // Room for `lines` lines, `madeLines` of them made, so that adding them
-  // takes no second allocation.
-  FileLines(std::size_t lines, std::size_t madeLines);
+  // Room for `lines` lines, so that adding them takes no second
+  // allocation.
+  explicit FileLines(std::size_t lines);
   FileLines(std::initializer_list<std::string_view> lines);
 
   void Add(std::string_view line);
@@ -31,16 +31,15 @@ class FileLines {
   std::size_t Utf8Size() const;
 
  private:
-  // A made line is kept by its index in made_, which may move its strings
-  // as it grows; a literal line by its view.
+  // One of the two, the other empty. A made line is read from its own
+  // string, never through a view of it, which the string's move as the
+  // lines grow would leave behind.
   struct Line {
     std::string_view literal;
-    std::size_t made;
+    std::string made;
   };
-  static constexpr std::size_t Literal = static_cast<std::size_t>(-1);
 
   std::vector<Line> lines_;
-  std::vector<std::string> made_;
 };
 
 }  // namespace halvex

@@ -71,7 +71,7 @@ std::string DirectoryLine(std::string_view directory) {
 FileLines LoaderScriptLines(const InstallSettings& settings) {
   constexpr std::size_t Before = std::size(LinesBeforeDirectory);
   constexpr std::size_t After = std::size(LinesAfterDirectory);
-  FileLines lines(Before + 1 + After, 1);
+  FileLines lines(Before + 1 + After);
   for (const std::string_view line : LinesBeforeDirectory) lines.Add(line);
   lines.AddMade(DirectoryLine(ToForwardSlashes(settings.HalvexDir)));
   for (const std::string_view line : LinesAfterDirectory) lines.Add(line);

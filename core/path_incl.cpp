@@ -32,7 +32,7 @@ std::string MacroLine(std::string_view name, std::string_view value) {
 }  // namespace
 
 FileLines PathInclLines(const InstallSettings& settings) {
-  FileLines lines(4, 4);
+  FileLines lines(4);
   lines.AddMade(MacroLine("SCIDIR", ToForwardSlashes(settings.ScilabDir)));
   lines.AddMade(MacroLine("HALVEXDIR", ToForwardSlashes(settings.HalvexDir)));
   lines.AddMade(MacroLine("HALVEXDIR1", settings.HalvexDir));

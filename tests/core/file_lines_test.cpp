@@ -22,7 +22,7 @@ std::vector<std::string> Read(const FileLines& lines) {
 // moves the made strings.
 TEST(FileLines, ReadBackInOrderWhenMoreAreMadeThanRoomWasKeptFor) {
   const std::string longLine(100, 'x');
-  FileLines lines(1, 1);
+  FileLines lines(1);
   lines.Add("first");
   for (int round = 0; round < 10; ++round) {
     lines.AddMade("made " + std::to_string(round));

@@ -1061,7 +1061,7 @@ TEST(ReplacedFile, ReaderMeanwhileSeesTheOldBytesOrTheNewNeverAnythingElse) {
   // be seen.
   constexpr int LineCount = 20000;
   const std::string line[] = {std::string(100, 'a'), std::string(100, 'b')};
-  FileLines lines[] = {FileLines(LineCount, 0), FileLines(LineCount, 0)};
+  FileLines lines[] = {FileLines(LineCount), FileLines(LineCount)};
   std::string contents[2];
   for (int i = 0; i < 2; ++i) {
     for (int n = 0; n < LineCount; ++n) {
