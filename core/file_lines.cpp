@@ -12,6 +12,15 @@ FileLines::FileLines(std::initializer_list<std::string_view> lines) : FileLines(
 
 void FileLines::Add(std::string_view line) { lines_.push_back({line, {}}); }
 
+void FileLines::AddEach(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    Add(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 void FileLines::AddMade(std::string line) {
   lines_.push_back({{}, std::move(line)});
 }

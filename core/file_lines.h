@@ -8,6 +8,13 @@
 
 namespace halvex {
 
+// How many lines AddEach finds in `text`.
+constexpr std::size_t LineCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += c == '\n';
+  return count;
+}
+
 // A text file's lines, without line ends, in the order they are written.
 // Most of an installed file is literal: such a line is only a view of its
 // text, which must outlive these lines (a literal does), and costs no room
@@ -21,6 +28,9 @@ class FileLines {
   FileLines(std::initializer_list<std::string_view> lines);
 
   void Add(std::string_view line);
+  // Each line of `text`, every one ended by '\n': a file's literal lines
+  // written as they stand in the file, with no table of their own.
+  void AddEach(std::string_view text);
   void AddMade(std::string line);
 
   std::size_t Count() const { return lines_.size(); }

@@ -1,7 +1,5 @@
 #include "core/loader_script.h"
 
-#include <cstddef>
-#include <iterator>
 #include <string_view>
 
 #include "core/forward_slashes.h"
@@ -11,44 +9,43 @@ namespace halvex {
 
 namespace {
 
-// Every line but the toolbox's, which comes after the first two.
-constexpr std::string_view LinesBeforeDirectory[] = {
-    "mode(-1)",
-    "// Path ",
-};
-constexpr std::string_view LinesAfterDirectory[] = {
-    "",
-    "// Macros ",
-    "printf('Loading Halvex macros ...')",
-    "halvexlib=lib(HALVEX+'/macros/halvex/');",
-    "",
-    "// Routines",
-    "printf('Loading Halvex routines ...')",
+// Every line but the toolbox's, which comes after the first two, as it
+// stands in the file; arrays, so that the text is all the room they take.
+constexpr char LinesBeforeDirectory[] =
+    "mode(-1)\n"
+    "// Path \n";
+constexpr char LinesAfterDirectory[] =
+    "\n"
+    "// Macros \n"
+    "printf('Loading Halvex macros ...')\n"
+    "halvexlib=lib(HALVEX+'/macros/halvex/');\n"
+    "\n"
+    "// Routines\n"
+    "printf('Loading Halvex routines ...')\n"
     "functions=['ilu0';'ilut';'ilutp';'iluk';'ilud';'iludp';'milu0';'splsolve';'spusolve';"
-    "'triangular';'mminfo';'mmread';'mmwrite'];",
-    "addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);",
-    "",
-    "// Help",
-    "printf('Loading Halvex help pages ...')",
-    "%helps = [%helps;",
-    "HALVEX+'/man/halvex','Halvex functions';",
-    "];",
-    "",
-    "// Demos",
-    "printf('Preparing Halvex demos ...')",
-    "demolist = [demolist;",
-    "'Halvex' , HALVEX+'/demos/halvex/halvex.dem';",
-    "];",
-    "",
-    "// Message",
-    "printf('---------------------------------------')",
-    "printf('Halvex toolbox has just been installed.')",
-    "printf('To know new available functions:')",
-    "printf('At Scilab prompt, enter:')",
-    "printf('--> help halvex')",
-    "printf('---------------------------------------')",
-    "",
-};
+    "'triangular';'mminfo';'mmread';'mmwrite'];\n"
+    "addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);\n"
+    "\n"
+    "// Help\n"
+    "printf('Loading Halvex help pages ...')\n"
+    "%helps = [%helps;\n"
+    "HALVEX+'/man/halvex','Halvex functions';\n"
+    "];\n"
+    "\n"
+    "// Demos\n"
+    "printf('Preparing Halvex demos ...')\n"
+    "demolist = [demolist;\n"
+    "'Halvex' , HALVEX+'/demos/halvex/halvex.dem';\n"
+    "];\n"
+    "\n"
+    "// Message\n"
+    "printf('---------------------------------------')\n"
+    "printf('Halvex toolbox has just been installed.')\n"
+    "printf('To know new available functions:')\n"
+    "printf('At Scilab prompt, enter:')\n"
+    "printf('--> help halvex')\n"
+    "printf('---------------------------------------')\n"
+    "\n";
 
 // HALVEX='…'; with the directory as a Scilab string's content: Scilab
 // closes a string at either quote; doubled, each stands for itself.
@@ -69,12 +66,10 @@ std::string DirectoryLine(std::string_view directory) {
 }  // namespace
 
 FileLines LoaderScriptLines(const InstallSettings& settings) {
-  constexpr std::size_t Before = std::size(LinesBeforeDirectory);
-  constexpr std::size_t After = std::size(LinesAfterDirectory);
-  FileLines lines(Before + 1 + After);
-  for (const std::string_view line : LinesBeforeDirectory) lines.Add(line);
+  FileLines lines(LineCount(LinesBeforeDirectory) + 1 + LineCount(LinesAfterDirectory));
+  lines.AddEach(LinesBeforeDirectory);
   lines.AddMade(DirectoryLine(ToForwardSlashes(settings.HalvexDir)));
-  for (const std::string_view line : LinesAfterDirectory) lines.Add(line);
+  lines.AddEach(LinesAfterDirectory);
   return lines;
 }
 
