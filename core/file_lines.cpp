@@ -21,9 +21,7 @@ void FileLines::AddEach(std::string_view text) {
   }
 }
 
-void FileLines::AddMade(std::string line) {
-  lines_.push_back({{}, std::move(line)});
-}
+void FileLines::AddMade(std::string line) { lines_.push_back({{}, std::move(line)}); }
 
 std::string_view FileLines::operator[](std::size_t index) const {
   const Line& line = lines_[index];

@@ -116,15 +116,15 @@ Error WriteLines(LineWriter& writer, const FileLines& lines) {
 
 }  // namespace
 
-Error WriteTextFile(const std::string& path, const FileLines& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path)) return error;
   return WriteLines(writer, lines);
 }
 
-Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path, std::move(way))) return error;
   return WriteLines(writer, lines);

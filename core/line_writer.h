@@ -73,10 +73,10 @@ class LineWriter {
 Error CannotWrite(Error error, std::string_view path);
 
 // The whole file at `path`: each of `lines` followed by CR LF.
-Error WriteTextFile(const std::string& path, const FileLines& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
+Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random);
 // The same, written where `way` leads, as the caller found it for `path`.
-Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
+Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex
