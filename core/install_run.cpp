@@ -42,7 +42,7 @@ InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file
 
 // One file, written where its look found it goes, and named as the look
 // named it.
-Error WriteFile(FileTarget& file, const std::vector<std::string>& lines,
+Error WriteFile(FileTarget& file, const FileLines& lines,
                 const InstallServices& services) {
   if (file.way.error) return CannotWrite(Error(file.way.error), file.path);
   return WriteTextFile(file.path, std::move(file.way.value), lines, services.files,

@@ -58,6 +58,8 @@ Error LineWriter::Open(std::string path, FileWay way) {
   return Fail(std::move(taken));
 }
 
+void LineWriter::Reserve(std::size_t bytes) { pending_.reserve(bytes); }
+
 Error LineWriter::WriteLine(std::string_view text) {
   if (Error error = encoding_.Encode(text, pending_)) return Fail(std::move(error));
   pending_ += "\r\n";
@@ -104,24 +106,25 @@ Error CannotWrite(Error error, std::string_view path) {
 
 namespace {
 
-Error WriteLines(LineWriter& writer, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (Error error = writer.WriteLine(line)) return error;
+Error WriteLines(LineWriter& writer, const FileLines& lines) {
+  writer.Reserve(lines.Utf8Size());
+  for (std::size_t index = 0; index < lines.Count(); ++index) {
+    if (Error error = writer.WriteLine(lines[index])) return error;
   }
   return writer.Close();
 }
 
 }  // namespace
 
-Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path)) return error;
   return WriteLines(writer, lines);
 }
 
-Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random) {
+Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path, std::move(way))) return error;
   return WriteLines(writer, lines);

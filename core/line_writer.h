@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_encoding.h"
 #include "platform/platform.h"
+#include "core/file_lines.h"
 
 namespace halvex {
 
@@ -42,6 +43,10 @@ class LineWriter {
   // `path` (which names it in failures): nothing is looked up again, and
   // everything is done in the directory `way` holds.
   Error Open(std::string path, FileWay way);
+  // Room for `bytes` of the file's text, asked before the first line so
+  // that the whole file is kept in one buffer instead of one that grows
+  // line by line.
+  void Reserve(std::size_t bytes);
   Error WriteLine(std::string_view text);
   // Puts everything written in place of the target.
   Error Close();
@@ -68,10 +73,10 @@ class LineWriter {
 Error CannotWrite(Error error, std::string_view path);
 
 // The whole file at `path`: each of `lines` followed by CR LF.
-Error WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
+Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random);
 // The same, written where `way` leads, as the caller found it for `path`.
-Error WriteTextFile(const std::string& path, FileWay way, const std::vector<std::string>& lines,
-                    FileSystem& files, FileEncoding& encoding, RandomSource& random);
+Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+                    FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex

@@ -1,7 +1,6 @@
 #include "core/loader_script.h"
 
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "core/forward_slashes.h"
 #include "core/line_writer.h"
@@ -10,56 +9,68 @@ namespace halvex {
 
 namespace {
 
-// Scilab closes a string at either quote; doubled, each stands for itself.
-std::string ScilabStringContent(const std::string& value) {
-  std::string literal;
-  literal.reserve(value.size());
-  for (const char c : value) {
-    literal += c;
-    if (c == '\'' || c == '"') literal += c;
+// Every line but the toolbox's, which comes after the first two, as it
+// stands in the file; arrays, so that the text is all the room they take.
+constexpr char LinesBeforeDirectory[] =
+    "mode(-1)\n"
+    "// Path \n";
+constexpr char LinesAfterDirectory[] =
+    "\n"
+    "// Macros \n"
+    "printf('Loading Halvex macros ...')\n"
+    "halvexlib=lib(HALVEX+'/macros/halvex/');\n"
+    "\n"
+    "// Routines\n"
+    "printf('Loading Halvex routines ...')\n"
+    "functions=['ilu0';'ilut';'ilutp';'iluk';'ilud';'iludp';'milu0';'splsolve';'spusolve';"
+    "'triangular';'mminfo';'mmread';'mmwrite'];\n"
+    "addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);\n"
+    "\n"
+    "// Help\n"
+    "printf('Loading Halvex help pages ...')\n"
+    "%helps = [%helps;\n"
+    "HALVEX+'/man/halvex','Halvex functions';\n"
+    "];\n"
+    "\n"
+    "// Demos\n"
+    "printf('Preparing Halvex demos ...')\n"
+    "demolist = [demolist;\n"
+    "'Halvex' , HALVEX+'/demos/halvex/halvex.dem';\n"
+    "];\n"
+    "\n"
+    "// Message\n"
+    "printf('---------------------------------------')\n"
+    "printf('Halvex toolbox has just been installed.')\n"
+    "printf('To know new available functions:')\n"
+    "printf('At Scilab prompt, enter:')\n"
+    "printf('--> help halvex')\n"
+    "printf('---------------------------------------')\n"
+    "\n";
+
+// HALVEX='…'; with the directory as a Scilab string's content: Scilab
+// closes a string at either quote; doubled, each stands for itself.
+std::string DirectoryLine(std::string_view directory) {
+  constexpr std::string_view Start = "HALVEX='";
+  constexpr std::string_view End = "';";
+  std::string line;
+  line.reserve(Start.size() + 2 * directory.size() + End.size());
+  line += Start;
+  for (const char c : directory) {
+    line += c;
+    if (c == '\'' || c == '"') line += c;
   }
-  return literal;
+  line += End;
+  return line;
 }
 
 }  // namespace
 
-std::vector<std::string> LoaderScriptLines(const InstallSettings& settings) {
-  return {
-      "mode(-1)",
-      "// Path ",
-      "HALVEX='" + ScilabStringContent(ToForwardSlashes(settings.HalvexDir)) + "';",
-      "",
-      "// Macros ",
-      "printf('Loading Halvex macros ...')",
-      "halvexlib=lib(HALVEX+'/macros/halvex/');",
-      "",
-      "// Routines",
-      "printf('Loading Halvex routines ...')",
-      "functions=['ilu0';'ilut';'ilutp';'iluk';'ilud';'iludp';'milu0';'splsolve';'spusolve';"
-      "'triangular';'mminfo';'mmread';'mmwrite'];",
-      "addinter(HALVEX+'/routines/halvex/libhalvex.dll','libhalvex',functions);",
-      "",
-      "// Help",
-      "printf('Loading Halvex help pages ...')",
-      "%helps = [%helps;",
-      "HALVEX+'/man/halvex','Halvex functions';",
-      "];",
-      "",
-      "// Demos",
-      "printf('Preparing Halvex demos ...')",
-      "demolist = [demolist;",
-      "'Halvex' , HALVEX+'/demos/halvex/halvex.dem';",
-      "];",
-      "",
-      "// Message",
-      "printf('---------------------------------------')",
-      "printf('Halvex toolbox has just been installed.')",
-      "printf('To know new available functions:')",
-      "printf('At Scilab prompt, enter:')",
-      "printf('--> help halvex')",
-      "printf('---------------------------------------')",
-      "",
-  };
+FileLines LoaderScriptLines(const InstallSettings& settings) {
+  FileLines lines(LineCount(LinesBeforeDirectory) + 1 + LineCount(LinesAfterDirectory));
+  lines.AddEach(LinesBeforeDirectory);
+  lines.AddMade(DirectoryLine(ToForwardSlashes(settings.HalvexDir)));
+  lines.AddEach(LinesAfterDirectory);
+  return lines;
 }
 
 std::string LoaderScriptPath(const InstallSettings& settings) {

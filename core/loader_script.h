@@ -1,10 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/file_encoding.h"
 #include "platform/platform.h"
+#include "core/file_lines.h"
 #include "core/install_settings.h"
 
 namespace halvex {
@@ -18,7 +18,7 @@ std::string LoaderScriptPath(const InstallSettings& settings);
 // Its 33 lines, without line ends. Only line 3 varies: the toolbox
 // directory with forward slashes, as a Scilab string literal. The Scilab
 // directory plays no part.
-std::vector<std::string> LoaderScriptLines(const InstallSettings& settings);
+FileLines LoaderScriptLines(const InstallSettings& settings);
 
 // The file alone, at LoaderScriptPath, its way looked up here (a run
 // writes LoaderScriptLines where it found the file's way).

@@ -1,7 +1,6 @@
 #include "core/path_incl.h"
 
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "core/forward_slashes.h"
 #include "core/line_writer.h"
@@ -10,33 +9,35 @@ namespace halvex {
 
 namespace {
 
-std::string NmakeLiteral(const std::string& value) {
-  std::string literal;
-  literal.reserve(value.size());
+// NAME=value, the value in nmake's literal form, made in one string.
+std::string MacroLine(std::string_view name, std::string_view value) {
+  std::string line;
+  // At most two bytes for each of the value's, and one more at its end.
+  line.reserve(name.size() + 1 + 2 * value.size() + 1);
+  line += name;
+  line += '=';
   for (const char c : value) {
     switch (c) {
-      case '^': literal += "^^"; break;
-      case '#': literal += "^#"; break;
-      case '$': literal += "$$"; break;
-      default: literal += c;
+      case '^': line += "^^"; break;
+      case '#': line += "^#"; break;
+      case '$': line += "$$"; break;
+      default: line += c;
     }
   }
   // A backslash before the line end would join the next line to this one.
-  if (!literal.empty() && literal.back() == '\\') literal.insert(literal.size() - 1, 1, '^');
-  return literal;
+  if (!value.empty() && line.back() == '\\') line.insert(line.size() - 1, 1, '^');
+  return line;
 }
 
 }  // namespace
 
-std::vector<std::string> PathInclLines(const InstallSettings& settings) {
-  const std::string scilabSlashes = ToForwardSlashes(settings.ScilabDir);
-  const std::string halvexSlashes = ToForwardSlashes(settings.HalvexDir);
-  return {
-      "SCIDIR=" + NmakeLiteral(scilabSlashes),
-      "HALVEXDIR=" + NmakeLiteral(halvexSlashes),
-      "HALVEXDIR1=" + NmakeLiteral(settings.HalvexDir),
-      "SCIDIR1=" + NmakeLiteral(settings.ScilabDir),
-  };
+FileLines PathInclLines(const InstallSettings& settings) {
+  FileLines lines(4);
+  lines.AddMade(MacroLine("SCIDIR", ToForwardSlashes(settings.ScilabDir)));
+  lines.AddMade(MacroLine("HALVEXDIR", ToForwardSlashes(settings.HalvexDir)));
+  lines.AddMade(MacroLine("HALVEXDIR1", settings.HalvexDir));
+  lines.AddMade(MacroLine("SCIDIR1", settings.ScilabDir));
+  return lines;
 }
 
 std::string PathInclPath(const InstallSettings& settings) {

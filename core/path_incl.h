@@ -1,10 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/file_encoding.h"
 #include "platform/platform.h"
+#include "core/file_lines.h"
 #include "core/install_settings.h"
 
 namespace halvex {
@@ -19,7 +19,7 @@ std::string PathInclPath(const InstallSettings& settings);
 // Its four lines, without line ends. Each value is written in nmake's
 // literal form, so that "#", "$", "^" and a final "\" reach the build as
 // typed instead of starting a comment, a macro or a continued line.
-std::vector<std::string> PathInclLines(const InstallSettings& settings);
+FileLines PathInclLines(const InstallSettings& settings);
 
 // The file alone, at PathInclPath, its way looked up here (a run writes
 // PathInclLines where it found the file's way).

@@ -1059,13 +1059,15 @@ TEST(ReplacedFile, ReaderMeanwhileSeesTheOldBytesOrTheNewNeverAnythingElse) {
   const std::string path = directory / "Path.incl";
   // Large, so that a replacement in more than one step is long enough to
   // be seen.
-  const std::vector<std::string> lines[] = {
-      std::vector<std::string>(20000, std::string(100, 'a')),
-      std::vector<std::string>(20000, std::string(100, 'b')),
-  };
+  constexpr int LineCount = 20000;
+  const std::string line[] = {std::string(100, 'a'), std::string(100, 'b')};
+  FileLines lines[] = {FileLines(LineCount), FileLines(LineCount)};
   std::string contents[2];
   for (int i = 0; i < 2; ++i) {
-    for (const std::string& line : lines[i]) contents[i] += line + "\r\n";
+    for (int n = 0; n < LineCount; ++n) {
+      lines[i].Add(line[i]);
+      contents[i] += line[i] + "\r\n";
+    }
   }
   ASSERT_FALSE(WriteTextFile(path, lines[0], SystemFileSystem(), SystemFileEncoding(),
                              SystemRandomSource()));
