@@ -86,6 +86,13 @@ foreach(file IN LISTS sources)
       endif()
       continue()
     endif()
+    # A path that steps up ("../platform/win32/...") or that only the
+    # including file's folder can resolve would pass a check that reads
+    # the path as named from the root: it is refused for that alone.
+    if(included MATCHES "(^|/)\\.\\.?/" OR NOT EXISTS "${ROOT}/${included}")
+      string(APPEND refusals "${file}: #include \"${included}\": not named from the source root\n")
+      continue()
+    endif()
     floor_refusal("${file}" "${included}" why)
     if(why)
       string(APPEND refusals "${file}: #include \"${included}\": ${why}\n")

@@ -17,6 +17,17 @@ while IFS='|' read -r file included expected; do
   rm -rf "$tree"
   mkdir -p "$tree/$(dirname "$file")"
   printf '#include "%s"\n' "$included" >"$tree/$file"
+  # The included file where the compiler would find it: from the root, or
+  # from the including file's folder for a path that steps up; a bare name
+  # (the generated version header) is in no source folder.
+  case $included in
+    */*)
+      case $included in
+        *../*) made=$tree/$(dirname "$file")/$included ;;
+        *) made=$tree/$included ;;
+      esac
+      mkdir -p "$(dirname "$made")" && : >"$made" ;;
+  esac
   "$cmake" -DROOT="$tree" -P "$check" >"$scratch/out" 2>&1
   status=$?
   if [ "$expected" = ok ]; then
@@ -41,6 +52,8 @@ core/a.cpp|platform/win32/utf16_win32.h|the core includes one platform's own hea
 core/a.h|platform/posix/descriptor_posix.h|the core includes one platform's own header
 core/a.cpp|console/command_line.h|the core includes a layer above it
 core/a.cpp|error.h|not named from the source root
+window/a_win32.cpp|../platform/win32/lock_name_win32.h|not named from the source root
+core/a.cpp|./core/b.h|not named from the source root
 platform/clock.h|platform/error.h|ok
 platform/clock.h|platform/win32/handles_win32.h|the services' interface includes one platform's own header
 platform/clock.h|core/install_run.h|the platform layer includes a layer above it
