@@ -257,18 +257,16 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
 // component at a time from its root as it is (each reparse point itself),
 // each held (see Win32HeldDirectory) in `held`. A link or junction on the
 // way is judged (JudgeReparsePoint), and a trusted one held and its target
-// opened and held too. Fails with the system's error; a link refused sets
-// `stop`. The directory reached is held with the right to list it too,
-// where the user has it (its handle then goes to `listing`), so that the
-// sweep reads the entries of this very directory. Its full path, ending in
-// a separator, goes to `full`.
-Error OpenComponents(const std::string& path, std::wstring& full,
+// opened and held too. Returns the system's error, or ERROR_SUCCESS, also
+// where a link is refused: `stop` then says which. The directory reached
+// is held with the right to list it too, where the user has it (its handle
+// then goes to `listing`), so that the sweep reads the entries of this
+// very directory. Its full path, ending in a separator, goes to `full`.
+DWORD OpenComponents(const std::string& path, std::wstring& full,
                      std::vector<UniqueFileHandle>& held, HANDLE& listing, UnfollowedLink& stop,
                      int& links) {
   listing = INVALID_HANDLE_VALUE;
-  // Every failure names the path asked for, made only when one happens.
-  const auto failed = [&path](DWORD error) { return SystemError("open " + path, error); };
-  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return failed(GetLastError());
+  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return GetLastError();
   if (full.empty() || full.back() != L'\\') full += L'\\';
   held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
   // Each component's name, made in one buffer.
@@ -291,28 +289,28 @@ Error OpenComponents(const std::string& path, std::wstring& full,
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
-      return failed(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+      return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
     }
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!TagOf(handle.Get(), tag)) return failed(GetLastError());
+    if (!TagOf(handle.Get(), tag)) return GetLastError();
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
-      if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
+      if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
       // Looked at through a handle of its own that nobody may change it
       // through meanwhile; held until the run ends.
       DWORD kept = 0;
       UniqueFileHandle link = OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing,
                                           AsItIs, kept);
-      if (!link) return failed(GetLastError());
+      if (!link) return GetLastError();
       SeenReparsePoint seen;
       seen.tag = tag.ReparseTag;
       seen.onTheWay = true;
       UnfollowedLink owner;
-      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return failed(GetLastError());
+      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return GetLastError();
       if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
         stop = std::move(owner);
         stop.reason = UnfollowedLink::Reason::OtherOwner;
         stop.link = FromUtf16(PlainFormOf(std::wstring_view(full).substr(0, next)));
-        return {};
+        return ERROR_SUCCESS;
       }
       held.push_back(std::move(link));
       held.push_back(std::move(handle));
@@ -320,34 +318,41 @@ Error OpenComponents(const std::string& path, std::wstring& full,
       // the whole file information would ask for the volume's serial
       // number too.
       handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
-      if (!handle) return failed(GetLastError());
+      if (!handle) return GetLastError();
       FILE_BASIC_INFO basic{};
       if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
-        return failed(GetLastError());
+        return GetLastError();
       }
       tag.FileAttributes = basic.FileAttributes;
     }
     // As making a file under a file says.
-    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return failed(ERROR_PATH_NOT_FOUND);
-    }
+    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
     if (last && listable) listing = handle.Get();
     held.push_back(std::move(handle));
   }
-  return {};
+  return ERROR_SUCCESS;
 }
 
-// The directory of a hop of a chain, opened as OpenDirectoryWay does.
-Error OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+// The directory of a hop of a chain, opened as OpenDirectoryWay does;
+// none where a link on the way is refused.
+DWORD OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop, int& links) {
   std::wstring full;
   std::vector<UniqueFileHandle> held;
   HANDLE listing = INVALID_HANDLE_VALUE;
-  if (Error error = OpenComponents(path, full, held, listing, stop, links)) return error;
-  if (stop.reason == UnfollowedLink::Reason::None) {
+  const DWORD error = OpenComponents(path, full, held, listing, stop, links);
+  if (error == ERROR_SUCCESS && stop.reason == UnfollowedLink::Reason::None) {
     directory =
         std::make_unique<Win32HeldDirectory>(path, std::move(full), std::move(held), listing);
   }
+  return error;
+}
+
+// The one failure of a way: the system's `error` while doing `action` on
+// `path`, else the link refused in `stop`, else none.
+Error WayFailure(DWORD error, const char* action, const std::string& path, UnfollowedLink& stop) {
+  if (error != ERROR_SUCCESS) return SystemError(action + path, error);
+  if (stop.reason != UnfollowedLink::Reason::None) return Error::LinkNotFollowed(std::move(stop));
   return {};
 }
 
@@ -377,22 +382,24 @@ const std::wstring& Win32HeldDirectory::Win32PathOf(const std::string& name) {
   return names_.front().path;
 }
 
-Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
-                       UnfollowedLink& stop) {
-  directory.reset();
-  stop = {};
+Result<std::unique_ptr<HeldDirectory>> OpenDirectoryWay(const std::string& path) {
+  Result<std::unique_ptr<HeldDirectory>> opened;
+  UnfollowedLink stop;
   int links = 0;
-  return OpenHopDirectory(path, directory, stop, links);
+  const DWORD error = OpenHopDirectory(path, opened.value, stop, links);
+  opened.error = WayFailure(error, "open ", path, stop);
+  return opened;
 }
 
-// A symbolic link is a reparse point. Each link of a chain is opened as it
-// is and held (see LinkSharing) until the end of the chain is open, judged
-// (JudgeReparsePoint), and followed by hand to the name it holds, whose
-// directory is opened as OpenDirectoryWay opens one.
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
+namespace {
+
+// FollowLinks' walk along the chain; its failure as OpenComponents gives
+// one. A symbolic link is a reparse point. Each link of a chain is opened
+// as it is and held (see LinkSharing) until the end of the chain is open,
+// judged (JudgeReparsePoint), and followed by hand to the name it holds,
+// whose directory is opened as OpenDirectoryWay opens one.
+DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& way,
                   UnfollowedLink& stop) {
-  way = {};
-  stop = {};
   way.directory = &directory;
   way.name = name;
   // The name itself, by the path the held directory keeps: in the usual
@@ -401,10 +408,9 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   const DWORD namedAttributes = GetFileAttributesW(named.c_str());
   if (namedAttributes == INVALID_FILE_ATTRIBUTES ||
       !(namedAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {};
+    return ERROR_SUCCESS;
   }
   const std::string asked = directory.PathOf(name);
-  const auto failed = [&asked](DWORD error) { return SystemError("follow " + asked, error); };
   std::string current = asked;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
@@ -421,40 +427,36 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
     UniqueFileHandle link =
         OpenHolding(wide, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!link || !TagOf(link.Get(), tag)) return failed(GetLastError());
+    if (!link || !TagOf(link.Get(), tag)) return GetLastError();
     // No link (a cloud placeholder, a deduplicated file): the file itself,
     // with nothing more to look at that could fail its writing.
     if (!IsLinkTag(tag.ReparseTag)) break;
-    if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
+    if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
     SeenReparsePoint seen;
     seen.tag = tag.ReparseTag;
     UnfollowedLink owner;
-    if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) {
-      return failed(GetLastError());
-    }
+    if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return GetLastError();
     if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
       stop = std::move(owner);
       stop.reason = UnfollowedLink::Reason::OtherOwner;
       stop.link = current;
-      return {};
+      return ERROR_SUCCESS;
     }
     if (firstTag == 0) firstTag = tag.ReparseTag;
     std::wstring to;
-    if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) {
-      return failed(GetLastError());
-    }
+    if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) return GetLastError();
     chain.push_back(std::move(link));
     // Named in full, as the system resolves "." and "..", as the "Wrote"
     // line and the messages show it.
     std::wstring full;
     if (FullPathOf(to, full)) to = PlainFormOf(full);
     current = FromUtf16(to);
-    if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
-      return Error(error).Doing("follow " + asked);
+    if (const DWORD error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
+      return error;
     }
-    if (stop.reason != UnfollowedLink::Reason::None) return {};
+    if (stop.reason != UnfollowedLink::Reason::None) return ERROR_SUCCESS;
   }
-  if (chain.empty()) return {};
+  if (chain.empty()) return ERROR_SUCCESS;
   // What the chain ends at, opened while every link of it is held.
   const UniqueFileHandle file(CreateFileW(Win32Path(current).c_str(), 0, ShareAll, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -463,14 +465,12 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
   seen.ownerTrusted = true;
   if (file) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file.Get(), &information)) {
-      return failed(GetLastError());
-    }
+    if (!GetFileInformationByHandle(file.Get(), &information)) return GetLastError();
     seen.leadsToSomething = true;
     seen.attributes = information.dwFileAttributes;
     seen.fileType = GetFileType(file.Get());
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    return failed(GetLastError());
+    return GetLastError();
   }
   const LinkVerdict verdict = JudgeReparsePoint(seen);
   if (verdict == LinkVerdict::LeadsToDirectory || verdict == LinkVerdict::LeadsToSpecialFile) {
@@ -479,12 +479,23 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
                       : UnfollowedLink::Reason::LeadsToSpecialFile;
     stop.link = asked;
     if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = current;
-    return {};
+    return ERROR_SUCCESS;
   }
   way.own = std::move(holder);
   way.directory = way.own.get();
   way.name = NameOfPath(current);
-  return {};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+Result<FileWay> FollowLinks(HeldDirectory& directory, const std::string& name) {
+  Result<FileWay> found;
+  UnfollowedLink stop;
+  const DWORD error = FollowChain(directory, name, found.value, stop);
+  // A hop's directory that fails to open fails the following of the name.
+  found.error = WayFailure(error, "follow ", error ? directory.PathOf(name) : std::string(), stop);
+  return found;
 }
 
 }  // namespace halvex

@@ -58,11 +58,8 @@ class Win32HeldDirectory final : public HeldDirectory {
   std::forward_list<KnownName> names_;
 };
 
-// FileSystem::OpenDirectory and FinalTarget of the system's file system,
-// with the link that is not followed in `stop` where there is one.
-Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
-                       UnfollowedLink& stop);
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
-                  UnfollowedLink& stop);
+// FileSystem::OpenDirectory and FinalTarget of the system's file system.
+Result<std::unique_ptr<HeldDirectory>> OpenDirectoryWay(const std::string& path);
+Result<FileWay> FollowLinks(HeldDirectory& directory, const std::string& name);
 
 }  // namespace halvex
