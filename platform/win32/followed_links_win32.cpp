@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,70 +67,79 @@ std::size_t RootLength(const std::wstring& full) {
   return share == std::wstring::npos ? full.size() : share + 1;
 }
 
-// Who owns the link open as `link`, and whether the token's user may
-// follow it (MayFollowLinkOf, with the link's own list); the owner's
-// account name ("" when it has none) and SID in `owner` where not.
-// Returns true, or false with the system's last error set.
-bool JudgeOwner(HANDLE link, UnfollowedLink& owner, bool& trusted) {
+// Whether the link open as `link`, with `tag`, is followed by who owns it:
+// the token's user may follow it (MayFollowLinkOf, with the link's own
+// list), judged on the way to a directory (`onTheWay`) or at a file's name
+// (JudgeReparsePoint). Where it is not, `stop` says so, with the owner's
+// account name ("" when it has none) and SID; the caller names the link.
+// Returns the system's error, or ERROR_SUCCESS.
+DWORD JudgeOwner(HANDLE link, DWORD tag, bool onTheWay, UnfollowedLink& stop) {
   PSID sid = nullptr;  // inside the descriptor
   PACL list = nullptr;
   UniqueLocalMemory descriptor;
   const DWORD error =
       GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                       &sid, nullptr, &list, nullptr, descriptor.Put());
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  UniqueKernelHandle tokenOwner;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, tokenOwner.Put())) return false;
-  const HANDLE token = tokenOwner.Get();
+  if (error != ERROR_SUCCESS) return error;
+  UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return GetLastError();
+  // The token's user, with room for the longest SID there is.
+  alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return false;
-  const PSID userSid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  if (!GetTokenInformation(token.Get(), TokenUser, user, sizeof user, &size)) {
+    return GetLastError();
+  }
+  const PSID userSid = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
   const LinkOwner whose = EqualSid(sid, userSid)             ? LinkOwner::TheUser
                           : IsTrustedLinkOwner(sid, userSid) ? LinkOwner::Privileged
                                                              : LinkOwner::Other;
-  std::vector<LinkListEntry> entries;
-  if (list != nullptr) {
-    for (DWORD i = 0; i < list->AceCount; ++i) {
-      void* ace = nullptr;
-      if (!GetAce(list, i, &ace)) return false;
-      const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
-      LinkListEntry entry;
-      entry.allows = header->AceType != ACCESS_DENIED_ACE_TYPE &&
-                     header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE &&
-                     header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
-      entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
-      // Every kind of entry starts with its mask; the plain kinds have the
-      // trustee right after it. Another kind's trustee is not read: it
-      // counts as anyone's.
-      entry.rights = static_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
-      if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
-        const PSID trustee =
-            const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
-        entry.trusteeTrusted = IsTrustedLinkOwner(trustee, userSid) ||
-                               IsWellKnownSid(trustee, WinCreatorOwnerRightsSid);
-      }
-      entries.push_back(entry);
+  // What the list's absence says, then what each of its entries adds.
+  bool othersMayChange = OthersMayChangeLink(list != nullptr, nullptr, 0);
+  for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(list, i, &ace)) return GetLastError();
+    const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
+    LinkListEntry entry;
+    entry.allows = header->AceType != ACCESS_DENIED_ACE_TYPE &&
+                   header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE &&
+                   header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
+    entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+    // Every kind of entry starts with its mask; the plain kinds have the
+    // trustee right after it. Another kind's trustee is not read: it
+    // counts as anyone's.
+    entry.rights = static_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+      const PSID trustee =
+          const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+      entry.trusteeTrusted = IsTrustedLinkOwner(trustee, userSid) ||
+                             IsWellKnownSid(trustee, WinCreatorOwnerRightsSid);
     }
+    if (LetsOthersChangeLink(entry)) othersMayChange = true;
   }
-  trusted =
-      MayFollowLinkOf(whose, OthersMayChangeLink(list != nullptr, entries.data(), entries.size()));
-  if (trusted) return true;
-  wchar_t name[256], domain[256];
+  SeenReparsePoint seen;
+  seen.tag = tag;
+  seen.onTheWay = onTheWay;
+  seen.ownerTrusted = MayFollowLinkOf(whose, othersMayChange);
+  if (JudgeReparsePoint(seen) != LinkVerdict::OtherOwner) return ERROR_SUCCESS;
+  stop.reason = UnfollowedLink::Reason::OtherOwner;
+  // "DOMAIN\name", made in the domain's buffer behind the domain.
+  wchar_t account[256 + 1 + 256], name[256];
   DWORD nameLength = 256, domainLength = 256;
   SID_NAME_USE use{};
-  if (LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
-    owner.ownerName = FromUtf16(domainLength ? std::wstring(domain) + L"\\" + name : name);
+  if (LookupAccountSidW(nullptr, sid, name, &nameLength, account, &domainLength, &use)) {
+    std::size_t length = 0;
+    if (domainLength) {
+      account[domainLength] = L'\\';
+      length = domainLength + 1;
+    }
+    std::wmemcpy(account + length, name, nameLength);
+    stop.ownerName = FromUtf16(std::wstring_view(account, length + nameLength));
   }
   UniqueLocalMemory text;
   if (ConvertSidToStringSidW(sid, reinterpret_cast<wchar_t**>(text.Put()))) {
-    owner.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
+    stop.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // The reparse point's tag, for a handle opened on the point itself.
@@ -253,6 +263,13 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
   return handle;
 }
 
+// The link at `name`, looked at through a handle of its own that nobody
+// may change it through meanwhile (see LinkSharing).
+UniqueFileHandle OpenLink(const std::wstring& name) {
+  DWORD kept = 0;
+  return OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
+}
+
 // The directory whose files FilePathIn(`path`, name) names, opened one
 // component at a time from its root as it is (each reparse point itself),
 // each held (see Win32HeldDirectory) in `held`. A link or junction on the
@@ -295,20 +312,11 @@ DWORD OpenComponents(const std::string& path, std::wstring& full,
     if (!TagOf(handle.Get(), tag)) return GetLastError();
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
       if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
-      // Looked at through a handle of its own that nobody may change it
-      // through meanwhile; held until the run ends.
-      DWORD kept = 0;
-      UniqueFileHandle link = OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing,
-                                          AsItIs, kept);
+      // Held until the run ends.
+      UniqueFileHandle link = OpenLink(name);
       if (!link) return GetLastError();
-      SeenReparsePoint seen;
-      seen.tag = tag.ReparseTag;
-      seen.onTheWay = true;
-      UnfollowedLink owner;
-      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return GetLastError();
-      if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
-        stop = std::move(owner);
-        stop.reason = UnfollowedLink::Reason::OtherOwner;
+      if (const DWORD error = JudgeOwner(link.Get(), tag.ReparseTag, true, stop)) return error;
+      if (stop.reason != UnfollowedLink::Reason::None) {
         stop.link = FromUtf16(PlainFormOf(std::wstring_view(full).substr(0, next)));
         return ERROR_SUCCESS;
       }
@@ -423,22 +431,15 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       break;
     }
-    DWORD kept = 0;
-    UniqueFileHandle link =
-        OpenHolding(wide, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
+    UniqueFileHandle link = OpenLink(wide);
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!link || !TagOf(link.Get(), tag)) return GetLastError();
     // No link (a cloud placeholder, a deduplicated file): the file itself,
     // with nothing more to look at that could fail its writing.
     if (!IsLinkTag(tag.ReparseTag)) break;
     if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
-    SeenReparsePoint seen;
-    seen.tag = tag.ReparseTag;
-    UnfollowedLink owner;
-    if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return GetLastError();
-    if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
-      stop = std::move(owner);
-      stop.reason = UnfollowedLink::Reason::OtherOwner;
+    if (const DWORD error = JudgeOwner(link.Get(), tag.ReparseTag, false, stop)) return error;
+    if (stop.reason != UnfollowedLink::Reason::None) {
       stop.link = current;
       return ERROR_SUCCESS;
     }
