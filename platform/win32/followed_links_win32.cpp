@@ -38,33 +38,28 @@ constexpr DWORD AsItIs = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTI
 // The extended-length form of the full path `name`, in place, where it is
 // too long for the plain one that CreateFileW takes.
 void MakeOpenable(std::wstring& name) {
-  if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return;
-  if (name.rfind(L"\\\\", 0) == 0) {
-    name.replace(0, 2, L"\\\\?\\UNC\\");
-  } else {
-    name.insert(0, L"\\\\?\\");
-  }
+  if (name.size() >= MAX_PATH - 12) MakeExtendedLength(name);
 }
 
 // How much of a full path is its root, which is never opened: "C:\",
 // "\\server\share\", and their extended-length forms.
-std::size_t RootLength(const std::wstring& full) {
+std::size_t RootLength(std::wstring_view full) {
   std::size_t start = 0;
   bool unc = false;
-  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+  if (StartsWith(full, L"\\\\?\\UNC\\")) {
     start = 8;
     unc = true;
-  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+  } else if (StartsWith(full, L"\\\\?\\")) {
     start = 4;
-  } else if (full.rfind(L"\\\\", 0) == 0) {
+  } else if (StartsWith(full, L"\\\\")) {
     start = 2;
     unc = true;
   }
   if (!unc) return full.size() >= start + 3 && full[start + 1] == L':' ? start + 3 : full.size();
   const std::size_t server = full.find(L'\\', start);
-  if (server == std::wstring::npos) return full.size();
+  if (server == std::wstring_view::npos) return full.size();
   const std::size_t share = full.find(L'\\', server + 1);
-  return share == std::wstring::npos ? full.size() : share + 1;
+  return share == std::wstring_view::npos ? full.size() : share + 1;
 }
 
 // Whether the link open as `link`, with `tag`, is followed by who owns it:
@@ -162,20 +157,20 @@ struct LinkReparseData {
 // Where the link open as `link` (at `at`) leads, as a path: a relative
 // link from the directory that holds it, an absolute one in the form a
 // user types. Returns true, or false with the system's last error set.
-bool LinkTargetOf(HANDLE link, DWORD tag, const std::wstring& at, std::wstring& to) {
-  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to) {
+  alignas(8) BYTE buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
   DWORD got = 0;
-  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                       static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got,
+                       nullptr)) {
     return false;
   }
   LinkReparseData data{};
-  std::memcpy(&data, buffer.data(), sizeof data);
+  std::memcpy(&data, buffer, sizeof data);
   std::size_t names = sizeof data;
   bool relative = false;
   if (tag == IO_REPARSE_TAG_SYMLINK) {
     DWORD flags = 0;
-    std::memcpy(&flags, buffer.data() + names, sizeof flags);
+    std::memcpy(&flags, buffer + names, sizeof flags);
     names += sizeof flags;
     relative = (flags & SYMLINK_FLAG_RELATIVE) != 0;
   }
@@ -183,20 +178,26 @@ bool LinkTargetOf(HANDLE link, DWORD tag, const std::wstring& at, std::wstring& 
     SetLastError(ERROR_INVALID_REPARSE_DATA);
     return false;
   }
+  // Copied out: the name's offset need not keep a wide character's
+  // alignment.
   std::wstring substitute(data.substituteLength / sizeof(wchar_t), L'\0');
-  std::memcpy(&substitute[0], buffer.data() + names + data.substituteOffset, data.substituteLength);
+  std::memcpy(&substitute[0], buffer + names + data.substituteOffset, data.substituteLength);
+  const std::wstring_view name = substitute;
+  to.clear();
   if (relative) {
-    const std::size_t separator = at.find_last_of(L'\\');
-    to = (separator == std::wstring::npos ? std::wstring() : at.substr(0, separator + 1)) +
-         substitute;
-  } else if (substitute.rfind(L"\\??\\UNC\\", 0) == 0) {
-    to = L"\\\\" + substitute.substr(8);
-  } else if (substitute.rfind(L"\\??\\", 0) == 0) {
-    to = substitute.substr(4);
+    const std::size_t separator = at.find_last_of('\\');
+    if (separator != std::string_view::npos) AppendUtf16(at.substr(0, separator + 1), to);
+    to += name;
+  } else if (StartsWith(name, L"\\??\\UNC\\")) {
+    to = L"\\\\";
+    to += name.substr(8);
+  } else if (StartsWith(name, L"\\??\\")) {
+    const std::wstring_view object = name.substr(4);
     // A volume by its GUID, and any other name of the object manager's.
-    if (to.size() < 2 || to[1] != L':') to = L"\\\\?\\" + to;
+    if (object.size() < 2 || object[1] != L':') to = L"\\\\?\\";
+    to += object;
   } else {
-    to = substitute;
+    to = std::move(substitute);
   }
   return true;
 }
@@ -279,11 +280,13 @@ UniqueFileHandle OpenLink(const std::wstring& name) {
 // is held with the right to list it too, where the user has it (its handle
 // then goes to `listing`), so that the sweep reads the entries of this
 // very directory. Its full path, ending in a separator, goes to `full`.
-DWORD OpenComponents(const std::string& path, std::wstring& full,
+DWORD OpenComponents(std::string_view path, std::wstring& full,
                      std::vector<UniqueFileHandle>& held, HANDLE& listing, UnfollowedLink& stop,
                      int& links) {
   listing = INVALID_HANDLE_VALUE;
-  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return GetLastError();
+  std::wstring typed = ToUtf16(path);
+  typed += L'\\';  // as FilePathIn(path, "") ends
+  if (!FullPathOf(typed, full)) return GetLastError();
   if (full.empty() || full.back() != L'\\') full += L'\\';
   held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
   // Each component's name, made in one buffer.
@@ -343,7 +346,7 @@ DWORD OpenComponents(const std::string& path, std::wstring& full,
 
 // The directory of a hop of a chain, opened as OpenDirectoryWay does;
 // none where a link on the way is refused.
-DWORD OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+DWORD OpenHopDirectory(std::string_view path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop, int& links) {
   std::wstring full;
   std::vector<UniqueFileHandle> held;
@@ -351,7 +354,8 @@ DWORD OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& 
   const DWORD error = OpenComponents(path, full, held, listing, stop, links);
   if (error == ERROR_SUCCESS && stop.reason == UnfollowedLink::Reason::None) {
     directory =
-        std::make_unique<Win32HeldDirectory>(path, std::move(full), std::move(held), listing);
+        std::make_unique<Win32HeldDirectory>(std::string(path), std::move(full), std::move(held),
+                                             listing);
   }
   return error;
 }
@@ -366,13 +370,13 @@ Error WayFailure(DWORD error, const char* action, const std::string& path, Unfol
 
 // The directory part of a path and its last name, split at the last
 // separator, as the core splits them.
-std::string DirectoryOfPath(const std::string& path) {
+std::string_view DirectoryOfPath(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+  return separator == std::string_view::npos ? "." : path.substr(0, separator);
 }
-std::string NameOfPath(const std::string& path) {
+std::string_view NameOfPath(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -413,25 +417,19 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
   // The name itself, by the path the held directory keeps: in the usual
   // case no link, and nothing more to make.
   const std::wstring& named = static_cast<Win32HeldDirectory&>(directory).Win32PathOf(name);
-  const DWORD namedAttributes = GetFileAttributesW(named.c_str());
-  if (namedAttributes == INVALID_FILE_ATTRIBUTES ||
-      !(namedAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  DWORD attributes = GetFileAttributesW(named.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return ERROR_SUCCESS;
   }
-  const std::string asked = directory.PathOf(name);
-  std::string current = asked;
+  std::string current = directory.PathOf(name);
+  // `current` as Win32 takes it, once a link has led away from `named`.
+  std::wstring wide;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
   DWORD firstTag = 0;
-  std::wstring wide = named;
-  bool firstHop = true;
-  for (int links = 0;; wide = Win32Path(current), firstHop = false) {
-    // The first hop's attributes were read above.
-    const DWORD attributes = firstHop ? namedAttributes : GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      break;
-    }
-    UniqueFileHandle link = OpenLink(wide);
+  int links = 0;
+  while (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    UniqueFileHandle link = OpenLink(chain.empty() ? named : wide);
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!link || !TagOf(link.Get(), tag)) return GetLastError();
     // No link (a cloud placeholder, a deduplicated file): the file itself,
@@ -444,23 +442,24 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
       return ERROR_SUCCESS;
     }
     if (firstTag == 0) firstTag = tag.ReparseTag;
-    std::wstring to;
-    if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) return GetLastError();
+    if (!LinkTargetOf(link.Get(), tag.ReparseTag, current, wide)) return GetLastError();
     chain.push_back(std::move(link));
     // Named in full, as the system resolves "." and "..", as the "Wrote"
     // line and the messages show it.
     std::wstring full;
-    if (FullPathOf(to, full)) to = PlainFormOf(full);
-    current = FromUtf16(to);
+    if (FullPathOf(wide, full)) wide = PlainFormOf(full);
+    current = FromUtf16(wide);
     if (const DWORD error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
       return error;
     }
     if (stop.reason != UnfollowedLink::Reason::None) return ERROR_SUCCESS;
+    wide = Win32Path(current);
+    attributes = GetFileAttributesW(wide.c_str());
   }
   if (chain.empty()) return ERROR_SUCCESS;
   // What the chain ends at, opened while every link of it is held.
-  const UniqueFileHandle file(CreateFileW(Win32Path(current).c_str(), 0, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueFileHandle file(CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   SeenReparsePoint seen;
   seen.tag = firstTag;
   seen.ownerTrusted = true;
@@ -478,7 +477,7 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
     stop.reason = verdict == LinkVerdict::LeadsToDirectory
                       ? UnfollowedLink::Reason::LeadsToDirectory
                       : UnfollowedLink::Reason::LeadsToSpecialFile;
-    stop.link = asked;
+    stop.link = directory.PathOf(name);
     if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = current;
     return ERROR_SUCCESS;
   }

@@ -6,7 +6,7 @@
 
 namespace halvex {
 
-std::wstring Win32Path(const std::string& path) {
+std::wstring Win32Path(std::string_view path) {
   std::wstring typed = ToUtf16(path);
   const DWORD needed = GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr);
   if (needed < MAX_PATH) return typed;
@@ -14,9 +14,15 @@ std::wstring Win32Path(const std::string& path) {
   const DWORD length = GetFullPathNameW(typed.c_str(), needed, full.data(), nullptr);
   if (length == 0 || length >= needed) return typed;
   full.resize(length);
-  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  MakeExtendedLength(full);
+  return full;
+}
+
+void MakeExtendedLength(std::wstring& full) {
+  if (StartsWith(full, L"\\\\?\\")) return;
+  // "\\server" becomes "\\?\UNC\server"; a drive's path gains the prefix.
+  const bool unc = StartsWith(full, L"\\\\");
+  full.replace(0, unc ? 2 : 0, unc ? L"\\\\?\\UNC\\" : L"\\\\?\\");
 }
 
 std::wstring WithoutExtendedLengthPrefix(std::wstring_view path) {
