@@ -202,17 +202,6 @@ bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to)
   return true;
 }
 
-// The full path of what `path` names, as the system resolves "." and "..".
-bool FullPathOf(const std::wstring& path, std::wstring& full) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return false;
-  full.assign(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return false;
-  full.resize(length);
-  return true;
-}
-
 // The path of the file open as `file`, as the system resolved it.
 bool FinalPathOf(HANDLE file, std::string& path) {
   std::wstring final(MAX_PATH, L'\0');

@@ -11,6 +11,11 @@ namespace halvex {
 // directory against the current one.
 std::wstring Win32Path(std::string_view path);
 
+// The full path of what `path` names, as the system resolves "." and ".."
+// and a path relative to the current directory or drive, in `full`; false
+// where the system cannot make it.
+bool FullPathOf(const std::wstring& path, std::wstring& full);
+
 // The full path `full` in the extended-length form, in place: "C:\x" as
 // "\\?\C:\x", "\\server\share\x" as "\\?\UNC\server\share\x"; a path
 // already in that form as it is.
