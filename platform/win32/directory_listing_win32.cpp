@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <string_view>
 
 #include "platform/win32/handles_win32.h"
@@ -13,6 +12,15 @@
 
 namespace halvex {
 
+namespace {
+
+// `name`, one entry of a listing, among `names`, unless it is "." or "..".
+void AddEntry(std::wstring_view name, std::vector<std::string>& names) {
+  if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
+}
+
+}  // namespace
+
 Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory) {
   Result<std::vector<std::string>> names;
   WIN32_FIND_DATAW entry{};
@@ -21,9 +29,7 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
   DWORD error = GetLastError();
   if (search) {
     do {
-      const wchar_t* name = entry.cFileName;
-      if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
-        names.value.push_back(FromUtf16(name));
+      AddEntry(entry.cFileName, names.value);
     } while (FindNextFileW(search.Get(), &entry));
     error = GetLastError();
   } else if (error == ERROR_FILE_NOT_FOUND) {
@@ -45,8 +51,7 @@ Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
     kind = FileIdBothDirectoryInfo;
     for (const BYTE* at = buffer;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-      if (name != L"." && name != L"..") names.value.push_back(FromUtf16(name));
+      AddEntry({entry->FileName, entry->FileNameLength / sizeof(wchar_t)}, names.value);
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;
     }
