@@ -19,6 +19,11 @@ void AddEntry(std::wstring_view name, std::vector<std::string>& names) {
   if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
 }
 
+// What a listing of `directory` that failed with `error` says.
+Error ListingFailure(const std::string& directory, DWORD error) {
+  return SystemError("list " + directory, error);
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory) {
@@ -35,7 +40,7 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
   } else if (error == ERROR_FILE_NOT_FOUND) {
     error = ERROR_NO_MORE_FILES;  // nothing there: an empty listing
   }
-  if (error != ERROR_NO_MORE_FILES) names.error = SystemError("list " + directory, error);
+  if (error != ERROR_NO_MORE_FILES) names.error = ListingFailure(directory, error);
   return names;
 }
 
@@ -61,7 +66,7 @@ Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
   // Not listed at all through the handle (a file system that lists only
   // by name): by name, then.
   if (kind == FileIdBothDirectoryRestartInfo) return ListDirectoryNames(shown);
-  names.error = SystemError("list " + shown, error);
+  names.error = ListingFailure(shown, error);
   return names;
 }
 
