@@ -178,26 +178,25 @@ bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to)
     SetLastError(ERROR_INVALID_REPARSE_DATA);
     return false;
   }
-  // Copied out: the name's offset need not keep a wide character's
-  // alignment.
-  std::wstring substitute(data.substituteLength / sizeof(wchar_t), L'\0');
-  std::memcpy(&substitute[0], buffer + names + data.substituteOffset, data.substituteLength);
-  const std::wstring_view name = substitute;
+  // The name held, after the directory of a relative link's place. Copied
+  // out: its offset need not keep a wide character's alignment.
   to.clear();
   if (relative) {
     const std::size_t separator = at.find_last_of('\\');
     if (separator != std::string_view::npos) AppendUtf16(at.substr(0, separator + 1), to);
-    to += name;
-  } else if (StartsWith(name, L"\\??\\UNC\\")) {
-    to = L"\\\\";
-    to += name.substr(8);
-  } else if (StartsWith(name, L"\\??\\")) {
-    const std::wstring_view object = name.substr(4);
-    // A volume by its GUID, and any other name of the object manager's.
-    if (object.size() < 2 || object[1] != L':') to = L"\\\\?\\";
-    to += object;
-  } else {
-    to = std::move(substitute);
+  }
+  const std::size_t start = to.size();
+  to.resize(start + data.substituteLength / sizeof(wchar_t));
+  std::memcpy(&to[start], buffer + names + data.substituteOffset, data.substituteLength);
+  if (relative) return true;
+  // An absolute one is in the object manager's form: "\??\UNC\server\x"
+  // is "\\server\x", "\??\C:\x" is "C:\x", and a volume by its GUID,
+  // or any other name of the object manager's, is "\\?\" and the name.
+  if (StartsWith(to, L"\\??\\UNC\\")) {
+    to.replace(0, 8, L"\\\\");
+  } else if (StartsWith(to, L"\\??\\")) {
+    const bool drive = to.size() >= 6 && to[5] == L':';
+    to.replace(0, 4, drive ? L"" : L"\\\\?\\");
   }
   return true;
 }
