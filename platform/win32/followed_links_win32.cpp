@@ -398,8 +398,9 @@ namespace {
 // as it is and held (see LinkSharing) until the end of the chain is open,
 // judged (JudgeReparsePoint), and followed by hand to the name it holds,
 // whose directory is opened as OpenDirectoryWay opens one.
+// Where the name is a reparse point, its path goes to `asked`.
 DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& way,
-                  UnfollowedLink& stop) {
+                  std::string& asked, UnfollowedLink& stop) {
   way.directory = &directory;
   way.name = name;
   // The name itself, by the path the held directory keeps: in the usual
@@ -409,7 +410,8 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return ERROR_SUCCESS;
   }
-  std::string current = directory.PathOf(name);
+  asked = directory.PathOf(name);
+  std::string current = asked;
   // `current` as Win32 takes it, once a link has led away from `named`.
   std::wstring wide;
   std::vector<UniqueFileHandle> chain;
@@ -465,7 +467,7 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
     stop.reason = verdict == LinkVerdict::LeadsToDirectory
                       ? UnfollowedLink::Reason::LeadsToDirectory
                       : UnfollowedLink::Reason::LeadsToSpecialFile;
-    stop.link = directory.PathOf(name);
+    stop.link = asked;
     if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = current;
     return ERROR_SUCCESS;
   }
@@ -479,10 +481,11 @@ DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& wa
 
 Result<FileWay> FollowLinks(HeldDirectory& directory, const std::string& name) {
   Result<FileWay> found;
+  std::string asked;
   UnfollowedLink stop;
-  const DWORD error = FollowChain(directory, name, found.value, stop);
+  const DWORD error = FollowChain(directory, name, found.value, asked, stop);
   // A hop's directory that fails to open fails the following of the name.
-  found.error = WayFailure(error, "follow ", error ? directory.PathOf(name) : std::string(), stop);
+  found.error = WayFailure(error, "follow ", asked, stop);
   return found;
 }
 
