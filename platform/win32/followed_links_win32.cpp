@@ -342,8 +342,7 @@ DWORD OpenHopDirectory(std::string_view path, std::unique_ptr<HeldDirectory>& di
   const DWORD error = OpenComponents(path, full, held, listing, stop, links);
   if (error == ERROR_SUCCESS && stop.reason == UnfollowedLink::Reason::None) {
     directory =
-        std::make_unique<Win32HeldDirectory>(std::string(path), std::move(full), std::move(held),
-                                             listing);
+        std::make_unique<Win32HeldDirectory>(path, std::move(full), std::move(held), listing);
   }
   return error;
 }

@@ -6,6 +6,7 @@
 #include <forward_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,9 @@ class Win32HeldDirectory final : public HeldDirectory {
   // a separator. `listing`: the handle among `held` of the directory
   // itself, open for listing it, or INVALID_HANDLE_VALUE where it could
   // not be.
-  Win32HeldDirectory(std::string path, std::wstring full, std::vector<UniqueFileHandle> held,
-                     HANDLE listing)
-      : HeldDirectory(std::move(path)),
+  Win32HeldDirectory(std::string_view path, std::wstring&& full,
+                     std::vector<UniqueFileHandle>&& held, HANDLE listing)
+      : HeldDirectory(std::string(path)),
         full_(std::move(full)),
         held_(std::move(held)),
         listing_(listing) {}
