@@ -392,12 +392,13 @@ Result<std::unique_ptr<HeldDirectory>> OpenDirectoryWay(const std::string& path)
 
 namespace {
 
-// FollowLinks' walk along the chain; its failure as OpenComponents gives
-// one. A symbolic link is a reparse point. Each link of a chain is opened
-// as it is and held (see LinkSharing) until the end of the chain is open,
-// judged (JudgeReparsePoint), and followed by hand to the name it holds,
-// whose directory is opened as OpenDirectoryWay opens one.
-// Where the name is a reparse point, its path goes to `asked`.
+// FollowLinks' walk along the chain, returning its failure as
+// OpenComponents does. A symbolic link is a reparse point. Each link of a
+// chain is opened as it is and held (see LinkSharing) until the end of the
+// chain is open, judged (JudgeReparsePoint), and followed by hand to the
+// name it holds, whose directory is opened as OpenDirectoryWay opens one.
+// Where the name is a reparse point, its path goes to `asked`, for the
+// failure's words.
 DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& way,
                   std::string& asked, UnfollowedLink& stop) {
   way.directory = &directory;

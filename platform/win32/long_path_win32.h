@@ -21,7 +21,6 @@ bool FullPathOf(const std::wstring& path, std::wstring& full);
 // already in that form as it is.
 void MakeExtendedLength(std::wstring& full);
 
-// Whether `path` begins with `prefix`.
 inline bool StartsWith(std::wstring_view path, std::wstring_view prefix) {
   return path.substr(0, prefix.size()) == prefix;
 }
