@@ -8,7 +8,7 @@ namespace halvex {
 std::string CurrentRoot() {
   wchar_t root[MAX_PATH];
   const DWORD length = GetFullPathNameW(L"\\", MAX_PATH, root, nullptr);
-  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(root, length)) : "";
+  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring_view(root, length)) : "";
 }
 
 }  // namespace halvex

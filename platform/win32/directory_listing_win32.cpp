@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <string_view>
 
 #include "platform/win32/handles_win32.h"
@@ -13,6 +12,20 @@
 
 namespace halvex {
 
+namespace {
+
+// `name`, one entry of a listing, among `names`, unless it is "." or "..".
+void AddEntry(std::wstring_view name, std::vector<std::string>& names) {
+  if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
+}
+
+// What a listing of `directory` that failed with `error` says.
+Error ListingFailure(const std::string& directory, DWORD error) {
+  return SystemError("list " + directory, error);
+}
+
+}  // namespace
+
 Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory) {
   Result<std::vector<std::string>> names;
   WIN32_FIND_DATAW entry{};
@@ -21,15 +34,13 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
   DWORD error = GetLastError();
   if (search) {
     do {
-      const wchar_t* name = entry.cFileName;
-      if (std::wcscmp(name, L".") != 0 && std::wcscmp(name, L"..") != 0)
-        names.value.push_back(FromUtf16(name));
+      AddEntry(entry.cFileName, names.value);
     } while (FindNextFileW(search.Get(), &entry));
     error = GetLastError();
   } else if (error == ERROR_FILE_NOT_FOUND) {
     error = ERROR_NO_MORE_FILES;  // nothing there: an empty listing
   }
-  if (error != ERROR_NO_MORE_FILES) names.error = SystemError("list " + directory, error);
+  if (error != ERROR_NO_MORE_FILES) names.error = ListingFailure(directory, error);
   return names;
 }
 
@@ -45,8 +56,7 @@ Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
     kind = FileIdBothDirectoryInfo;
     for (const BYTE* at = buffer;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-      if (name != L"." && name != L"..") names.value.push_back(FromUtf16(name));
+      AddEntry({entry->FileName, entry->FileNameLength / sizeof(wchar_t)}, names.value);
       if (entry->NextEntryOffset == 0) break;
       at += entry->NextEntryOffset;
     }
@@ -56,7 +66,7 @@ Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
   // Not listed at all through the handle (a file system that lists only
   // by name): by name, then.
   if (kind == FileIdBothDirectoryRestartInfo) return ListDirectoryNames(shown);
-  names.error = SystemError("list " + shown, error);
+  names.error = ListingFailure(shown, error);
   return names;
 }
 

@@ -32,23 +32,11 @@ class Win32FileSystem final : public FileSystem {
   }
 
   Result<std::unique_ptr<HeldDirectory>> OpenDirectory(const std::string& path) override {
-    Result<std::unique_ptr<HeldDirectory>> opened;
-    UnfollowedLink stop;
-    opened.error = OpenDirectoryWay(path, opened.value, stop);
-    if (!opened.error && stop.reason != UnfollowedLink::Reason::None) {
-      opened.error = Error::LinkNotFollowed(std::move(stop));
-    }
-    return opened;
+    return OpenDirectoryWay(path);
   }
 
   Result<FileWay> FinalTarget(HeldDirectory& directory, const std::string& name) override {
-    Result<FileWay> found;
-    UnfollowedLink stop;
-    found.error = FollowLinks(directory, name, found.value, stop);
-    if (!found.error && stop.reason != UnfollowedLink::Reason::None) {
-      found.error = Error::LinkNotFollowed(std::move(stop));
-    }
-    return found;
+    return FollowLinks(directory, name);
   }
 
   Error CheckReplaceable(HeldDirectory& directory, const std::string& name) override {

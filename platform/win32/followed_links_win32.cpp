@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,99 +38,103 @@ constexpr DWORD AsItIs = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTI
 // The extended-length form of the full path `name`, in place, where it is
 // too long for the plain one that CreateFileW takes.
 void MakeOpenable(std::wstring& name) {
-  if (name.size() < MAX_PATH - 12 || name.rfind(L"\\\\?\\", 0) == 0) return;
-  if (name.rfind(L"\\\\", 0) == 0) {
-    name.replace(0, 2, L"\\\\?\\UNC\\");
-  } else {
-    name.insert(0, L"\\\\?\\");
-  }
+  if (name.size() >= MAX_PATH - 12) MakeExtendedLength(name);
 }
 
 // How much of a full path is its root, which is never opened: "C:\",
 // "\\server\share\", and their extended-length forms.
-std::size_t RootLength(const std::wstring& full) {
+std::size_t RootLength(std::wstring_view full) {
   std::size_t start = 0;
   bool unc = false;
-  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+  if (StartsWith(full, L"\\\\?\\UNC\\")) {
     start = 8;
     unc = true;
-  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+  } else if (StartsWith(full, L"\\\\?\\")) {
     start = 4;
-  } else if (full.rfind(L"\\\\", 0) == 0) {
+  } else if (StartsWith(full, L"\\\\")) {
     start = 2;
     unc = true;
   }
   if (!unc) return full.size() >= start + 3 && full[start + 1] == L':' ? start + 3 : full.size();
   const std::size_t server = full.find(L'\\', start);
-  if (server == std::wstring::npos) return full.size();
+  if (server == std::wstring_view::npos) return full.size();
   const std::size_t share = full.find(L'\\', server + 1);
-  return share == std::wstring::npos ? full.size() : share + 1;
+  return share == std::wstring_view::npos ? full.size() : share + 1;
 }
 
-// Who owns the link open as `link`, and whether the token's user may
-// follow it (MayFollowLinkOf, with the link's own list); the owner's
-// account name ("" when it has none) and SID in `owner` where not.
-// Returns true, or false with the system's last error set.
-bool JudgeOwner(HANDLE link, UnfollowedLink& owner, bool& trusted) {
+// Whether the link open as `link`, with `tag`, is followed by who owns it:
+// the token's user may follow it (MayFollowLinkOf, with the link's own
+// list), judged on the way to a directory (`onTheWay`) or at a file's name
+// (JudgeReparsePoint). Where it is not, `stop` says so, with the owner's
+// account name ("" when it has none) and SID; the caller names the link.
+// Returns the system's error, or ERROR_SUCCESS.
+DWORD JudgeOwner(HANDLE link, DWORD tag, bool onTheWay, UnfollowedLink& stop) {
   PSID sid = nullptr;  // inside the descriptor
   PACL list = nullptr;
   UniqueLocalMemory descriptor;
   const DWORD error =
       GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                       &sid, nullptr, &list, nullptr, descriptor.Put());
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return false;
-  }
-  UniqueKernelHandle tokenOwner;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, tokenOwner.Put())) return false;
-  const HANDLE token = tokenOwner.Get();
+  if (error != ERROR_SUCCESS) return error;
+  UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return GetLastError();
+  // The token's user, with room for the longest SID there is.
+  alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return false;
-  const PSID userSid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  if (!GetTokenInformation(token.Get(), TokenUser, user, sizeof user, &size)) {
+    return GetLastError();
+  }
+  const PSID userSid = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
   const LinkOwner whose = EqualSid(sid, userSid)             ? LinkOwner::TheUser
                           : IsTrustedLinkOwner(sid, userSid) ? LinkOwner::Privileged
                                                              : LinkOwner::Other;
-  std::vector<LinkListEntry> entries;
-  if (list != nullptr) {
-    for (DWORD i = 0; i < list->AceCount; ++i) {
-      void* ace = nullptr;
-      if (!GetAce(list, i, &ace)) return false;
-      const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
-      LinkListEntry entry;
-      entry.allows = header->AceType != ACCESS_DENIED_ACE_TYPE &&
-                     header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE &&
-                     header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
-      entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
-      // Every kind of entry starts with its mask; the plain kinds have the
-      // trustee right after it. Another kind's trustee is not read: it
-      // counts as anyone's.
-      entry.rights = static_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
-      if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
-        const PSID trustee =
-            const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
-        entry.trusteeTrusted = IsTrustedLinkOwner(trustee, userSid) ||
-                               IsWellKnownSid(trustee, WinCreatorOwnerRightsSid);
-      }
-      entries.push_back(entry);
+  // What the list's absence says, then what each of its entries adds.
+  bool othersMayChange = OthersMayChangeLink(list != nullptr, nullptr, 0);
+  for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(list, i, &ace)) return GetLastError();
+    const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
+    LinkListEntry entry;
+    entry.allows = header->AceType != ACCESS_DENIED_ACE_TYPE &&
+                   header->AceType != ACCESS_DENIED_OBJECT_ACE_TYPE &&
+                   header->AceType != ACCESS_DENIED_CALLBACK_ACE_TYPE;
+    entry.inheritOnly = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+    // Every kind of entry starts with its mask; the plain kinds have the
+    // trustee right after it. Another kind's trustee is not read: it
+    // counts as anyone's.
+    entry.rights = static_cast<const ACCESS_ALLOWED_ACE*>(ace)->Mask;
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+      const PSID trustee =
+          const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+      entry.trusteeTrusted = IsTrustedLinkOwner(trustee, userSid) ||
+                             IsWellKnownSid(trustee, WinCreatorOwnerRightsSid);
     }
+    if (LetsOthersChangeLink(entry)) othersMayChange = true;
   }
-  trusted =
-      MayFollowLinkOf(whose, OthersMayChangeLink(list != nullptr, entries.data(), entries.size()));
-  if (trusted) return true;
-  wchar_t name[256], domain[256];
+  SeenReparsePoint seen;
+  seen.tag = tag;
+  seen.onTheWay = onTheWay;
+  seen.ownerTrusted = MayFollowLinkOf(whose, othersMayChange);
+  if (JudgeReparsePoint(seen) != LinkVerdict::OtherOwner) return ERROR_SUCCESS;
+  stop.reason = UnfollowedLink::Reason::OtherOwner;
+  // "DOMAIN\name", made in the domain's buffer behind the domain.
+  wchar_t account[256 + 1 + 256], name[256];
   DWORD nameLength = 256, domainLength = 256;
   SID_NAME_USE use{};
-  if (LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
-    owner.ownerName = FromUtf16(domainLength ? std::wstring(domain) + L"\\" + name : name);
+  if (LookupAccountSidW(nullptr, sid, name, &nameLength, account, &domainLength, &use)) {
+    std::size_t length = 0;
+    if (domainLength) {
+      account[domainLength] = L'\\';
+      length = domainLength + 1;
+    }
+    std::wmemcpy(account + length, name, nameLength);
+    stop.ownerName = FromUtf16(std::wstring_view(account, length + nameLength));
   }
   UniqueLocalMemory text;
   if (ConvertSidToStringSidW(sid, reinterpret_cast<wchar_t**>(text.Put()))) {
-    owner.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
+    stop.ownerId = FromUtf16(static_cast<const wchar_t*>(text.Get()));
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // The reparse point's tag, for a handle opened on the point itself.
@@ -152,20 +157,20 @@ struct LinkReparseData {
 // Where the link open as `link` (at `at`) leads, as a path: a relative
 // link from the directory that holds it, an absolute one in the form a
 // user types. Returns true, or false with the system's last error set.
-bool LinkTargetOf(HANDLE link, DWORD tag, const std::wstring& at, std::wstring& to) {
-  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to) {
+  alignas(8) BYTE buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
   DWORD got = 0;
-  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                       static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+  if (!DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got,
+                       nullptr)) {
     return false;
   }
   LinkReparseData data{};
-  std::memcpy(&data, buffer.data(), sizeof data);
+  std::memcpy(&data, buffer, sizeof data);
   std::size_t names = sizeof data;
   bool relative = false;
   if (tag == IO_REPARSE_TAG_SYMLINK) {
     DWORD flags = 0;
-    std::memcpy(&flags, buffer.data() + names, sizeof flags);
+    std::memcpy(&flags, buffer + names, sizeof flags);
     names += sizeof flags;
     relative = (flags & SYMLINK_FLAG_RELATIVE) != 0;
   }
@@ -173,32 +178,26 @@ bool LinkTargetOf(HANDLE link, DWORD tag, const std::wstring& at, std::wstring& 
     SetLastError(ERROR_INVALID_REPARSE_DATA);
     return false;
   }
-  std::wstring substitute(data.substituteLength / sizeof(wchar_t), L'\0');
-  std::memcpy(&substitute[0], buffer.data() + names + data.substituteOffset, data.substituteLength);
+  // The name held, after the directory of a relative link's place. Copied
+  // out: its offset need not keep a wide character's alignment.
+  to.clear();
   if (relative) {
-    const std::size_t separator = at.find_last_of(L'\\');
-    to = (separator == std::wstring::npos ? std::wstring() : at.substr(0, separator + 1)) +
-         substitute;
-  } else if (substitute.rfind(L"\\??\\UNC\\", 0) == 0) {
-    to = L"\\\\" + substitute.substr(8);
-  } else if (substitute.rfind(L"\\??\\", 0) == 0) {
-    to = substitute.substr(4);
-    // A volume by its GUID, and any other name of the object manager's.
-    if (to.size() < 2 || to[1] != L':') to = L"\\\\?\\" + to;
-  } else {
-    to = substitute;
+    const std::size_t separator = at.find_last_of('\\');
+    if (separator != std::string_view::npos) AppendUtf16(at.substr(0, separator + 1), to);
   }
-  return true;
-}
-
-// The full path of what `path` names, as the system resolves "." and "..".
-bool FullPathOf(const std::wstring& path, std::wstring& full) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return false;
-  full.assign(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return false;
-  full.resize(length);
+  const std::size_t start = to.size();
+  to.resize(start + data.substituteLength / sizeof(wchar_t));
+  std::memcpy(&to[start], buffer + names + data.substituteOffset, data.substituteLength);
+  if (relative) return true;
+  // An absolute one is in the object manager's form: "\??\UNC\server\x"
+  // is "\\server\x", "\??\C:\x" is "C:\x", and a volume by its GUID,
+  // or any other name of the object manager's, is "\\?\" and the name.
+  if (StartsWith(to, L"\\??\\UNC\\")) {
+    to.replace(0, 8, L"\\\\");
+  } else if (StartsWith(to, L"\\??\\")) {
+    const bool drive = to.size() >= 6 && to[5] == L':';
+    to.replace(0, 4, drive ? L"" : L"\\\\?\\");
+  }
   return true;
 }
 
@@ -253,22 +252,29 @@ UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool
   return handle;
 }
 
+// The link at `name`, looked at through a handle of its own that nobody
+// may change it through meanwhile (see LinkSharing).
+UniqueFileHandle OpenLink(const std::wstring& name) {
+  DWORD kept = 0;
+  return OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
+}
+
 // The directory whose files FilePathIn(`path`, name) names, opened one
 // component at a time from its root as it is (each reparse point itself),
 // each held (see Win32HeldDirectory) in `held`. A link or junction on the
 // way is judged (JudgeReparsePoint), and a trusted one held and its target
-// opened and held too. Fails with the system's error; a link refused sets
-// `stop`. The directory reached is held with the right to list it too,
-// where the user has it (its handle then goes to `listing`), so that the
-// sweep reads the entries of this very directory. Its full path, ending in
-// a separator, goes to `full`.
-Error OpenComponents(const std::string& path, std::wstring& full,
+// opened and held too. Returns the system's error, or ERROR_SUCCESS, also
+// where a link is refused: `stop` then says which. The directory reached
+// is held with the right to list it too, where the user has it (its handle
+// then goes to `listing`), so that the sweep reads the entries of this
+// very directory. Its full path, ending in a separator, goes to `full`.
+DWORD OpenComponents(std::string_view path, std::wstring& full,
                      std::vector<UniqueFileHandle>& held, HANDLE& listing, UnfollowedLink& stop,
                      int& links) {
   listing = INVALID_HANDLE_VALUE;
-  // Every failure names the path asked for, made only when one happens.
-  const auto failed = [&path](DWORD error) { return SystemError("open " + path, error); };
-  if (!FullPathOf(ToUtf16(FilePathIn(path, "")), full)) return failed(GetLastError());
+  std::wstring typed = ToUtf16(path);
+  typed += L'\\';  // as FilePathIn(path, "") ends
+  if (!FullPathOf(typed, full)) return GetLastError();
   if (full.empty() || full.back() != L'\\') full += L'\\';
   held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
   // Each component's name, made in one buffer.
@@ -291,28 +297,19 @@ Error OpenComponents(const std::string& path, std::wstring& full,
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
-      return failed(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+      return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
     }
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!TagOf(handle.Get(), tag)) return failed(GetLastError());
+    if (!TagOf(handle.Get(), tag)) return GetLastError();
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
-      if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
-      // Looked at through a handle of its own that nobody may change it
-      // through meanwhile; held until the run ends.
-      DWORD kept = 0;
-      UniqueFileHandle link = OpenHolding(name, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing,
-                                          AsItIs, kept);
-      if (!link) return failed(GetLastError());
-      SeenReparsePoint seen;
-      seen.tag = tag.ReparseTag;
-      seen.onTheWay = true;
-      UnfollowedLink owner;
-      if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) return failed(GetLastError());
-      if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
-        stop = std::move(owner);
-        stop.reason = UnfollowedLink::Reason::OtherOwner;
+      if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
+      // Held until the run ends.
+      UniqueFileHandle link = OpenLink(name);
+      if (!link) return GetLastError();
+      if (const DWORD error = JudgeOwner(link.Get(), tag.ReparseTag, true, stop)) return error;
+      if (stop.reason != UnfollowedLink::Reason::None) {
         stop.link = FromUtf16(PlainFormOf(std::wstring_view(full).substr(0, next)));
-        return {};
+        return ERROR_SUCCESS;
       }
       held.push_back(std::move(link));
       held.push_back(std::move(handle));
@@ -320,46 +317,53 @@ Error OpenComponents(const std::string& path, std::wstring& full,
       // the whole file information would ask for the volume's serial
       // number too.
       handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
-      if (!handle) return failed(GetLastError());
+      if (!handle) return GetLastError();
       FILE_BASIC_INFO basic{};
       if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
-        return failed(GetLastError());
+        return GetLastError();
       }
       tag.FileAttributes = basic.FileAttributes;
     }
     // As making a file under a file says.
-    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return failed(ERROR_PATH_NOT_FOUND);
-    }
+    if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
     if (last && listable) listing = handle.Get();
     held.push_back(std::move(handle));
   }
-  return {};
+  return ERROR_SUCCESS;
 }
 
-// The directory of a hop of a chain, opened as OpenDirectoryWay does.
-Error OpenHopDirectory(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
+// The directory of a hop of a chain, opened as OpenDirectoryWay does;
+// none where a link on the way is refused.
+DWORD OpenHopDirectory(std::string_view path, std::unique_ptr<HeldDirectory>& directory,
                        UnfollowedLink& stop, int& links) {
   std::wstring full;
   std::vector<UniqueFileHandle> held;
   HANDLE listing = INVALID_HANDLE_VALUE;
-  if (Error error = OpenComponents(path, full, held, listing, stop, links)) return error;
-  if (stop.reason == UnfollowedLink::Reason::None) {
+  const DWORD error = OpenComponents(path, full, held, listing, stop, links);
+  if (error == ERROR_SUCCESS && stop.reason == UnfollowedLink::Reason::None) {
     directory =
         std::make_unique<Win32HeldDirectory>(path, std::move(full), std::move(held), listing);
   }
+  return error;
+}
+
+// The one failure of a way: the system's `error` while doing `action` on
+// `path`, else the link refused in `stop`, else none.
+Error WayFailure(DWORD error, const char* action, const std::string& path, UnfollowedLink& stop) {
+  if (error != ERROR_SUCCESS) return SystemError(action + path, error);
+  if (stop.reason != UnfollowedLink::Reason::None) return Error::LinkNotFollowed(std::move(stop));
   return {};
 }
 
 // The directory part of a path and its last name, split at the last
 // separator, as the core splits them.
-std::string DirectoryOfPath(const std::string& path) {
+std::string_view DirectoryOfPath(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+  return separator == std::string_view::npos ? "." : path.substr(0, separator);
 }
-std::string NameOfPath(const std::string& path) {
+std::string_view NameOfPath(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -377,100 +381,86 @@ const std::wstring& Win32HeldDirectory::Win32PathOf(const std::string& name) {
   return names_.front().path;
 }
 
-Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
-                       UnfollowedLink& stop) {
-  directory.reset();
-  stop = {};
+Result<std::unique_ptr<HeldDirectory>> OpenDirectoryWay(const std::string& path) {
+  Result<std::unique_ptr<HeldDirectory>> opened;
+  UnfollowedLink stop;
   int links = 0;
-  return OpenHopDirectory(path, directory, stop, links);
+  const DWORD error = OpenHopDirectory(path, opened.value, stop, links);
+  opened.error = WayFailure(error, "open ", path, stop);
+  return opened;
 }
 
-// A symbolic link is a reparse point. Each link of a chain is opened as it
-// is and held (see LinkSharing) until the end of the chain is open, judged
-// (JudgeReparsePoint), and followed by hand to the name it holds, whose
-// directory is opened as OpenDirectoryWay opens one.
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
-                  UnfollowedLink& stop) {
-  way = {};
-  stop = {};
+namespace {
+
+// FollowLinks' walk along the chain, returning its failure as
+// OpenComponents does. A symbolic link is a reparse point. Each link of a
+// chain is opened as it is and held (see LinkSharing) until the end of the
+// chain is open, judged (JudgeReparsePoint), and followed by hand to the
+// name it holds, whose directory is opened as OpenDirectoryWay opens one.
+// Where the name is a reparse point, its path goes to `asked`, for the
+// failure's words.
+DWORD FollowChain(HeldDirectory& directory, const std::string& name, FileWay& way,
+                  std::string& asked, UnfollowedLink& stop) {
   way.directory = &directory;
   way.name = name;
   // The name itself, by the path the held directory keeps: in the usual
   // case no link, and nothing more to make.
   const std::wstring& named = static_cast<Win32HeldDirectory&>(directory).Win32PathOf(name);
-  const DWORD namedAttributes = GetFileAttributesW(named.c_str());
-  if (namedAttributes == INVALID_FILE_ATTRIBUTES ||
-      !(namedAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {};
+  DWORD attributes = GetFileAttributesW(named.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return ERROR_SUCCESS;
   }
-  const std::string asked = directory.PathOf(name);
-  const auto failed = [&asked](DWORD error) { return SystemError("follow " + asked, error); };
+  asked = directory.PathOf(name);
   std::string current = asked;
+  // `current` as Win32 takes it, once a link has led away from `named`.
+  std::wstring wide;
   std::vector<UniqueFileHandle> chain;
   std::unique_ptr<HeldDirectory> holder;
   DWORD firstTag = 0;
-  std::wstring wide = named;
-  bool firstHop = true;
-  for (int links = 0;; wide = Win32Path(current), firstHop = false) {
-    // The first hop's attributes were read above.
-    const DWORD attributes = firstHop ? namedAttributes : GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      break;
-    }
-    DWORD kept = 0;
-    UniqueFileHandle link =
-        OpenHolding(wide, READ_CONTROL | FILE_READ_ATTRIBUTES, LinkSharing, AsItIs, kept);
+  int links = 0;
+  while (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    UniqueFileHandle link = OpenLink(chain.empty() ? named : wide);
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!link || !TagOf(link.Get(), tag)) return failed(GetLastError());
+    if (!link || !TagOf(link.Get(), tag)) return GetLastError();
     // No link (a cloud placeholder, a deduplicated file): the file itself,
     // with nothing more to look at that could fail its writing.
     if (!IsLinkTag(tag.ReparseTag)) break;
-    if (++links > MostLinks) return failed(ERROR_CANT_RESOLVE_FILENAME);
-    SeenReparsePoint seen;
-    seen.tag = tag.ReparseTag;
-    UnfollowedLink owner;
-    if (!JudgeOwner(link.Get(), owner, seen.ownerTrusted)) {
-      return failed(GetLastError());
-    }
-    if (JudgeReparsePoint(seen) == LinkVerdict::OtherOwner) {
-      stop = std::move(owner);
-      stop.reason = UnfollowedLink::Reason::OtherOwner;
+    if (++links > MostLinks) return ERROR_CANT_RESOLVE_FILENAME;
+    if (const DWORD error = JudgeOwner(link.Get(), tag.ReparseTag, false, stop)) return error;
+    if (stop.reason != UnfollowedLink::Reason::None) {
       stop.link = current;
-      return {};
+      return ERROR_SUCCESS;
     }
     if (firstTag == 0) firstTag = tag.ReparseTag;
-    std::wstring to;
-    if (!LinkTargetOf(link.Get(), tag.ReparseTag, ToUtf16(current), to)) {
-      return failed(GetLastError());
-    }
+    if (!LinkTargetOf(link.Get(), tag.ReparseTag, current, wide)) return GetLastError();
     chain.push_back(std::move(link));
     // Named in full, as the system resolves "." and "..", as the "Wrote"
     // line and the messages show it.
     std::wstring full;
-    if (FullPathOf(to, full)) to = PlainFormOf(full);
-    current = FromUtf16(to);
-    if (Error error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
-      return Error(error).Doing("follow " + asked);
+    if (FullPathOf(wide, full)) wide = PlainFormOf(full);
+    current = FromUtf16(wide);
+    if (const DWORD error = OpenHopDirectory(DirectoryOfPath(current), holder, stop, links)) {
+      return error;
     }
-    if (stop.reason != UnfollowedLink::Reason::None) return {};
+    if (stop.reason != UnfollowedLink::Reason::None) return ERROR_SUCCESS;
+    wide = Win32Path(current);
+    attributes = GetFileAttributesW(wide.c_str());
   }
-  if (chain.empty()) return {};
+  if (chain.empty()) return ERROR_SUCCESS;
   // What the chain ends at, opened while every link of it is held.
-  const UniqueFileHandle file(CreateFileW(Win32Path(current).c_str(), 0, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueFileHandle file(CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   SeenReparsePoint seen;
   seen.tag = firstTag;
   seen.ownerTrusted = true;
   if (file) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file.Get(), &information)) {
-      return failed(GetLastError());
-    }
+    if (!GetFileInformationByHandle(file.Get(), &information)) return GetLastError();
     seen.leadsToSomething = true;
     seen.attributes = information.dwFileAttributes;
     seen.fileType = GetFileType(file.Get());
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    return failed(GetLastError());
+    return GetLastError();
   }
   const LinkVerdict verdict = JudgeReparsePoint(seen);
   if (verdict == LinkVerdict::LeadsToDirectory || verdict == LinkVerdict::LeadsToSpecialFile) {
@@ -479,12 +469,24 @@ Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& wa
                       : UnfollowedLink::Reason::LeadsToSpecialFile;
     stop.link = asked;
     if (!FinalPathOf(file.Get(), stop.leadsTo)) stop.leadsTo = current;
-    return {};
+    return ERROR_SUCCESS;
   }
   way.own = std::move(holder);
   way.directory = way.own.get();
   way.name = NameOfPath(current);
-  return {};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+Result<FileWay> FollowLinks(HeldDirectory& directory, const std::string& name) {
+  Result<FileWay> found;
+  std::string asked;
+  UnfollowedLink stop;
+  const DWORD error = FollowChain(directory, name, found.value, asked, stop);
+  // A hop's directory that fails to open fails the following of the name.
+  found.error = WayFailure(error, "follow ", asked, stop);
+  return found;
 }
 
 }  // namespace halvex

@@ -6,6 +6,7 @@
 #include <forward_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,9 @@ class Win32HeldDirectory final : public HeldDirectory {
   // a separator. `listing`: the handle among `held` of the directory
   // itself, open for listing it, or INVALID_HANDLE_VALUE where it could
   // not be.
-  Win32HeldDirectory(std::string path, std::wstring full, std::vector<UniqueFileHandle> held,
-                     HANDLE listing)
-      : HeldDirectory(std::move(path)),
+  Win32HeldDirectory(std::string_view path, std::wstring&& full,
+                     std::vector<UniqueFileHandle>&& held, HANDLE listing)
+      : HeldDirectory(std::string(path)),
         full_(std::move(full)),
         held_(std::move(held)),
         listing_(listing) {}
@@ -58,11 +59,8 @@ class Win32HeldDirectory final : public HeldDirectory {
   std::forward_list<KnownName> names_;
 };
 
-// FileSystem::OpenDirectory and FinalTarget of the system's file system,
-// with the link that is not followed in `stop` where there is one.
-Error OpenDirectoryWay(const std::string& path, std::unique_ptr<HeldDirectory>& directory,
-                       UnfollowedLink& stop);
-Error FollowLinks(HeldDirectory& directory, const std::string& name, FileWay& way,
-                  UnfollowedLink& stop);
+// FileSystem::OpenDirectory and FinalTarget of the system's file system.
+Result<std::unique_ptr<HeldDirectory>> OpenDirectoryWay(const std::string& path);
+Result<FileWay> FollowLinks(HeldDirectory& directory, const std::string& name);
 
 }  // namespace halvex

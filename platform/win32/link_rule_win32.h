@@ -56,20 +56,21 @@ struct LinkListEntry {
   ACCESS_MASK rights = 0;
 };
 
-// Whether anyone but the user, the administrators and the system may
-// change the link, by its list: a link without a list (which grants
-// everyone everything) may be changed by anyone; otherwise an allow
-// entry for anyone else with a right of LinkChangingRights. A deny
-// entry is not weighed against them, so that what an entry's order
-// could give away is counted as given.
+// Whether one entry lets someone other than the user, the administrators
+// and the system change the link: an allow entry for anyone else with a
+// right of LinkChangingRights. A deny entry is not weighed against it,
+// so that what an entry's order could give away is counted as given.
+inline bool LetsOthersChangeLink(const LinkListEntry& entry) {
+  return entry.allows && !entry.inheritOnly && !entry.trusteeTrusted &&
+         (entry.rights & LinkChangingRights) != 0;
+}
+// Whether anyone but those may change the link, by its list: a link
+// without a list (which grants everyone everything) may be changed by
+// anyone; otherwise where one of its entries lets them.
 inline bool OthersMayChangeLink(bool hasList, const LinkListEntry* entries, std::size_t count) {
   if (!hasList) return true;
   for (std::size_t i = 0; i < count; ++i) {
-    const LinkListEntry& entry = entries[i];
-    if (entry.allows && !entry.inheritOnly && !entry.trusteeTrusted &&
-        (entry.rights & LinkChangingRights) != 0) {
-      return true;
-    }
+    if (LetsOthersChangeLink(entries[i])) return true;
   }
   return false;
 }

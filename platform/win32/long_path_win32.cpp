@@ -6,17 +6,30 @@
 
 namespace halvex {
 
-std::wstring Win32Path(const std::string& path) {
+std::wstring Win32Path(std::string_view path) {
   std::wstring typed = ToUtf16(path);
-  const DWORD needed = GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr);
-  if (needed < MAX_PATH) return typed;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(typed.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return typed;
+  if (GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr) < MAX_PATH) return typed;
+  std::wstring full;
+  if (!FullPathOf(typed, full)) return typed;
+  MakeExtendedLength(full);
+  return full;
+}
+
+bool FullPathOf(const std::wstring& path, std::wstring& full) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  full.assign(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return false;
   full.resize(length);
-  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return true;
+}
+
+void MakeExtendedLength(std::wstring& full) {
+  if (StartsWith(full, L"\\\\?\\")) return;
+  // "\\server" becomes "\\?\UNC\server"; a drive's path gains the prefix.
+  const bool unc = StartsWith(full, L"\\\\");
+  full.replace(0, unc ? 2 : 0, unc ? L"\\\\?\\UNC\\" : L"\\\\?\\");
 }
 
 std::wstring WithoutExtendedLengthPrefix(std::wstring_view path) {
@@ -31,10 +44,8 @@ std::wstring WithoutExtendedLengthPrefix(std::wstring_view path) {
 std::wstring PlainFormOf(std::wstring_view path) {
   std::wstring plain = WithoutExtendedLengthPrefix(path);
   if (plain.size() == path.size()) return plain;
-  const DWORD needed = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(plain.c_str(), needed, full.data(), nullptr);
-  full.resize(length < needed ? length : 0);
+  std::wstring full;
+  if (!FullPathOf(plain, full)) full.clear();  // then no name is the same
   return full == plain ? plain : std::wstring(path);
 }
 

@@ -9,7 +9,21 @@ namespace halvex {
 // typed, so Windows' usual handling of them applies; longer ones go in the
 // extended-length form of their full path, which also resolves a relative
 // directory against the current one.
-std::wstring Win32Path(const std::string& path);
+std::wstring Win32Path(std::string_view path);
+
+// The full path of what `path` names, as the system resolves "." and ".."
+// and a path relative to the current directory or drive, in `full`; false
+// where the system cannot make it.
+bool FullPathOf(const std::wstring& path, std::wstring& full);
+
+// The full path `full` in the extended-length form, in place: "C:\x" as
+// "\\?\C:\x", "\\server\share\x" as "\\?\UNC\server\share\x"; a path
+// already in that form as it is.
+void MakeExtendedLength(std::wstring& full);
+
+inline bool StartsWith(std::wstring_view path, std::wstring_view prefix) {
+  return path.substr(0, prefix.size()) == prefix;
+}
 
 // A path in the extended-length form that the system gives back
 // ("\\?\C:\x", "\\?\UNC\server\share\x") as a user types it ("C:\x",
