@@ -49,18 +49,23 @@ struct OldFile {
   SecurityList list;
 };
 
-// Reads an access control list with `read` (GetFileSecurityW by the old
-// file's name, which opens neither its data nor keeps anyone from it, or
-// GetKernelObjectSecurity on the temporary file's handle). Returns whether
-// it was read: a list that may not be read and a volume that keeps none
-// both leave the new file with what it inherits.
-template <typename Reader>
-bool ReadListWith(Reader read, SecurityList& list) {
+// Reads an access control list: by the old file's name (GetFileSecurityW,
+// which opens neither its data nor keeps anyone from it) where `path` is
+// given, else through the temporary file's handle `file`
+// (GetKernelObjectSecurity). Returns whether it was read: a list that may
+// not be read and a volume that keeps none both leave the new file with
+// what it inherits.
+bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
   list.bytes = std::vector<BYTE>(512);  // enough for most: one call
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
-    if (read(list.bytes.data(), static_cast<DWORD>(list.bytes.size()), &needed)) {
-      list.length = GetSecurityDescriptorLength(list.bytes.data());
+    BYTE* const bytes = list.bytes.data();
+    const auto size = static_cast<DWORD>(list.bytes.size());
+    if (path ? SystemFileCalls().getNamedSecurity(path, DACL_SECURITY_INFORMATION, bytes, size,
+                                                  &needed)
+             : SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size,
+                                             &needed)) {
+      list.length = GetSecurityDescriptorLength(bytes);
       return true;
     }
     switch (ListReadAfter(GetLastError())) {
@@ -75,28 +80,11 @@ bool ReadListWith(Reader read, SecurityList& list) {
   return false;
 }
 
-bool ReadList(const std::wstring& path, SecurityList& list) {
-  return ReadListWith(
-      [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return SystemFileCalls().getNamedSecurity(path.c_str(), DACL_SECURITY_INFORMATION, bytes,
-                                                  size, needed);
-      },
-      list);
-}
-
-bool ReadHeldList(HANDLE file, SecurityList& list) {
-  return ReadListWith(
-      [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size, needed);
-      },
-      list);
-}
-
 OldFile LookAtOldFile(const std::wstring& target) {
   OldFile old;
   old.attributes = GetFileAttributesW(target.c_str());
   if (old.attributes != INVALID_FILE_ATTRIBUTES) {
-    old.listRead = ReadList(target, old.list);
+    old.listRead = ReadList(target.c_str(), nullptr, old.list);
   }
   return old;
 }
@@ -192,7 +180,7 @@ struct ListAfterMove {
 DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& after) {
   if (!old.listRead) return ERROR_SUCCESS;
   SecurityList inherited;
-  const bool inheritedRead = ReadHeldList(file, inherited);
+  const bool inheritedRead = ReadList(nullptr, file, inherited);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   bool deferred = false;
   SecurityList now = mayDelete ? old.list : WithoutDeniedDeletion(old.list, deferred);
