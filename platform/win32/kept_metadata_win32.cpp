@@ -89,21 +89,25 @@ OldFile LookAtOldFile(const std::wstring& target) {
   return old;
 }
 
+// Room for what the token says of its user: the user's SID follows the
+// TOKEN_USER that points to it, and no SID is longer than
+// SECURITY_MAX_SID_SIZE.
+struct RunningUserRoom {
+  TOKEN_USER user;
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+};
+
 // The user who runs the installer, whom a new file's inherited list may
 // name as its creator (CREATOR OWNER): what only that user gains is no
-// one else's. Empty where the token cannot say.
-std::vector<BYTE> RunningUser() {
+// one else's. Within `room`; nullptr where the token cannot say.
+const SID* RunningUser(RunningUserRoom& room) {
   UniqueKernelHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
   DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) {
-    return {};
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()) ||
+      !GetTokenInformation(token.Get(), TokenUser, &room, sizeof room, &size)) {
+    return nullptr;
   }
-  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-  const auto* begin = static_cast<const BYTE*>(sid);
-  return std::vector<BYTE>(begin, begin + GetLengthSid(sid));
+  return static_cast<const SID*>(room.user.User.Sid);
 }
 
 // `list` with no deny entry that denies the right to delete. Where the
@@ -192,11 +196,10 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   if (ListWriteAfter(error) == ListWrite::Fail) return error;
   AccessList was;
   AccessList inheritedList;
-  const std::vector<BYTE> runner = RunningUser();
+  RunningUserRoom runner;
   if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
       ReadAccessList(inherited.bytes.data(), inheritedList) &&
-      !GivesMoreAccess(inheritedList, was,
-                       runner.empty() ? nullptr : reinterpret_cast<const SID*>(runner.data()))) {
+      !GivesMoreAccess(inheritedList, was, RunningUser(runner))) {
     return ERROR_SUCCESS;
   }
   return WiderAccess;
