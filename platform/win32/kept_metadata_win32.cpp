@@ -210,7 +210,7 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
 // out. The stream is opened by the temporary file's name, and written only
 // once it shows to be a stream of the held file.
 DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HANDLE file,
-                 const std::wstring& stream) {
+                 const wchar_t* stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
