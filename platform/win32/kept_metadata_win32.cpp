@@ -320,13 +320,11 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   if (held == INVALID_HANDLE_VALUE && !byName) return failed(GetLastError());
   const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
   // Only a handle made here tells what it may do; one that is not (a
-  // file system's that adds to this one) is taken as one that may delete
-  // where the move by it goes through.
-  const DWORD access = held != INVALID_HANDLE_VALUE ? HeldAccessOf(held) : 0;
-  const HeldMove move = held == INVALID_HANDLE_VALUE ? HeldMove::ByNameOnly
-                        : access == 0                ? HeldMove::HandleThenName
-                        : (access & DELETE)          ? HeldMove::HandleOnly
-                                                     : HeldMove::HandleThenName;
+  // file system's that adds to this one, whose access shows as none) is
+  // taken as one that may delete where the move by it goes through.
+  const HeldMove move = held == INVALID_HANDLE_VALUE    ? HeldMove::ByNameOnly
+                        : (HeldAccessOf(held) & DELETE) ? HeldMove::HandleOnly
+                                                        : HeldMove::HandleThenName;
   ListAfterMove after;
   if (const DWORD error =
           KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
