@@ -29,10 +29,12 @@ LockTry Failed(const LockName& lock, DWORD error) {
 LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
 LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay(what)}; }
 
-// The outcome of a decision that ends the attempt.
+// The outcome of a decision that ends the attempt. A name that went away
+// meanwhile is as one held by another: the run's wait tries it again.
 LockTry Ended(const LockDecision& decision, const LockName& lock) {
   switch (decision.step) {
-    case LockStep::Held: return HeldByAnother();
+    case LockStep::Held:
+    case LockStep::Again: return HeldByAnother();
     case LockStep::InTheWay: return InTheWay(decision.obstacle);
     default: return Failed(lock, decision.error);
   }
@@ -90,7 +92,6 @@ LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
   // Looked at before it is opened, so that a directory or a link is
   // never opened, let alone followed.
   const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
-  if (named.step == LockStep::Again) return HeldByAnother();
   if (named.step != LockStep::Open) return Ended(named, lock);
 
   UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
@@ -98,9 +99,7 @@ LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
                                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!existing) {
     const DWORD error = GetLastError();
-    const LockDecision opened = DecideLockOpen(error, LookAt(name));
-    if (opened.step == LockStep::Again) return HeldByAnother();
-    return Ended(opened, lock);
+    return Ended(DecideLockOpen(error, LookAt(name)), lock);
   }
   // Looked at again through the handle: what was opened is what counts.
   // The kind first: Wine gives no file information for a FIFO or a device.
