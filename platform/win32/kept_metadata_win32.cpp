@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/win32/access_list_win32.h"
 #include "platform/clock.h"
@@ -32,13 +32,21 @@ constexpr std::uint32_t RetryPauseMilliseconds = 20;
 // again, is not read.
 constexpr int ListReadAttempts = 4;
 
-// An access control list as a security descriptor, `length` bytes of it.
+// An access control list as a self-relative security descriptor, the
+// first `length` bytes of `bytes`.
 struct SecurityList {
-  std::vector<BYTE> bytes;
+  std::unique_ptr<BYTE[]> bytes;
   DWORD length = 0;
 
   bool operator==(const SecurityList& other) const {
-    return length == other.length && std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
+    return length == other.length && std::memcmp(bytes.get(), other.bytes.get(), length) == 0;
+  }
+
+  // A self-relative descriptor holds all of itself: its bytes are a copy.
+  SecurityList Copy() const {
+    SecurityList copy{std::make_unique<BYTE[]>(length), length};
+    std::memcpy(copy.bytes.get(), bytes.get(), length);
+    return copy;
   }
 };
 
@@ -56,11 +64,11 @@ struct OldFile {
 // not be read and a volume that keeps none both leave the new file with
 // what it inherits.
 bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
-  list.bytes = std::vector<BYTE>(512);  // enough for most: one call
+  DWORD size = 512;  // enough for most: one call
+  list.bytes = std::make_unique<BYTE[]>(size);
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
-    BYTE* const bytes = list.bytes.data();
-    const auto size = static_cast<DWORD>(list.bytes.size());
+    BYTE* const bytes = list.bytes.get();
     if (path ? SystemFileCalls().getNamedSecurity(path, DACL_SECURITY_INFORMATION, bytes, size,
                                                   &needed)
              : SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size,
@@ -70,8 +78,9 @@ bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
     }
     switch (ListReadAfter(GetLastError())) {
       case ListRead::Grow:
-        if (needed <= list.bytes.size()) return false;
-        list.bytes = std::vector<BYTE>(needed);
+        if (needed <= size) return false;
+        size = needed;
+        list.bytes = std::make_unique<BYTE[]>(size);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
@@ -115,12 +124,12 @@ const SID* RunningUser(RunningUserRoom& room) {
 // removed after a failure, by its name, which needs that right: the old
 // list's deny of it waits until the file is in place.
 SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
-  SecurityList without = list;
+  SecurityList without = list.Copy();
   changed = false;
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(without.bytes.data(), &present, &acl, &defaulted) || !present ||
+  if (!GetSecurityDescriptorDacl(without.bytes.get(), &present, &acl, &defaulted) || !present ||
       acl == nullptr) {
     return without;
   }
@@ -187,9 +196,12 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   const bool inheritedRead = ReadList(nullptr, file, inherited);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   bool deferred = false;
-  SecurityList now = mayDelete ? old.list : WithoutDeniedDeletion(old.list, deferred);
-  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.data())) {
-    if (deferred) after = {true, old.list};
+  const SecurityList without =
+      mayDelete ? SecurityList() : WithoutDeniedDeletion(old.list, deferred);
+  const SecurityList& now = deferred ? without : old.list;
+  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.get())) {
+    // The old list is not looked at again before the move.
+    if (deferred) after = {true, std::move(old.list)};
     return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
@@ -197,8 +209,8 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   AccessList was;
   AccessList inheritedList;
   RunningUserRoom runner;
-  if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
-      ReadAccessList(inherited.bytes.data(), inheritedList) &&
+  if (inheritedRead && ReadAccessList(old.list.bytes.get(), was) &&
+      ReadAccessList(inherited.bytes.get(), inheritedList) &&
       !GivesMoreAccess(inheritedList, was, RunningUser(runner))) {
     return ERROR_SUCCESS;
   }
@@ -352,7 +364,7 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   // The file is in place, with the old list but for its deny of deletion:
   // now that too, through the handle, which still holds the file.
   if (after.pending &&
-      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.data())) {
+      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.get())) {
     return failed(GetLastError());
   }
   return {};
