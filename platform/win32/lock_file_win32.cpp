@@ -22,21 +22,15 @@ struct LockName {
   const std::string& name;
 };
 
-LockTry Failed(const LockName& lock, DWORD error) {
-  return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), error)};
-}
-
-LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
-LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay(what)}; }
-
 // The outcome of a decision that ends the attempt. A name that went away
 // meanwhile is as one held by another: the run's wait tries it again.
 LockTry Ended(const LockDecision& decision, const LockName& lock) {
   switch (decision.step) {
     case LockStep::Held:
-    case LockStep::Again: return HeldByAnother();
-    case LockStep::InTheWay: return InTheWay(decision.obstacle);
-    default: return Failed(lock, decision.error);
+    case LockStep::Again: return {nullptr, Error::HeldByAnother()};
+    case LockStep::InTheWay: return {nullptr, Error::InTheWay(decision.obstacle)};
+    default:
+      return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), decision.error)};
   }
 }
 
@@ -65,6 +59,24 @@ LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
   }
   AddListing(name, GetLastError(), seen.name);
   return seen;
+}
+
+// What the existing file opened as `existing` is, looked at through the
+// handle: what was opened is what counts. The kind first: Wine gives no
+// file information for a FIFO or a device.
+LockDecision DecideOpenedLock(HANDLE existing) {
+  if (GetFileType(existing) != FILE_TYPE_DISK) {
+    return {LockStep::InTheWay, LockObstacle::SpecialFile};
+  }
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!GetFileInformationByHandle(existing, &opened)) {
+    return {LockStep::Failed, LockObstacle::None, GetLastError()};
+  }
+  const ULONGLONG openedSize =
+      (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
+  const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
+  if (what != LockObstacle::None) return {LockStep::InTheWay, what};
+  return {LockStep::Open};
 }
 
 // Neither handle below is inheritable (no security attributes), so the
@@ -101,21 +113,9 @@ LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
     const DWORD error = GetLastError();
     return Ended(DecideLockOpen(error, LookAt(name)), lock);
   }
-  // Looked at again through the handle: what was opened is what counts.
-  // The kind first: Wine gives no file information for a FIFO or a device.
-  if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-    return InTheWay(LockObstacle::SpecialFile);
-  }
-  BY_HANDLE_FILE_INFORMATION opened{};
-  if (!GetFileInformationByHandle(existing.Get(), &opened)) {
-    return Failed(lock, GetLastError());
-  }
-  const ULONGLONG openedSize =
-      (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
-  if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
-      what != LockObstacle::None) {
-    return InTheWay(what);
-  }
+  // Looked at again through the handle.
+  const LockDecision opened = DecideOpenedLock(existing.Get());
+  if (opened.step != LockStep::Open) return Ended(opened, lock);
   return Taken(std::move(existing));
 }
 
