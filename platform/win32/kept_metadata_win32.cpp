@@ -158,7 +158,7 @@ DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
   // The basic information alone: the whole of GetFileInformationByHandle
   // would ask the volume for its serial number too, which costs Wine more
   // than the rest of the replacement.
-  FILE_BASIC_INFO current{};
+  FILE_BASIC_INFO current;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &current, sizeof current)) {
     return GetLastError();
   }
@@ -235,8 +235,8 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
     const DWORD error = GetLastError();
     return StreamOpenAfter(error) == StreamCopy::Skip ? ERROR_SUCCESS : error;
   }
-  BY_HANDLE_FILE_INFORMATION held{};
-  BY_HANDLE_FILE_INFORMATION opened{};
+  BY_HANDLE_FILE_INFORMATION held;
+  BY_HANDLE_FILE_INFORMATION opened;
   if (!SystemFileCalls().getFileInformation(file, &held) ||
       !SystemFileCalls().getFileInformation(to.Get(), &opened)) {
     return GetLastError();
@@ -257,7 +257,7 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
 // (FAT32, exFAT, many network drives) has none to keep: the search says so
 // with error 87, and Wine's with error 38.
 DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HANDLE file) {
-  WIN32_FIND_STREAM_DATA stream{};
+  WIN32_FIND_STREAM_DATA stream;
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
   if (!search) {

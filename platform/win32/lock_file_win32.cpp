@@ -51,7 +51,7 @@ LockTry Taken(UniqueFileHandle handle) {
 LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
   LockNameSeen seen;
   seen.createError = createError;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
+  WIN32_FILE_ATTRIBUTE_DATA data;
   if (GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
     seen.name.attributes = data.dwFileAttributes;
     seen.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -68,7 +68,7 @@ LockDecision DecideOpenedLock(HANDLE existing) {
   if (GetFileType(existing) != FILE_TYPE_DISK) {
     return {LockStep::InTheWay, LockObstacle::SpecialFile};
   }
-  BY_HANDLE_FILE_INFORMATION opened{};
+  BY_HANDLE_FILE_INFORMATION opened;
   if (!GetFileInformationByHandle(existing, &opened)) {
     return {LockStep::Failed, LockObstacle::None, GetLastError()};
   }
