@@ -32,6 +32,10 @@ constexpr std::uint32_t RetryPauseMilliseconds = 20;
 // again, is not read.
 constexpr int ListReadAttempts = 4;
 
+// Room for `size` bytes, left unzeroed: the system's answer or a copy
+// fills what is read of it.
+std::unique_ptr<BYTE[]> RoomFor(DWORD size) { return std::unique_ptr<BYTE[]>(new BYTE[size]); }
+
 // An access control list as a self-relative security descriptor, the
 // first `length` bytes of `bytes`.
 struct SecurityList {
@@ -44,7 +48,7 @@ struct SecurityList {
 
   // A self-relative descriptor holds all of itself: its bytes are a copy.
   SecurityList Copy() const {
-    SecurityList copy{std::make_unique<BYTE[]>(length), length};
+    SecurityList copy{RoomFor(length), length};
     std::memcpy(copy.bytes.get(), bytes.get(), length);
     return copy;
   }
@@ -65,7 +69,7 @@ struct OldFile {
 // what it inherits.
 bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
   DWORD size = 512;  // enough for most: one call
-  list.bytes = std::make_unique<BYTE[]>(size);
+  list.bytes = RoomFor(size);
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
     BYTE* const bytes = list.bytes.get();
@@ -80,7 +84,7 @@ bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
       case ListRead::Grow:
         if (needed <= size) return false;
         size = needed;
-        list.bytes = std::make_unique<BYTE[]>(size);
+        list.bytes = RoomFor(size);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
