@@ -179,13 +179,6 @@ DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
   return AttributesWriteAfter(error) == AttributesWrite::Leave ? ERROR_SUCCESS : error;
 }
 
-// What keeping the list leaves for after the move: the old list itself,
-// where what was set before the move leaves its deny of deletion out.
-struct ListAfterMove {
-  bool pending = false;
-  SecurityList list;
-};
-
 // The old file's access control list on the temporary file, through its
 // handle, set only where it differs from what the temporary file inherited
 // (in the usual case, a list all inherited from the directory, it is the
@@ -193,8 +186,10 @@ struct ListAfterMove {
 // stays the writer's: only a backup privilege may give a file away. A list
 // that cannot be read, or cannot be set, leaves the inherited one, unless
 // that would let someone other than this user do more with the file than
-// before: then the replacement is refused.
-DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& after) {
+// before: then the replacement is refused. Where what was set before the
+// move leaves the old list's deny of deletion out, the old list itself
+// goes to `afterMove`, to be set once the file is in place.
+DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, SecurityList& afterMove) {
   if (!old.listRead) return ERROR_SUCCESS;
   SecurityList inherited;
   const bool inheritedRead = ReadList(nullptr, file, inherited);
@@ -205,7 +200,7 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
   const SecurityList& now = deferred ? without : old.list;
   if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.get())) {
     // The old list is not looked at again before the move.
-    if (deferred) after = {true, std::move(old.list)};
+    if (deferred) afterMove = std::move(old.list);
     return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
@@ -288,14 +283,14 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HAN
 // set before it needs a right it takes away (the move by the writer's
 // handle needs none: the handle has it).
 DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from, const std::wstring& to,
-                     ListAfterMove& after) {
+                     SecurityList& listAfterMove) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
   if (old.attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
   if (const DWORD error = KeepStreams(to, from, file)) return error;
   if (const DWORD error = KeepTargetAttributes(old.attributes, file)) return error;
-  return KeepSecurity(old, file, mayDelete, after);
+  return KeepSecurity(old, file, mayDelete, listAfterMove);
 }
 
 // What opening the target for deletion, sharing everything, answers: a
@@ -341,9 +336,9 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   const HeldMove move = held == INVALID_HANDLE_VALUE    ? HeldMove::ByNameOnly
                         : (HeldAccessOf(held) & DELETE) ? HeldMove::HandleOnly
                                                         : HeldMove::HandleThenName;
-  ListAfterMove after;
+  SecurityList listAfterMove;  // none: nothing waits for the move
   if (const DWORD error =
-          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
+          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, listAfterMove)) {
     if (error != WiderAccess) return failed(error);
     return Error::Refusal(
         Joined({"Cannot replace \"", directory.PathOf(name),
@@ -367,8 +362,8 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   NoteHeldFileMoved(held);
   // The file is in place, with the old list but for its deny of deletion:
   // now that too, through the handle, which still holds the file.
-  if (after.pending &&
-      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.get())) {
+  if (listAfterMove.bytes &&
+      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, listAfterMove.bytes.get())) {
     return failed(GetLastError());
   }
   return {};
