@@ -96,27 +96,27 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 // next run. A name that changed between two looks is tried again by the
 // run's wait, which pauses, counts against its bound and may be ended.
 LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
-  UniqueFileHandle created(SystemFileCalls().createFile(
+  UniqueFileHandle file(SystemFileCalls().createFile(
       name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr));
-  if (created) return Taken(std::move(created));
-  // Looked at before it is opened, so that a directory or a link is
-  // never opened, let alone followed.
-  const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
-  if (named.step != LockStep::Open) return Ended(named, lock);
-
-  UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
+  if (!file) {
+    // Looked at before it is opened, so that a directory or a link is
+    // never opened, let alone followed.
+    const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
+    if (named.step != LockStep::Open) return Ended(named, lock);
+    file = UniqueFileHandle(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
                                                          OPEN_EXISTING,
                                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!existing) {
-    const DWORD error = GetLastError();
-    return Ended(DecideLockOpen(error, LookAt(name)), lock);
+    if (!file) {
+      const DWORD error = GetLastError();
+      return Ended(DecideLockOpen(error, LookAt(name)), lock);
+    }
+    // Looked at again through the handle.
+    const LockDecision opened = DecideOpenedLock(file.Get());
+    if (opened.step != LockStep::Open) return Ended(opened, lock);
   }
-  // Looked at again through the handle.
-  const LockDecision opened = DecideOpenedLock(existing.Get());
-  if (opened.step != LockStep::Open) return Ended(opened, lock);
-  return Taken(std::move(existing));
+  return Taken(std::move(file));
 }
 
 class Win32LockFiles final : public LockFiles {
