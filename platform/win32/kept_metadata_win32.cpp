@@ -318,17 +318,14 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
   return UniqueFileHandle();
 }
 
-}  // namespace
-
-Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& to,
-                             const HeldDirectory& directory, const std::string& name) {
-  // The target as the messages name it, made only for one.
-  const auto failed = [&](DWORD error) {
-    return SystemError("replace " + directory.PathOf(name), error);
-  };
+// The replacement itself: what was set on the target put on the file
+// held as `held` (or opened by its name `temporary`), then the move over
+// the target `to`. ERROR_SUCCESS, the system's error that ended it, or
+// WiderAccess.
+DWORD ReplaceKeeping(HANDLE held, const std::wstring& temporary, const std::wstring& to) {
   const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(temporary)
                                                              : UniqueFileHandle());
-  if (held == INVALID_HANDLE_VALUE && !byName) return failed(GetLastError());
+  if (held == INVALID_HANDLE_VALUE && !byName) return GetLastError();
   const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
   // Only a handle made here tells what it may do; one that is not (a
   // file system's that adds to this one, whose access shows as none) is
@@ -339,12 +336,7 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   SecurityList listAfterMove;  // none: nothing waits for the move
   if (const DWORD error =
           KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, listAfterMove)) {
-    if (error != WiderAccess) return failed(error);
-    return Error::Refusal(
-        Joined({"Cannot replace \"", directory.PathOf(name),
-                "\": the new file would let more users at it than the old one's permissions do, "
-                "and giving it those permissions needs the right to change the file's "
-                "permissions, which was refused here. The file was left as it was."}));
+    return error;
   }
   Clock& clock = SystemClock();
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + SharingPatienceMilliseconds;
@@ -355,7 +347,7 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
     const DWORD deleteOpen = error == ERROR_ACCESS_DENIED ? DeleteOpenError(to) : ERROR_SUCCESS;
     if (MoveAfter(error, seen, deleteOpen) == Move::Fail ||
         clock.MonotonicMilliseconds() >= deadline) {
-      return failed(error);
+      return error;
     }
     clock.Sleep(RetryPauseMilliseconds);
   }
@@ -364,9 +356,27 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   // now that too, through the handle, which still holds the file.
   if (listAfterMove.bytes &&
       !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, listAfterMove.bytes.get())) {
-    return failed(GetLastError());
+    return GetLastError();
   }
-  return {};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& to,
+                             const HeldDirectory& directory, const std::string& name) {
+  const DWORD error = ReplaceKeeping(held, temporary, to);
+  if (error == ERROR_SUCCESS) return {};
+  // The target's name as the messages give it is made only here, for a
+  // failure.
+  if (error == WiderAccess) {
+    return Error::Refusal(
+        Joined({"Cannot replace \"", directory.PathOf(name),
+                "\": the new file would let more users at it than the old one's permissions do, "
+                "and giving it those permissions needs the right to change the file's "
+                "permissions, which was refused here. The file was left as it was."}));
+  }
+  return SystemError("replace " + directory.PathOf(name), error);
 }
 
 }  // namespace halvex
