@@ -23,29 +23,24 @@ bool SameSid(const void* a, const void* b) {
 }
 
 // The trustees a user holds, as far as the comparison goes: one named in a
-// list (or none), with the groups it may be in.
+// list (or none), and Everyone, with or without the other groups every
+// local user is in.
 struct Token {
-  const void* sids[4];
-  int count;
+  const void* trustee;  // nullptr: anyone, as Everyone alone
+  bool inLocalGroups;   // Authenticated Users and Users too
   bool Holds(const void* sid) const {
-    for (int i = 0; i < count; ++i) {
-      if (SameSid(sids[i], sid)) return true;
-    }
-    return false;
+    return (trustee && SameSid(trustee, sid)) || SameSid(Everyone, sid) ||
+           (inLocalGroups && (SameSid(AuthenticatedUsers, sid) || SameSid(Users, sid)));
   }
 };
 
 // The most a trustee named in a list may hold: it with the groups every
 // local user is in; none (nullptr): anyone, as Everyone alone.
-Token WidestTokenOf(const void* trustee) {
-  return trustee ? Token{{trustee, Everyone, AuthenticatedUsers, Users}, 4} : Token{{Everyone}, 1};
-}
+Token WidestTokenOf(const void* trustee) { return {trustee, trustee != nullptr}; }
 
 // The least: it and Everyone, which every token holds (an anonymous or a
 // guest logon is in neither Users nor Authenticated Users).
-Token LeastTokenOf(const void* trustee) {
-  return trustee ? Token{{trustee, Everyone}, 2} : Token{{Everyone}, 1};
-}
+Token LeastTokenOf(const void* trustee) { return {trustee, false}; }
 
 // The rights `list`'s first `entries` entries grant `token`.
 std::uint32_t Granted(const AccessList& list, const Token& token, std::size_t entries) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/handles_win32.h"
@@ -18,9 +19,9 @@ std::string SystemErrorText(std::uint32_t number) {
       nullptr, number, 0, reinterpret_cast<wchar_t*>(owned.Put()), 0, nullptr);
   const auto* buffer = static_cast<const wchar_t*>(owned.Get());
   if (length == 0 || buffer == nullptr) return {};
-  std::wstring text(buffer, length);
+  std::wstring_view text(buffer, length);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-    text.pop_back();
+    text.remove_suffix(1);
   }
   return FromUtf16(text);
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/win32/file_calls_win32.h"
 
@@ -14,11 +14,11 @@ bool RenameHeld(HANDLE held, const std::wstring& to) {
   const std::size_t nameBytes = to.size() * sizeof(wchar_t);
   const std::size_t size = offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t);
   alignas(8) BYTE local[offsetof(FILE_RENAME_INFO, FileName) + 2 * MAX_PATH * sizeof(wchar_t)];
-  std::vector<BYTE> large;
+  std::unique_ptr<BYTE[]> large;
   BYTE* buffer = local;
   if (size > sizeof local) {
-    large.resize(size);
-    buffer = large.data();
+    large.reset(new BYTE[size]);  // each field is set below, as in `local`
+    buffer = large.get();
   }
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer);
   rename->ReplaceIfExists = TRUE;

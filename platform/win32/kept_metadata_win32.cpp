@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/win32/access_list_win32.h"
 #include "platform/clock.h"
@@ -32,13 +32,25 @@ constexpr std::uint32_t RetryPauseMilliseconds = 20;
 // again, is not read.
 constexpr int ListReadAttempts = 4;
 
-// An access control list as a security descriptor, `length` bytes of it.
+// Room for `size` bytes, left unzeroed: the system's answer or a copy
+// fills what is read of it.
+std::unique_ptr<BYTE[]> RoomFor(DWORD size) { return std::unique_ptr<BYTE[]>(new BYTE[size]); }
+
+// An access control list as a self-relative security descriptor, the
+// first `length` bytes of `bytes`.
 struct SecurityList {
-  std::vector<BYTE> bytes;
+  std::unique_ptr<BYTE[]> bytes;
   DWORD length = 0;
 
   bool operator==(const SecurityList& other) const {
-    return length == other.length && std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
+    return length == other.length && std::memcmp(bytes.get(), other.bytes.get(), length) == 0;
+  }
+
+  // A self-relative descriptor holds all of itself: its bytes are a copy.
+  SecurityList Copy() const {
+    SecurityList copy{RoomFor(length), length};
+    std::memcpy(copy.bytes.get(), bytes.get(), length);
+    return copy;
   }
 };
 
@@ -49,24 +61,30 @@ struct OldFile {
   SecurityList list;
 };
 
-// Reads an access control list with `read` (GetFileSecurityW by the old
-// file's name, which opens neither its data nor keeps anyone from it, or
-// GetKernelObjectSecurity on the temporary file's handle). Returns whether
-// it was read: a list that may not be read and a volume that keeps none
-// both leave the new file with what it inherits.
-template <typename Reader>
-bool ReadListWith(Reader read, SecurityList& list) {
-  list.bytes = std::vector<BYTE>(512);  // enough for most: one call
+// Reads an access control list: by the old file's name (GetFileSecurityW,
+// which opens neither its data nor keeps anyone from it) where `path` is
+// given, else through the temporary file's handle `file`
+// (GetKernelObjectSecurity). Returns whether it was read: a list that may
+// not be read and a volume that keeps none both leave the new file with
+// what it inherits.
+bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
+  DWORD size = 512;  // enough for most: one call
+  list.bytes = RoomFor(size);
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
     DWORD needed = 0;
-    if (read(list.bytes.data(), static_cast<DWORD>(list.bytes.size()), &needed)) {
-      list.length = GetSecurityDescriptorLength(list.bytes.data());
+    BYTE* const bytes = list.bytes.get();
+    if (path ? SystemFileCalls().getNamedSecurity(path, DACL_SECURITY_INFORMATION, bytes, size,
+                                                  &needed)
+             : SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size,
+                                             &needed)) {
+      list.length = GetSecurityDescriptorLength(bytes);
       return true;
     }
     switch (ListReadAfter(GetLastError())) {
       case ListRead::Grow:
-        if (needed <= list.bytes.size()) return false;
-        list.bytes = std::vector<BYTE>(needed);
+        if (needed <= size) return false;
+        size = needed;
+        list.bytes = RoomFor(size);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
@@ -75,47 +93,34 @@ bool ReadListWith(Reader read, SecurityList& list) {
   return false;
 }
 
-bool ReadList(const std::wstring& path, SecurityList& list) {
-  return ReadListWith(
-      [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return SystemFileCalls().getNamedSecurity(path.c_str(), DACL_SECURITY_INFORMATION, bytes,
-                                                  size, needed);
-      },
-      list);
-}
-
-bool ReadHeldList(HANDLE file, SecurityList& list) {
-  return ReadListWith(
-      [&](BYTE* bytes, DWORD size, DWORD* needed) {
-        return SystemFileCalls().getSecurity(file, DACL_SECURITY_INFORMATION, bytes, size, needed);
-      },
-      list);
-}
-
 OldFile LookAtOldFile(const std::wstring& target) {
   OldFile old;
   old.attributes = GetFileAttributesW(target.c_str());
   if (old.attributes != INVALID_FILE_ATTRIBUTES) {
-    old.listRead = ReadList(target, old.list);
+    old.listRead = ReadList(target.c_str(), nullptr, old.list);
   }
   return old;
 }
 
+// Room for what the token says of its user: the user's SID follows the
+// TOKEN_USER that points to it, and no SID is longer than
+// SECURITY_MAX_SID_SIZE.
+struct RunningUserRoom {
+  TOKEN_USER user;
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+};
+
 // The user who runs the installer, whom a new file's inherited list may
 // name as its creator (CREATOR OWNER): what only that user gains is no
-// one else's. Empty where the token cannot say.
-std::vector<BYTE> RunningUser() {
+// one else's. Within `room`; nullptr where the token cannot say.
+const SID* RunningUser(RunningUserRoom& room) {
   UniqueKernelHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return {};
   DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, user.data(), size, &size)) {
-    return {};
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()) ||
+      !GetTokenInformation(token.Get(), TokenUser, &room, sizeof room, &size)) {
+    return nullptr;
   }
-  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-  const auto* begin = static_cast<const BYTE*>(sid);
-  return std::vector<BYTE>(begin, begin + GetLengthSid(sid));
+  return static_cast<const SID*>(room.user.User.Sid);
 }
 
 // `list` with no deny entry that denies the right to delete. Where the
@@ -123,12 +128,12 @@ std::vector<BYTE> RunningUser() {
 // removed after a failure, by its name, which needs that right: the old
 // list's deny of it waits until the file is in place.
 SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
-  SecurityList without = list;
+  SecurityList without = list.Copy();
   changed = false;
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(without.bytes.data(), &present, &acl, &defaulted) || !present ||
+  if (!GetSecurityDescriptorDacl(without.bytes.get(), &present, &acl, &defaulted) || !present ||
       acl == nullptr) {
     return without;
   }
@@ -157,7 +162,7 @@ DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
   // The basic information alone: the whole of GetFileInformationByHandle
   // would ask the volume for its serial number too, which costs Wine more
   // than the rest of the replacement.
-  FILE_BASIC_INFO current{};
+  FILE_BASIC_INFO current;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &current, sizeof current)) {
     return GetLastError();
   }
@@ -174,13 +179,6 @@ DWORD KeepTargetAttributes(DWORD old, HANDLE file) {
   return AttributesWriteAfter(error) == AttributesWrite::Leave ? ERROR_SUCCESS : error;
 }
 
-// What keeping the list leaves for after the move: the old list itself,
-// where what was set before the move leaves its deny of deletion out.
-struct ListAfterMove {
-  bool pending = false;
-  SecurityList list;
-};
-
 // The old file's access control list on the temporary file, through its
 // handle, set only where it differs from what the temporary file inherited
 // (in the usual case, a list all inherited from the directory, it is the
@@ -188,27 +186,31 @@ struct ListAfterMove {
 // stays the writer's: only a backup privilege may give a file away. A list
 // that cannot be read, or cannot be set, leaves the inherited one, unless
 // that would let someone other than this user do more with the file than
-// before: then the replacement is refused.
-DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& after) {
+// before: then the replacement is refused. Where what was set before the
+// move leaves the old list's deny of deletion out, the old list itself
+// goes to `afterMove`, to be set once the file is in place.
+DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, SecurityList& afterMove) {
   if (!old.listRead) return ERROR_SUCCESS;
   SecurityList inherited;
-  const bool inheritedRead = ReadHeldList(file, inherited);
+  const bool inheritedRead = ReadList(nullptr, file, inherited);
   if (inheritedRead && inherited == old.list) return ERROR_SUCCESS;
   bool deferred = false;
-  SecurityList now = mayDelete ? old.list : WithoutDeniedDeletion(old.list, deferred);
-  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.data())) {
-    if (deferred) after = {true, old.list};
+  const SecurityList without =
+      mayDelete ? SecurityList() : WithoutDeniedDeletion(old.list, deferred);
+  const SecurityList& now = deferred ? without : old.list;
+  if (SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, now.bytes.get())) {
+    // The old list is not looked at again before the move.
+    if (deferred) afterMove = std::move(old.list);
     return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
   if (ListWriteAfter(error) == ListWrite::Fail) return error;
   AccessList was;
   AccessList inheritedList;
-  const std::vector<BYTE> runner = RunningUser();
-  if (inheritedRead && ReadAccessList(old.list.bytes.data(), was) &&
-      ReadAccessList(inherited.bytes.data(), inheritedList) &&
-      !GivesMoreAccess(inheritedList, was,
-                       runner.empty() ? nullptr : reinterpret_cast<const SID*>(runner.data()))) {
+  RunningUserRoom runner;
+  if (inheritedRead && ReadAccessList(old.list.bytes.get(), was) &&
+      ReadAccessList(inherited.bytes.get(), inheritedList) &&
+      !GivesMoreAccess(inheritedList, was, RunningUser(runner))) {
     return ERROR_SUCCESS;
   }
   return WiderAccess;
@@ -219,7 +221,7 @@ DWORD KeepSecurity(OldFile& old, HANDLE file, bool mayDelete, ListAfterMove& aft
 // out. The stream is opened by the temporary file's name, and written only
 // once it shows to be a stream of the held file.
 DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HANDLE file,
-                 const std::wstring& stream) {
+                 const wchar_t* stream) {
   const UniqueFileHandle from(CreateFileW((target + stream).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -232,8 +234,8 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
     const DWORD error = GetLastError();
     return StreamOpenAfter(error) == StreamCopy::Skip ? ERROR_SUCCESS : error;
   }
-  BY_HANDLE_FILE_INFORMATION held{};
-  BY_HANDLE_FILE_INFORMATION opened{};
+  BY_HANDLE_FILE_INFORMATION held;
+  BY_HANDLE_FILE_INFORMATION opened;
   if (!SystemFileCalls().getFileInformation(file, &held) ||
       !SystemFileCalls().getFileInformation(to.Get(), &opened)) {
     return GetLastError();
@@ -254,7 +256,7 @@ DWORD CopyStream(const std::wstring& target, const std::wstring& temporary, HAND
 // (FAT32, exFAT, many network drives) has none to keep: the search says so
 // with error 87, and Wine's with error 38.
 DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HANDLE file) {
-  WIN32_FIND_STREAM_DATA stream{};
+  WIN32_FIND_STREAM_DATA stream;
   const UniqueFindHandle search(
       FindFirstStreamW(target.c_str(), FindStreamInfoStandard, &stream, 0));
   if (!search) {
@@ -281,14 +283,14 @@ DWORD KeepStreams(const std::wstring& target, const std::wstring& temporary, HAN
 // set before it needs a right it takes away (the move by the writer's
 // handle needs none: the handle has it).
 DWORD KeepWhatWasSet(HANDLE file, bool mayDelete, const std::wstring& from, const std::wstring& to,
-                     ListAfterMove& after) {
+                     SecurityList& listAfterMove) {
   // No target (or one the move will say why it cannot replace): nothing to
   // keep.
   OldFile old = LookAtOldFile(to);
   if (old.attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
   if (const DWORD error = KeepStreams(to, from, file)) return error;
   if (const DWORD error = KeepTargetAttributes(old.attributes, file)) return error;
-  return KeepSecurity(old, file, mayDelete, after);
+  return KeepSecurity(old, file, mayDelete, listAfterMove);
 }
 
 // What opening the target for deletion, sharing everything, answers: a
@@ -316,35 +318,25 @@ UniqueFileHandle OpenByName(const std::wstring& from) {
   return UniqueFileHandle();
 }
 
-}  // namespace
-
-Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& to,
-                             const HeldDirectory& directory, const std::string& name) {
-  // The target as the messages name it, made only for one.
-  const auto failed = [&](DWORD error) {
-    return SystemError("replace " + directory.PathOf(name), error);
-  };
+// The replacement itself: what was set on the target put on the file
+// held as `held` (or opened by its name `temporary`), then the move over
+// the target `to`. ERROR_SUCCESS, the system's error that ended it, or
+// WiderAccess.
+DWORD ReplaceKeeping(HANDLE held, const std::wstring& temporary, const std::wstring& to) {
   const UniqueFileHandle byName(held == INVALID_HANDLE_VALUE ? OpenByName(temporary)
                                                              : UniqueFileHandle());
-  if (held == INVALID_HANDLE_VALUE && !byName) return failed(GetLastError());
+  if (held == INVALID_HANDLE_VALUE && !byName) return GetLastError();
   const HANDLE file = held != INVALID_HANDLE_VALUE ? held : byName.Get();
   // Only a handle made here tells what it may do; one that is not (a
-  // file system's that adds to this one) is taken as one that may delete
-  // where the move by it goes through.
-  const DWORD access = held != INVALID_HANDLE_VALUE ? HeldAccessOf(held) : 0;
-  const HeldMove move = held == INVALID_HANDLE_VALUE ? HeldMove::ByNameOnly
-                        : access == 0                ? HeldMove::HandleThenName
-                        : (access & DELETE)          ? HeldMove::HandleOnly
-                                                     : HeldMove::HandleThenName;
-  ListAfterMove after;
+  // file system's that adds to this one, whose access shows as none) is
+  // taken as one that may delete where the move by it goes through.
+  const HeldMove move = held == INVALID_HANDLE_VALUE    ? HeldMove::ByNameOnly
+                        : (HeldAccessOf(held) & DELETE) ? HeldMove::HandleOnly
+                                                        : HeldMove::HandleThenName;
+  SecurityList listAfterMove;  // none: nothing waits for the move
   if (const DWORD error =
-          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, after)) {
-    if (error != WiderAccess) return failed(error);
-    return Error::Refusal(
-        Joined({"Cannot replace \"", directory.PathOf(name),
-                "\": the new file would let more users at it than the old one's permissions do, "
-                "and giving it those permissions needs the right to change the file's "
-                "permissions, which was refused here. The file was left as it was."}));
+          KeepWhatWasSet(file, move == HeldMove::HandleOnly, temporary, to, listAfterMove)) {
+    return error;
   }
   Clock& clock = SystemClock();
   const std::uint64_t deadline = clock.MonotonicMilliseconds() + SharingPatienceMilliseconds;
@@ -355,18 +347,36 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
     const DWORD deleteOpen = error == ERROR_ACCESS_DENIED ? DeleteOpenError(to) : ERROR_SUCCESS;
     if (MoveAfter(error, seen, deleteOpen) == Move::Fail ||
         clock.MonotonicMilliseconds() >= deadline) {
-      return failed(error);
+      return error;
     }
     clock.Sleep(RetryPauseMilliseconds);
   }
   NoteHeldFileMoved(held);
   // The file is in place, with the old list but for its deny of deletion:
   // now that too, through the handle, which still holds the file.
-  if (after.pending &&
-      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, after.list.bytes.data())) {
-    return failed(GetLastError());
+  if (listAfterMove.bytes &&
+      !SystemFileCalls().setSecurity(file, DACL_SECURITY_INFORMATION, listAfterMove.bytes.get())) {
+    return GetLastError();
   }
-  return {};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const std::wstring& to,
+                             const HeldDirectory& directory, const std::string& name) {
+  const DWORD error = ReplaceKeeping(held, temporary, to);
+  if (error == ERROR_SUCCESS) return {};
+  // The target's name as the messages give it is made only here, for a
+  // failure.
+  if (error == WiderAccess) {
+    return Error::Refusal(
+        Joined({"Cannot replace \"", directory.PathOf(name),
+                "\": the new file would let more users at it than the old one's permissions do, "
+                "and giving it those permissions needs the right to change the file's "
+                "permissions, which was refused here. The file was left as it was."}));
+  }
+  return SystemError("replace " + directory.PathOf(name), error);
 }
 
 }  // namespace halvex

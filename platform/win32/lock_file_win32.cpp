@@ -22,19 +22,15 @@ struct LockName {
   const std::string& name;
 };
 
-LockTry Failed(const LockName& lock, DWORD error) {
-  return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), error)};
-}
-
-LockTry HeldByAnother() { return {nullptr, Error::HeldByAnother()}; }
-LockTry InTheWay(LockObstacle what) { return {nullptr, Error::InTheWay(what)}; }
-
-// The outcome of a decision that ends the attempt.
+// The outcome of a decision that ends the attempt. A name that went away
+// meanwhile is as one held by another: the run's wait tries it again.
 LockTry Ended(const LockDecision& decision, const LockName& lock) {
   switch (decision.step) {
-    case LockStep::Held: return HeldByAnother();
-    case LockStep::InTheWay: return InTheWay(decision.obstacle);
-    default: return Failed(lock, decision.error);
+    case LockStep::Held:
+    case LockStep::Again: return {nullptr, Error::HeldByAnother()};
+    case LockStep::InTheWay: return {nullptr, Error::InTheWay(decision.obstacle)};
+    default:
+      return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), decision.error)};
   }
 }
 
@@ -55,7 +51,7 @@ LockTry Taken(UniqueFileHandle handle) {
 LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
   LockNameSeen seen;
   seen.createError = createError;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
+  WIN32_FILE_ATTRIBUTE_DATA data;
   if (GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
     seen.name.attributes = data.dwFileAttributes;
     seen.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -63,6 +59,24 @@ LockNameSeen LookAtLockName(DWORD createError, const std::wstring& name) {
   }
   AddListing(name, GetLastError(), seen.name);
   return seen;
+}
+
+// What the existing file opened as `existing` is, looked at through the
+// handle: what was opened is what counts. The kind first: Wine gives no
+// file information for a FIFO or a device.
+LockDecision DecideOpenedLock(HANDLE existing) {
+  if (GetFileType(existing) != FILE_TYPE_DISK) {
+    return {LockStep::InTheWay, LockObstacle::SpecialFile};
+  }
+  BY_HANDLE_FILE_INFORMATION opened;
+  if (!GetFileInformationByHandle(existing, &opened)) {
+    return {LockStep::Failed, LockObstacle::None, GetLastError()};
+  }
+  const ULONGLONG openedSize =
+      (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
+  const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
+  if (what != LockObstacle::None) return {LockStep::InTheWay, what};
+  return {LockStep::Open};
 }
 
 // Neither handle below is inheritable (no security attributes), so the
@@ -82,42 +96,27 @@ constexpr DWORD TakenAccess = GENERIC_READ;
 // next run. A name that changed between two looks is tried again by the
 // run's wait, which pauses, counts against its bound and may be ended.
 LockTry TryLockFile(const std::wstring& name, const LockName& lock) {
-  UniqueFileHandle created(SystemFileCalls().createFile(
+  UniqueFileHandle file(SystemFileCalls().createFile(
       name.c_str(), CreatedAccess, 0, nullptr, CREATE_NEW,
       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr));
-  if (created) return Taken(std::move(created));
-  // Looked at before it is opened, so that a directory or a link is
-  // never opened, let alone followed.
-  const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
-  if (named.step == LockStep::Again) return HeldByAnother();
-  if (named.step != LockStep::Open) return Ended(named, lock);
-
-  UniqueFileHandle existing(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
+  if (!file) {
+    // Looked at before it is opened, so that a directory or a link is
+    // never opened, let alone followed.
+    const LockDecision named = DecideLockName(LookAtLockName(GetLastError(), name));
+    if (named.step != LockStep::Open) return Ended(named, lock);
+    file = UniqueFileHandle(SystemFileCalls().createFile(name.c_str(), TakenAccess, 0, nullptr,
                                                          OPEN_EXISTING,
                                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!existing) {
-    const DWORD error = GetLastError();
-    const LockDecision opened = DecideLockOpen(error, LookAt(name));
-    if (opened.step == LockStep::Again) return HeldByAnother();
-    return Ended(opened, lock);
+    if (!file) {
+      const DWORD error = GetLastError();
+      return Ended(DecideLockOpen(error, LookAt(name)), lock);
+    }
+    // Looked at again through the handle.
+    const LockDecision opened = DecideOpenedLock(file.Get());
+    if (opened.step != LockStep::Open) return Ended(opened, lock);
   }
-  // Looked at again through the handle: what was opened is what counts.
-  // The kind first: Wine gives no file information for a FIFO or a device.
-  if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-    return InTheWay(LockObstacle::SpecialFile);
-  }
-  BY_HANDLE_FILE_INFORMATION opened{};
-  if (!GetFileInformationByHandle(existing.Get(), &opened)) {
-    return Failed(lock, GetLastError());
-  }
-  const ULONGLONG openedSize =
-      (static_cast<ULONGLONG>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow;
-  if (const LockObstacle what = LockObstacleOf(opened.dwFileAttributes, openedSize);
-      what != LockObstacle::None) {
-    return InTheWay(what);
-  }
-  return Taken(std::move(existing));
+  return Taken(std::move(file));
 }
 
 class Win32LockFiles final : public LockFiles {

@@ -35,7 +35,7 @@ NameSeen LookAt(const std::wstring& path) {
 void AddListing(const std::wstring& path, DWORD attributesError, NameSeen& seen) {
   seen.attributesError = attributesError;
   if (attributesError == ERROR_FILE_NOT_FOUND || attributesError == ERROR_PATH_NOT_FOUND) return;
-  WIN32_FIND_DATAW entry{};
+  WIN32_FIND_DATAW entry;
   const UniqueFindHandle search(FindFirstFileW(path.c_str(), &entry));
   if (search) {
     seen.listed = true;
