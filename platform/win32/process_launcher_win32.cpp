@@ -24,15 +24,15 @@ std::string SearchPathValue() {
   return FromUtf16(value);
 }
 
-// The first `fileName` that is a file in one of the PATH's absolute
+// The first `program`.exe that is a file in one of the PATH's absolute
 // directories, or "" when there is none. Unlike CreateProcessW's own
 // search, neither the exe's folder nor the current directory is looked
 // in: a program dropped beside a downloaded installer never runs.
-std::string FoundOnSearchPath(const std::string& fileName) {
+std::string FoundOnSearchPath(std::string_view program) {
   for (const std::string& directory : AbsoluteSearchDirectories(SearchPathValue())) {
     const char last = directory.back();
     const std::string candidate =
-        Joined({directory, (last == '\\' || last == '/') ? "" : "\\", fileName});
+        Joined({directory, (last == '\\' || last == '/') ? "" : "\\", program, ".exe"});
     const DWORD attributes = GetFileAttributesW(Win32Path(candidate).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return candidate;
@@ -68,8 +68,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     const std::string action = Joined({"Cannot start \"", commandLine, "\""});
     started_.Reset();
     through_.clear();
-    const std::string program(commandLine.substr(0, commandLine.find(' ')));
-    std::string found = FoundOnSearchPath(program + ".exe");
+    std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
     std::string line(commandLine);  // started directly, the command line stays as it was typed
     std::string through;
     if (found.empty()) {
