@@ -62,10 +62,14 @@ bool InAJob() {
   return IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob;
 }
 
+// Made only for a start that failed, not ahead of every start.
+Error CannotStart(std::string_view commandLine, DWORD number) {
+  return SystemError(Joined({"Cannot start \"", commandLine, "\""}), number);
+}
+
 class Win32ProcessLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override {
-    const std::string action = Joined({"Cannot start \"", commandLine, "\""});
     started_.Reset();
     through_.clear();
     std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
@@ -74,7 +78,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     if (found.empty()) {
       const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
       if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
-      if (tools.vcvars.empty()) return SystemError(action, ERROR_FILE_NOT_FOUND);
+      if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
       const std::string cmd = PathIn(SystemDirectory(), "cmd.exe");
       const std::optional<std::string> throughScript =
           CommandLineThroughScript(cmd, tools.vcvars, commandLine);
@@ -105,7 +109,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
                                nullptr, nullptr, &startup, &process);
     }
-    if (!started) return LastSystemError(action);
+    if (!started) return CannotStart(commandLine, GetLastError());
     // The thread goes at once; the process is kept only for a caller that
     // waits for it (WaitForStarted), and never waited for otherwise.
     const UniqueKernelHandle thread(process.hThread);
