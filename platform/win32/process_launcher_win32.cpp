@@ -45,7 +45,7 @@ std::string FoundOnSearchPath(std::string_view program) {
 std::string SystemDirectory() {
   wchar_t directory[MAX_PATH];
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(directory, length)) : "";
+  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring_view(directory, length)) : "";
 }
 
 // Whether this process runs in a job. A job that a remote session
