@@ -39,7 +39,7 @@ namespace {
 // is plain ASCII.
 std::string LocatedInstallation(BuildToolsSystem& system, const std::string& locator) {
   if (std::optional<std::string> output =
-          system.OutputOf(locator, std::string("-utf8 ") + LocatorQuery)) {
+          system.OutputOf(locator, LocatorQueryInUtf8)) {
     return InstallationOfLocatorOutput(*output);
   }
   const std::optional<std::string> output = system.OutputOf(locator, LocatorQuery);
@@ -165,8 +165,8 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
-  std::optional<std::string> OutputOf(const std::string& program,
-                                      const std::string& arguments) override {
+  std::optional<std::string> OutputOf(std::string_view program,
+                                      std::string_view arguments) override {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE reading = nullptr, writing = nullptr;
     // Room for the whole answer (a line), so that the locator never waits
@@ -210,7 +210,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return output;
   }
 
-  std::string LegacyVcFolder(const std::string& version) override {
+  std::string LegacyVcFolder(std::string_view version) override {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(LegacyVcKey).c_str(), 0,
                       KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
