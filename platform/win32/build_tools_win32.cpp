@@ -61,7 +61,7 @@ std::string RefusalOf(const std::string& path) {
 FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
   const std::string programFiles = system.ProgramFilesX86();
   if (!programFiles.empty()) {
-    const std::string locator = PathIn(PathIn(programFiles, LocatorFolder), LocatorName);
+    const std::string locator = PathIn(programFiles, LocatorInProgramFiles);
     if (system.IsFile(locator)) {
       if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
       const std::string installation = LocatedInstallation(system, locator);

@@ -22,8 +22,7 @@ namespace halvex {
 // a product of their own) that has the x86 C++ tools, its installation
 // folder alone, in UTF-8 (vswhere 2.5.2 and later; an older one refuses
 // -utf8 and is asked again without it, LocatorQuery).
-inline constexpr char LocatorFolder[] = "Microsoft Visual Studio\\Installer";
-inline constexpr char LocatorName[] = "vswhere.exe";
+inline constexpr char LocatorInProgramFiles[] = "Microsoft Visual Studio\\Installer\\vswhere.exe";
 inline constexpr std::string_view LocatorQueryInUtf8 =
     "-utf8 -latest -products * -requires Microsoft.VisualStudio.Component.VC.Tools.x86.x64 "
     "-property installationPath";
