@@ -212,7 +212,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
 
   std::string LegacyVcFolder(std::string_view version) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(LegacyVcKey).c_str(), 0,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, LegacyVcKey, 0,
                       KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
       return {};
     }

@@ -33,7 +33,7 @@ inline constexpr char InstallationVcvars[] = "VC\\Auxiliary\\Build\\vcvars32.bat
 // The registry key of Visual Studio 2015 and before (32-bit view, under
 // HKEY_LOCAL_MACHINE), whose values, named by version, hold each VC
 // folder; the script lies in its bin folder.
-inline constexpr char LegacyVcKey[] = "SOFTWARE\\Microsoft\\VisualStudio\\SxS\\VC7";
+inline constexpr wchar_t LegacyVcKey[] = L"SOFTWARE\\Microsoft\\VisualStudio\\SxS\\VC7";
 inline constexpr char LegacyVcvars[] = "bin\\vcvars32.bat";
 // The versions looked for, newest first: Visual Studio 2015 back to 2005.
 inline constexpr const char* LegacyVcVersions[] = {"14.0", "12.0", "11.0", "10.0", "9.0", "8.0"};
