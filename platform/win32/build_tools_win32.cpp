@@ -216,16 +216,16 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
                       KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
       return {};
     }
-    std::wstring value(MAX_PATH, L'\0');
+    wchar_t value[MAX_PATH];
     DWORD type = 0;
-    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    DWORD bytes = sizeof value;
     const LSTATUS status = RegQueryValueExW(key, ToUtf16(version).c_str(), nullptr, &type,
-                                            reinterpret_cast<BYTE*>(value.data()), &bytes);
+                                            reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ) return {};
-    value.resize(bytes / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return FromUtf16(value);
+    std::wstring_view folder(value, bytes / sizeof(wchar_t));
+    while (!folder.empty() && folder.back() == L'\0') folder.remove_suffix(1);
+    return FromUtf16(folder);
   }
 
   bool OthersMayChange(const std::string& path) override {
