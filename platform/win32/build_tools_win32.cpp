@@ -135,14 +135,12 @@ bool IsRoot(const std::string& path) {
   return share == std::string::npos || path.find('\\', share + 1) == std::string::npos;
 }
 
-// The folder `path` lies in, "" for a root or a name without one.
-std::string FolderOf(const std::string& path) {
-  if (IsRoot(path)) return {};
-  const std::size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos) return {};
-  std::string folder = path.substr(0, separator);
-  if (folder.size() == 2 && folder[1] == ':') folder += '\\';  // the drive's root
-  return folder;
+// Makes `path` the folder it lies in, "" for a root or a name without
+// one: one string walks up from the file, not one for each folder.
+void ToFolder(std::string& path) {
+  const std::size_t separator = IsRoot(path) ? std::string::npos : path.find_last_of("\\/");
+  path.resize(separator == std::string::npos ? 0 : separator);
+  if (path.size() == 2 && path[1] == ':') path += '\\';  // the drive's root
 }
 
 class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
@@ -230,7 +228,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
 
   bool OthersMayChange(const std::string& path) override {
     if (!ReadUser()) return true;
-    for (std::string at = path; !at.empty(); at = FolderOf(at)) {
+    for (std::string at = path; !at.empty(); ToFolder(at)) {
       if (OthersMayChangeThis(at)) return true;
       if (IsRoot(at)) break;
     }
