@@ -4,8 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "platform/win32/handles_win32.h"
 #include "platform/joined_text.h"
@@ -236,30 +236,33 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
   }
 
  private:
+  // No SID is longer than SECURITY_MAX_SID_SIZE.
+  using SidBytes = unsigned char[SECURITY_MAX_SID_SIZE];
+  static bool CopiedSid(PSID sid, SidBytes& to) {
+    const DWORD length = GetLengthSid(sid);
+    if (length > sizeof to) return false;
+    std::memcpy(to, sid, length);
+    return true;
+  }
+
   // This process's user, once.
   bool ReadUser() {
-    if (!user_.empty()) return true;
+    if (userKnown_) return true;
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     const UniqueKernelHandle owned(token);
+    // The user's SID follows the TOKEN_USER that points to it.
+    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-      return false;
-    }
-    const auto* tokenUser = reinterpret_cast<const TOKEN_USER*>(buffer.data());
-    const DWORD length = GetLengthSid(tokenUser->User.Sid);
-    user_.assign(static_cast<const unsigned char*>(tokenUser->User.Sid),
-                 static_cast<const unsigned char*>(tokenUser->User.Sid) + length);
+    if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return false;
+    userKnown_ = CopiedSid(reinterpret_cast<const TOKEN_USER*>(buffer)->User.Sid, user_);
+    if (!userKnown_) return false;
     PSID installer = nullptr;
     // NT SERVICE\TrustedInstaller, which owns much of what Windows itself
     // installs.
     if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
                                &installer)) {
-      trustedInstaller_.assign(
-          static_cast<const unsigned char*>(installer),
-          static_cast<const unsigned char*>(installer) + GetLengthSid(installer));
+      trustedInstallerKnown_ = CopiedSid(installer, trustedInstaller_);
       LocalFree(installer);
     }
     return true;
@@ -269,9 +272,8 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     PSID id = const_cast<SID*>(sid);
     return IsWellKnownSid(id, WinBuiltinAdministratorsSid) ||
            IsWellKnownSid(id, WinLocalSystemSid) ||
-           EqualSid(id, const_cast<unsigned char*>(user_.data())) ||
-           (!trustedInstaller_.empty() &&
-            EqualSid(id, const_cast<unsigned char*>(trustedInstaller_.data())));
+           EqualSid(id, const_cast<unsigned char*>(user_)) ||
+           (trustedInstallerKnown_ && EqualSid(id, const_cast<unsigned char*>(trustedInstaller_)));
   }
 
   bool OthersMayChangeThis(const std::string& path) const {
@@ -289,8 +291,10 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
   }
 
-  std::vector<unsigned char> user_;
-  std::vector<unsigned char> trustedInstaller_;
+  bool userKnown_ = false;
+  SidBytes user_{};
+  bool trustedInstallerKnown_ = false;
+  SidBytes trustedInstaller_{};
 };
 
 }  // namespace
