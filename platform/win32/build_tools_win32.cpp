@@ -182,9 +182,11 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     startup.hStdInput = nothing.Get();
     startup.hStdOutput = writing;
     startup.hStdError = nothing.Get();
-    std::wstring commandLine = ToUtf16(Joined({"\"", program, "\" ", arguments}));
+    const std::wstring application = ToUtf16(program);
+    std::wstring commandLine = L"\"" + application + L"\" ";
+    AppendUtf16(arguments, commandLine);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(ToUtf16(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
       return std::nullopt;
     }
