@@ -15,14 +15,21 @@
 
 namespace halvex {
 
+namespace {
+
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 std::string InstallationOfLocatorOutput(std::string_view output) {
   // UTF-8 output may start with its byte-order mark.
-  if (output.rfind("\xEF\xBB\xBF", 0) == 0) output.remove_prefix(3);
-  const std::string_view line = output.substr(0, output.find_first_of("\r\n"));
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = line.find_last_not_of(" \t");
-  return std::string(line.substr(first, last - first + 1));
+  if (output.substr(0, 3) == "\xEF\xBB\xBF") output.remove_prefix(3);
+  std::size_t end = 0;  // of the first line
+  while (end < output.size() && output[end] != '\r' && output[end] != '\n') ++end;
+  std::size_t first = 0;
+  while (first < end && IsSpaceOrTab(output[first])) ++first;
+  while (end > first && IsSpaceOrTab(output[end - 1])) --end;
+  return std::string(output.substr(first, end - first));
 }
 
 std::string PathIn(std::string_view folder, std::string_view name) {
