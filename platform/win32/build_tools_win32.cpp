@@ -107,13 +107,21 @@ bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
   return false;
 }
 
+namespace {
+
+// Whether `path` holds none of what cmd.exe would not read as it is.
+bool CmdTakesAsItIs(std::string_view path) {
+  for (const char c : path) {
+    if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> CommandLineThroughScript(std::string_view cmd, std::string_view vcvars,
                                                     std::string_view command) {
-  for (const std::string_view path : {cmd, vcvars}) {
-    for (const char c : path) {
-      if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-    }
-  }
+  if (!CmdTakesAsItIs(cmd) || !CmdTakesAsItIs(vcvars)) return std::nullopt;
   return Joined({"\"", cmd, "\" /d /v:off /s /c \"\"", vcvars, "\" && ", command, "\""});
 }
 
