@@ -63,6 +63,13 @@ std::string RefusalOf(const std::string& path) {
                  "not run."});
 }
 
+// The script at `vcvars`, which is there: run where only the trusted may
+// change it, refused where others may.
+FoundBuildTools Checked(BuildToolsSystem& system, const std::string& vcvars) {
+  if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+  return {vcvars, {}};
+}
+
 }  // namespace
 
 FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
@@ -74,10 +81,7 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
       const std::string installation = LocatedInstallation(system, locator);
       if (!installation.empty()) {
         const std::string vcvars = PathIn(installation, InstallationVcvars);
-        if (system.IsFile(vcvars)) {
-          if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
-          return {vcvars, {}};
-        }
+        if (system.IsFile(vcvars)) return Checked(system, vcvars);
       }
     }
   }
@@ -85,9 +89,7 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
     const std::string folder = system.LegacyVcFolder(version);
     if (folder.empty()) continue;
     const std::string vcvars = PathIn(folder, LegacyVcvars);
-    if (!system.IsFile(vcvars)) continue;
-    if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
-    return {vcvars, {}};
+    if (system.IsFile(vcvars)) return Checked(system, vcvars);
   }
   return {};
 }
