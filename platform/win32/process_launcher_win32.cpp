@@ -94,7 +94,8 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     }
     // Started by its full name.
     const std::wstring application = ToUtf16(found);
-    std::wstring writable = ToUtf16(line);  // CreateProcessW may write into it
+    const std::wstring wideLine = ToUtf16(line);
+    std::wstring writable = wideLine;  // CreateProcessW may write into it
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -105,7 +106,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     BOOL started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
                                   flags | breakAway, nullptr, nullptr, &startup, &process);
     if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
-      writable = ToUtf16(line);
+      writable = wideLine;
       started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
                                nullptr, nullptr, &startup, &process);
     }
