@@ -67,6 +67,23 @@ Error CannotStart(std::string_view commandLine, DWORD number) {
   return SystemError(Joined({"Cannot start \"", commandLine, "\""}), number);
 }
 
+// Starts `application` in a new console window, maximized, with a copy
+// of `line` of its own (CreateProcessW may write into it). `error` is the
+// system's error for a start that failed, read before the copy goes.
+bool StartedMaximized(const std::wstring& application, const std::wstring& line, DWORD flags,
+                      PROCESS_INFORMATION& process, DWORD& error) {
+  std::wstring writable = line;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMAXIMIZED;
+  const bool started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr,
+                                      FALSE, CREATE_NEW_CONSOLE | flags, nullptr, nullptr,
+                                      &startup, &process);
+  error = started ? ERROR_SUCCESS : GetLastError();
+  return started;
+}
+
 class Win32ProcessLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override {
@@ -95,22 +112,14 @@ class Win32ProcessLauncher final : public ProcessLauncher {
     // Started by its full name.
     const std::wstring application = ToUtf16(found);
     const std::wstring wideLine = ToUtf16(line);
-    std::wstring writable = wideLine;  // CreateProcessW may write into it
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWMAXIMIZED;
     PROCESS_INFORMATION process{};
-    const DWORD flags = CREATE_NEW_CONSOLE;
     const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
-    BOOL started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
-                                  flags | breakAway, nullptr, nullptr, &startup, &process);
-    if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
-      writable = wideLine;
-      started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
-                               nullptr, nullptr, &startup, &process);
+    DWORD error = ERROR_SUCCESS;
+    bool started = StartedMaximized(application, wideLine, breakAway, process, error);
+    if (!started && breakAway && error == ERROR_ACCESS_DENIED) {
+      started = StartedMaximized(application, wideLine, 0, process, error);
     }
-    if (!started) return CannotStart(commandLine, GetLastError());
+    if (!started) return CannotStart(commandLine, error);
     // The thread goes at once; the process is kept only for a caller that
     // waits for it (WaitForStarted), and never waited for otherwise.
     const UniqueKernelHandle thread(process.hThread);
