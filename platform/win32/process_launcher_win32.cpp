@@ -30,9 +30,8 @@ std::string SearchPathValue() {
 // in: a program dropped beside a downloaded installer never runs.
 std::string FoundOnSearchPath(std::string_view program) {
   for (const std::string& directory : AbsoluteSearchDirectories(SearchPathValue())) {
-    const char last = directory.back();
-    const std::string candidate =
-        Joined({directory, (last == '\\' || last == '/') ? "" : "\\", program, ".exe"});
+    std::string candidate = PathIn(directory, program);
+    candidate += ".exe";
     const DWORD attributes = GetFileAttributesW(Win32Path(candidate).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return candidate;
