@@ -40,11 +40,13 @@ std::string FoundOnSearchPath(std::string_view program) {
   return {};
 }
 
-// The system's own folder (System32), where its cmd.exe lies, or "".
-std::string SystemDirectory() {
+// The system's own cmd.exe, in its own folder (System32); "cmd.exe" alone
+// where the system does not name that folder.
+std::string SystemCmd() {
   wchar_t directory[MAX_PATH];
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring_view(directory, length)) : "";
+  const bool named = length > 0 && length < MAX_PATH;
+  return PathIn(FromUtf16(std::wstring_view(directory, named ? length : 0)), "cmd.exe");
 }
 
 // Whether this process runs in a job. A job that a remote session
@@ -95,7 +97,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
       if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
       if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
-      const std::string cmd = PathIn(SystemDirectory(), "cmd.exe");
+      const std::string cmd = SystemCmd();
       const std::optional<std::string> throughScript =
           CommandLineThroughScript(cmd, tools.vcvars, commandLine);
       if (!throughScript) {
