@@ -151,13 +151,9 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       const DWORD needed = GetCurrentDirectoryW(0, nullptr);
       if (needed == 0) break;
       std::wstring directory(needed, L'\0');
-      const DWORD length =
-          GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+      const DWORD length = GetCurrentDirectoryW(needed, directory.data());
       if (length == 0) break;
-      if (length < needed) {
-        directory.resize(length);
-        return {FromUtf16(directory), {}};
-      }
+      if (length < needed) return {FromUtf16(std::wstring_view(directory.data(), length)), {}};
     }
     return {{}, LastSystemError("GetCurrentDirectoryW")};
   }
