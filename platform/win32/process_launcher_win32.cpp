@@ -90,43 +90,22 @@ class Win32ProcessLauncher final : public ProcessLauncher {
   Error StartMaximized(std::string_view commandLine) override {
     started_.Reset();
     through_.clear();
-    std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
-    std::string line(commandLine);  // started directly, the command line stays as it was typed
-    std::string through;
-    if (found.empty()) {
-      const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
-      if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
-      if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
-      const std::string cmd = SystemCmd();
-      const std::optional<std::string> throughScript =
-          CommandLineThroughScript(cmd, tools.vcvars, commandLine);
-      if (!throughScript) {
-        return Error::Refusal(Joined({"The Visual C++ build tools' \"", tools.vcvars,
-                                      "\" has a name that cmd.exe cannot be handed safely (a "
-                                      "\"%\" in it would be read as a variable), so it was not "
-                                      "run."}));
-      }
-      found = cmd;
-      line = *throughScript;
-      through = tools.vcvars;
+    const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
+    // Started directly, the command line stays as it was typed.
+    if (!found.empty()) return Start(found, commandLine, {}, commandLine);
+    const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
+    if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
+    if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
+    const std::string cmd = SystemCmd();
+    const std::optional<std::string> throughScript =
+        CommandLineThroughScript(cmd, tools.vcvars, commandLine);
+    if (!throughScript) {
+      return Error::Refusal(Joined({"The Visual C++ build tools' \"", tools.vcvars,
+                                    "\" has a name that cmd.exe cannot be handed safely (a "
+                                    "\"%\" in it would be read as a variable), so it was not "
+                                    "run."}));
     }
-    // Started by its full name.
-    const std::wstring application = ToUtf16(found);
-    const std::wstring wideLine = ToUtf16(line);
-    PROCESS_INFORMATION process{};
-    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
-    DWORD error = ERROR_SUCCESS;
-    bool started = StartedMaximized(application, wideLine, breakAway, process, error);
-    if (!started && breakAway && error == ERROR_ACCESS_DENIED) {
-      started = StartedMaximized(application, wideLine, 0, process, error);
-    }
-    if (!started) return CannotStart(commandLine, error);
-    // The thread goes at once; the process is kept only for a caller that
-    // waits for it (WaitForStarted), and never waited for otherwise.
-    const UniqueKernelHandle thread(process.hThread);
-    started_.Reset(process.hProcess);
-    through_ = through;
-    return {};
+    return Start(cmd, *throughScript, tools.vcvars, commandLine);
   }
 
   std::string StartedThrough() override { return through_; }
@@ -159,6 +138,28 @@ class Win32ProcessLauncher final : public ProcessLauncher {
   }
 
  private:
+  // Starts `application` (by its full name) with `line`, after the
+  // environment script `through` (or none); a failure names `commandLine`.
+  Error Start(const std::string& application, std::string_view line, std::string_view through,
+              std::string_view commandLine) {
+    const std::wstring wideApplication = ToUtf16(application);
+    const std::wstring wideLine = ToUtf16(line);
+    PROCESS_INFORMATION process{};
+    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
+    DWORD error = ERROR_SUCCESS;
+    bool started = StartedMaximized(wideApplication, wideLine, breakAway, process, error);
+    if (!started && breakAway && error == ERROR_ACCESS_DENIED) {
+      started = StartedMaximized(wideApplication, wideLine, 0, process, error);
+    }
+    if (!started) return CannotStart(commandLine, error);
+    // The thread goes at once; the process is kept only for a caller that
+    // waits for it (WaitForStarted), and never waited for otherwise.
+    const UniqueKernelHandle thread(process.hThread);
+    started_.Reset(process.hProcess);
+    through_ = through;
+    return {};
+  }
+
   UniqueKernelHandle started_;
   std::string through_;
 };
