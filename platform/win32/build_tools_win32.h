@@ -20,8 +20,9 @@ namespace halvex {
 // The locator's place under the 32-bit Program Files folder, and what it
 // is asked: the newest installation of any product (the Build Tools are
 // a product of their own) that has the x86 C++ tools, its installation
-// folder alone, in UTF-8 (vswhere 2.5.2 and later; an older one refuses
-// -utf8 and is asked again without it, LocatorQuery).
+// folder alone, in UTF-8 (LocatorQueryInUtf8: vswhere 2.5.2 and later).
+// An older one refuses -utf8 and is asked again without it (LocatorQuery:
+// the same query after its "-utf8 ").
 inline constexpr char LocatorInProgramFiles[] = "Microsoft Visual Studio\\Installer\\vswhere.exe";
 inline constexpr std::string_view LocatorQueryInUtf8 =
     "-utf8 -latest -products * -requires Microsoft.VisualStudio.Component.VC.Tools.x86.x64 "
@@ -54,7 +55,7 @@ class BuildToolsSystem {
   // than 0.
   virtual std::optional<std::string> OutputOf(std::string_view program,
                                               std::string_view arguments) = 0;
-  // The registry value `name` of LegacyVcKey (32-bit view), or "".
+  // The registry value `version` of LegacyVcKey (32-bit view), or "".
   virtual std::string LegacyVcFolder(std::string_view version) = 0;
   // Whether someone other than the administrators, the system and this
   // process's user may change `path` or a folder it lies in, as far as
