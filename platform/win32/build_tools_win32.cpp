@@ -147,9 +147,13 @@ using OwnedDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
 // (\\server\share), above which there is no folder.
 bool IsRoot(const std::string& path) {
   if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
-  if (path.rfind("\\\\", 0) != 0) return false;
-  const std::size_t share = path.find('\\', 2);
-  return share == std::string::npos || path.find('\\', share + 1) == std::string::npos;
+  if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return false;
+  // At most the one between the server and the share.
+  std::size_t separators = 0;
+  for (std::size_t i = 2; i < path.size(); ++i) {
+    if (path[i] == '\\') ++separators;
+  }
+  return separators <= 1;
 }
 
 // Makes `path` the folder it lies in, "" for a root or a name without
