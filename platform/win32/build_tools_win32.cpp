@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <cstring>
 #include <memory>
@@ -164,6 +163,18 @@ void ToFolder(std::string& path) {
   if (path.size() == 2 && path[1] == ':') path += '\\';  // the drive's root
 }
 
+// NT SERVICE\TrustedInstaller, which owns much of what Windows itself
+// installs: S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464
+// laid out as a SID is (revision, the number of sub-authorities, the NT
+// authority, the sub-authorities), so that nothing is parsed at run time.
+struct TrustedInstallerSid {
+  BYTE revision = SID_REVISION;
+  BYTE subAuthorityCount = 6;
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  DWORD subAuthorities[6] = {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464};
+};
+constexpr TrustedInstallerSid TrustedInstaller;
+
 class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
  public:
   std::string ProgramFilesX86() override {
@@ -279,16 +290,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     DWORD size = 0;
     if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return false;
     userKnown_ = CopiedSid(reinterpret_cast<const TOKEN_USER*>(buffer)->User.Sid, user_);
-    if (!userKnown_) return false;
-    PSID installer = nullptr;
-    // NT SERVICE\TrustedInstaller, which owns much of what Windows itself
-    // installs.
-    if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
-                               &installer)) {
-      trustedInstallerKnown_ = CopiedSid(installer, trustedInstaller_);
-      LocalFree(installer);
-    }
-    return true;
+    return userKnown_;
   }
 
   bool Trusted(const SID* sid) const override {
@@ -296,7 +298,7 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return IsWellKnownSid(id, WinBuiltinAdministratorsSid) ||
            IsWellKnownSid(id, WinLocalSystemSid) ||
            EqualSid(id, const_cast<unsigned char*>(user_)) ||
-           (trustedInstallerKnown_ && EqualSid(id, const_cast<unsigned char*>(trustedInstaller_)));
+           EqualSid(id, const_cast<TrustedInstallerSid*>(&TrustedInstaller));
   }
 
   bool OthersMayChangeThis(const std::string& path) const {
@@ -316,8 +318,6 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
 
   bool userKnown_ = false;
   SidBytes user_{};
-  bool trustedInstallerKnown_ = false;
-  SidBytes trustedInstaller_{};
 };
 
 }  // namespace
