@@ -1,5 +1,7 @@
 #include "platform/search_path.h"
 
+#include <utility>
+
 namespace halvex {
 
 namespace {
@@ -25,7 +27,7 @@ std::vector<std::string> AbsoluteSearchDirectories(std::string_view pathValue) {
   std::string directory;
   bool quoted = false;
   const auto endEntry = [&] {
-    if (IsAbsolute(directory)) directories.push_back(directory);
+    if (IsAbsolute(directory)) directories.push_back(std::move(directory));
     directory.clear();
   };
   for (const char c : pathValue) {

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 #include <aclapi.h>
-#include <sddl.h>
 
+#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "platform/win32/handles_win32.h"
 #include "platform/joined_text.h"
@@ -15,14 +14,21 @@
 
 namespace halvex {
 
+namespace {
+
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 std::string InstallationOfLocatorOutput(std::string_view output) {
   // UTF-8 output may start with its byte-order mark.
-  if (output.rfind("\xEF\xBB\xBF", 0) == 0) output.remove_prefix(3);
-  const std::string_view line = output.substr(0, output.find_first_of("\r\n"));
-  const std::size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = line.find_last_not_of(" \t");
-  return std::string(line.substr(first, last - first + 1));
+  if (output.substr(0, 3) == "\xEF\xBB\xBF") output.remove_prefix(3);
+  std::size_t end = 0;  // of the first line
+  while (end < output.size() && output[end] != '\r' && output[end] != '\n') ++end;
+  std::size_t first = 0;
+  while (first < end && IsSpaceOrTab(output[first])) ++first;
+  while (end > first && IsSpaceOrTab(output[end - 1])) --end;
+  return std::string(output.substr(first, end - first));
 }
 
 std::string PathIn(std::string_view folder, std::string_view name) {
@@ -39,7 +45,7 @@ namespace {
 // is plain ASCII.
 std::string LocatedInstallation(BuildToolsSystem& system, const std::string& locator) {
   if (std::optional<std::string> output =
-          system.OutputOf(locator, std::string("-utf8 ") + LocatorQuery)) {
+          system.OutputOf(locator, LocatorQueryInUtf8)) {
     return InstallationOfLocatorOutput(*output);
   }
   const std::optional<std::string> output = system.OutputOf(locator, LocatorQuery);
@@ -56,21 +62,25 @@ std::string RefusalOf(const std::string& path) {
                  "not run."});
 }
 
+// The script at `vcvars`, which is there: run where only the trusted may
+// change it, refused where others may.
+FoundBuildTools Checked(BuildToolsSystem& system, const std::string& vcvars) {
+  if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+  return {vcvars, {}};
+}
+
 }  // namespace
 
 FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
   const std::string programFiles = system.ProgramFilesX86();
   if (!programFiles.empty()) {
-    const std::string locator = PathIn(PathIn(programFiles, LocatorFolder), LocatorName);
+    const std::string locator = PathIn(programFiles, LocatorInProgramFiles);
     if (system.IsFile(locator)) {
       if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
       const std::string installation = LocatedInstallation(system, locator);
       if (!installation.empty()) {
         const std::string vcvars = PathIn(installation, InstallationVcvars);
-        if (system.IsFile(vcvars)) {
-          if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
-          return {vcvars, {}};
-        }
+        if (system.IsFile(vcvars)) return Checked(system, vcvars);
       }
     }
   }
@@ -78,9 +88,7 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
     const std::string folder = system.LegacyVcFolder(version);
     if (folder.empty()) continue;
     const std::string vcvars = PathIn(folder, LegacyVcvars);
-    if (!system.IsFile(vcvars)) continue;
-    if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
-    return {vcvars, {}};
+    if (system.IsFile(vcvars)) return Checked(system, vcvars);
   }
   return {};
 }
@@ -100,13 +108,21 @@ bool ChangeableByOthers(bool ownerTrusted, const AccessList& list, bool isRoot,
   return false;
 }
 
+namespace {
+
+// Whether `path` holds none of what cmd.exe would not read as it is.
+bool CmdTakesAsItIs(std::string_view path) {
+  for (const char c : path) {
+    if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> CommandLineThroughScript(std::string_view cmd, std::string_view vcvars,
                                                     std::string_view command) {
-  for (const std::string_view path : {cmd, vcvars}) {
-    for (const char c : path) {
-      if (c == '%' || c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-    }
-  }
+  if (!CmdTakesAsItIs(cmd) || !CmdTakesAsItIs(vcvars)) return std::nullopt;
   return Joined({"\"", cmd, "\" /d /v:off /s /c \"\"", vcvars, "\" && ", command, "\""});
 }
 
@@ -130,20 +146,34 @@ using OwnedDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
 // (\\server\share), above which there is no folder.
 bool IsRoot(const std::string& path) {
   if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
-  if (path.rfind("\\\\", 0) != 0) return false;
-  const std::size_t share = path.find('\\', 2);
-  return share == std::string::npos || path.find('\\', share + 1) == std::string::npos;
+  if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return false;
+  // At most the one between the server and the share.
+  std::size_t separators = 0;
+  for (std::size_t i = 2; i < path.size(); ++i) {
+    if (path[i] == '\\') ++separators;
+  }
+  return separators <= 1;
 }
 
-// The folder `path` lies in, "" for a root or a name without one.
-std::string FolderOf(const std::string& path) {
-  if (IsRoot(path)) return {};
-  const std::size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos) return {};
-  std::string folder = path.substr(0, separator);
-  if (folder.size() == 2 && folder[1] == ':') folder += '\\';  // the drive's root
-  return folder;
+// Makes `path` the folder it lies in, "" for a root or a name without
+// one: one string walks up from the file, not one for each folder.
+void ToFolder(std::string& path) {
+  const std::size_t separator = IsRoot(path) ? std::string::npos : path.find_last_of("\\/");
+  path.resize(separator == std::string::npos ? 0 : separator);
+  if (path.size() == 2 && path[1] == ':') path += '\\';  // the drive's root
 }
+
+// NT SERVICE\TrustedInstaller, which owns much of what Windows itself
+// installs: S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464
+// laid out as a SID is (revision, the number of sub-authorities, the NT
+// authority, the sub-authorities), so that nothing is parsed at run time.
+struct TrustedInstallerSid {
+  BYTE revision = SID_REVISION;
+  BYTE subAuthorityCount = 6;
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  DWORD subAuthorities[6] = {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464};
+};
+constexpr TrustedInstallerSid TrustedInstaller;
 
 class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
  public:
@@ -165,8 +195,8 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
-  std::optional<std::string> OutputOf(const std::string& program,
-                                      const std::string& arguments) override {
+  std::optional<std::string> OutputOf(std::string_view program,
+                                      std::string_view arguments) override {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE reading = nullptr, writing = nullptr;
     // Room for the whole answer (a line), so that the locator never waits
@@ -184,9 +214,11 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     startup.hStdInput = nothing.Get();
     startup.hStdOutput = writing;
     startup.hStdError = nothing.Get();
-    std::wstring commandLine = ToUtf16(Joined({"\"", program, "\" ", arguments}));
+    const std::wstring application = ToUtf16(program);
+    std::wstring commandLine = L"\"" + application + L"\" ";
+    AppendUtf16(arguments, commandLine);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(ToUtf16(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
       return std::nullopt;
     }
@@ -210,27 +242,27 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return output;
   }
 
-  std::string LegacyVcFolder(const std::string& version) override {
+  std::string LegacyVcFolder(std::string_view version) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(LegacyVcKey).c_str(), 0,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, LegacyVcKey, 0,
                       KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
       return {};
     }
-    std::wstring value(MAX_PATH, L'\0');
+    wchar_t value[MAX_PATH];
     DWORD type = 0;
-    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    DWORD bytes = sizeof value;
     const LSTATUS status = RegQueryValueExW(key, ToUtf16(version).c_str(), nullptr, &type,
-                                            reinterpret_cast<BYTE*>(value.data()), &bytes);
+                                            reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ) return {};
-    value.resize(bytes / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return FromUtf16(value);
+    std::wstring_view folder(value, bytes / sizeof(wchar_t));
+    while (!folder.empty() && folder.back() == L'\0') folder.remove_suffix(1);
+    return FromUtf16(folder);
   }
 
   bool OthersMayChange(const std::string& path) override {
     if (!ReadUser()) return true;
-    for (std::string at = path; !at.empty(); at = FolderOf(at)) {
+    for (std::string at = path; !at.empty(); ToFolder(at)) {
       if (OthersMayChangeThis(at)) return true;
       if (IsRoot(at)) break;
     }
@@ -238,42 +270,35 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
   }
 
  private:
+  // No SID is longer than SECURITY_MAX_SID_SIZE.
+  using SidBytes = unsigned char[SECURITY_MAX_SID_SIZE];
+  static bool CopiedSid(PSID sid, SidBytes& to) {
+    const DWORD length = GetLengthSid(sid);
+    if (length > sizeof to) return false;
+    std::memcpy(to, sid, length);
+    return true;
+  }
+
   // This process's user, once.
   bool ReadUser() {
-    if (!user_.empty()) return true;
+    if (userKnown_) return true;
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     const UniqueKernelHandle owned(token);
+    // The user's SID follows the TOKEN_USER that points to it.
+    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-      return false;
-    }
-    const auto* tokenUser = reinterpret_cast<const TOKEN_USER*>(buffer.data());
-    const DWORD length = GetLengthSid(tokenUser->User.Sid);
-    user_.assign(static_cast<const unsigned char*>(tokenUser->User.Sid),
-                 static_cast<const unsigned char*>(tokenUser->User.Sid) + length);
-    PSID installer = nullptr;
-    // NT SERVICE\TrustedInstaller, which owns much of what Windows itself
-    // installs.
-    if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
-                               &installer)) {
-      trustedInstaller_.assign(
-          static_cast<const unsigned char*>(installer),
-          static_cast<const unsigned char*>(installer) + GetLengthSid(installer));
-      LocalFree(installer);
-    }
-    return true;
+    if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return false;
+    userKnown_ = CopiedSid(reinterpret_cast<const TOKEN_USER*>(buffer)->User.Sid, user_);
+    return userKnown_;
   }
 
   bool Trusted(const SID* sid) const override {
     PSID id = const_cast<SID*>(sid);
     return IsWellKnownSid(id, WinBuiltinAdministratorsSid) ||
            IsWellKnownSid(id, WinLocalSystemSid) ||
-           EqualSid(id, const_cast<unsigned char*>(user_.data())) ||
-           (!trustedInstaller_.empty() &&
-            EqualSid(id, const_cast<unsigned char*>(trustedInstaller_.data())));
+           EqualSid(id, const_cast<unsigned char*>(user_)) ||
+           EqualSid(id, const_cast<TrustedInstallerSid*>(&TrustedInstaller));
   }
 
   bool OthersMayChangeThis(const std::string& path) const {
@@ -291,8 +316,8 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
   }
 
-  std::vector<unsigned char> user_;
-  std::vector<unsigned char> trustedInstaller_;
+  bool userKnown_ = false;
+  SidBytes user_{};
 };
 
 }  // namespace

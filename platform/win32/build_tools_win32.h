@@ -20,19 +20,21 @@ namespace halvex {
 // The locator's place under the 32-bit Program Files folder, and what it
 // is asked: the newest installation of any product (the Build Tools are
 // a product of their own) that has the x86 C++ tools, its installation
-// folder alone, in UTF-8 (vswhere 2.5.2 and later; an older one refuses
-// -utf8 and is asked again without it).
-inline constexpr char LocatorFolder[] = "Microsoft Visual Studio\\Installer";
-inline constexpr char LocatorName[] = "vswhere.exe";
-inline constexpr char LocatorQuery[] =
-    "-latest -products * -requires Microsoft.VisualStudio.Component.VC.Tools.x86.x64 "
+// folder alone, in UTF-8 (LocatorQueryInUtf8: vswhere 2.5.2 and later).
+// An older one refuses -utf8 and is asked again without it (LocatorQuery:
+// the same query after its "-utf8 ").
+inline constexpr char LocatorInProgramFiles[] = "Microsoft Visual Studio\\Installer\\vswhere.exe";
+inline constexpr std::string_view LocatorQueryInUtf8 =
+    "-utf8 -latest -products * -requires Microsoft.VisualStudio.Component.VC.Tools.x86.x64 "
     "-property installationPath";
+inline constexpr std::string_view LocatorQuery =
+    LocatorQueryInUtf8.substr(std::string_view("-utf8 ").size());
 // Where an installation keeps its 32-bit environment script.
 inline constexpr char InstallationVcvars[] = "VC\\Auxiliary\\Build\\vcvars32.bat";
 // The registry key of Visual Studio 2015 and before (32-bit view, under
 // HKEY_LOCAL_MACHINE), whose values, named by version, hold each VC
 // folder; the script lies in its bin folder.
-inline constexpr char LegacyVcKey[] = "SOFTWARE\\Microsoft\\VisualStudio\\SxS\\VC7";
+inline constexpr wchar_t LegacyVcKey[] = L"SOFTWARE\\Microsoft\\VisualStudio\\SxS\\VC7";
 inline constexpr char LegacyVcvars[] = "bin\\vcvars32.bat";
 // The versions looked for, newest first: Visual Studio 2015 back to 2005.
 inline constexpr const char* LegacyVcVersions[] = {"14.0", "12.0", "11.0", "10.0", "9.0", "8.0"};
@@ -51,10 +53,10 @@ class BuildToolsSystem {
   // wrote to its standard output once it has ended, or nothing when it
   // could not be run, did not end in time or ended with a status other
   // than 0.
-  virtual std::optional<std::string> OutputOf(const std::string& program,
-                                              const std::string& arguments) = 0;
-  // The registry value `name` of LegacyVcKey (32-bit view), or "".
-  virtual std::string LegacyVcFolder(const std::string& version) = 0;
+  virtual std::optional<std::string> OutputOf(std::string_view program,
+                                              std::string_view arguments) = 0;
+  // The registry value `version` of LegacyVcKey (32-bit view), or "".
+  virtual std::string LegacyVcFolder(std::string_view version) = 0;
   // Whether someone other than the administrators, the system and this
   // process's user may change `path` or a folder it lies in, as far as
   // their owners and access lists tell (ChangeableByOthers), or whether

@@ -24,15 +24,14 @@ std::string SearchPathValue() {
   return FromUtf16(value);
 }
 
-// The first `fileName` that is a file in one of the PATH's absolute
+// The first `program`.exe that is a file in one of the PATH's absolute
 // directories, or "" when there is none. Unlike CreateProcessW's own
 // search, neither the exe's folder nor the current directory is looked
 // in: a program dropped beside a downloaded installer never runs.
-std::string FoundOnSearchPath(const std::string& fileName) {
+std::string FoundOnSearchPath(std::string_view program) {
   for (const std::string& directory : AbsoluteSearchDirectories(SearchPathValue())) {
-    const char last = directory.back();
-    const std::string candidate =
-        Joined({directory, (last == '\\' || last == '/') ? "" : "\\", fileName});
+    std::string candidate = PathIn(directory, program);
+    candidate += ".exe";
     const DWORD attributes = GetFileAttributesW(Win32Path(candidate).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return candidate;
@@ -41,11 +40,13 @@ std::string FoundOnSearchPath(const std::string& fileName) {
   return {};
 }
 
-// The system's own folder (System32), where its cmd.exe lies, or "".
-std::string SystemDirectory() {
+// The system's own cmd.exe, in its own folder (System32); "cmd.exe" alone
+// where the system does not name that folder.
+std::string SystemCmd() {
   wchar_t directory[MAX_PATH];
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? FromUtf16(std::wstring(directory, length)) : "";
+  const bool named = length > 0 && length < MAX_PATH;
+  return PathIn(FromUtf16(std::wstring_view(directory, named ? length : 0)), "cmd.exe");
 }
 
 // Whether this process runs in a job. A job that a remote session
@@ -62,57 +63,49 @@ bool InAJob() {
   return IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob;
 }
 
+// Made only for a start that failed, not ahead of every start.
+Error CannotStart(std::string_view commandLine, DWORD number) {
+  return SystemError(Joined({"Cannot start \"", commandLine, "\""}), number);
+}
+
+// Starts `application` in a new console window, maximized, with a copy
+// of `line` of its own (CreateProcessW may write into it). `error` is the
+// system's error for a start that failed, read before the copy goes.
+bool StartedMaximized(const std::wstring& application, const std::wstring& line, DWORD flags,
+                      PROCESS_INFORMATION& process, DWORD& error) {
+  std::wstring writable = line;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMAXIMIZED;
+  const bool started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr,
+                                      FALSE, CREATE_NEW_CONSOLE | flags, nullptr, nullptr,
+                                      &startup, &process);
+  error = started ? ERROR_SUCCESS : GetLastError();
+  return started;
+}
+
 class Win32ProcessLauncher final : public ProcessLauncher {
  public:
   Error StartMaximized(std::string_view commandLine) override {
-    const std::string action = Joined({"Cannot start \"", commandLine, "\""});
     started_.Reset();
     through_.clear();
-    const std::string program(commandLine.substr(0, commandLine.find(' ')));
-    std::string found = FoundOnSearchPath(program + ".exe");
-    std::string line(commandLine);  // started directly, the command line stays as it was typed
-    std::string through;
-    if (found.empty()) {
-      const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
-      if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
-      if (tools.vcvars.empty()) return SystemError(action, ERROR_FILE_NOT_FOUND);
-      const std::string cmd = PathIn(SystemDirectory(), "cmd.exe");
-      const std::optional<std::string> throughScript =
-          CommandLineThroughScript(cmd, tools.vcvars, commandLine);
-      if (!throughScript) {
-        return Error::Refusal(Joined({"The Visual C++ build tools' \"", tools.vcvars,
-                                      "\" has a name that cmd.exe cannot be handed safely (a "
-                                      "\"%\" in it would be read as a variable), so it was not "
-                                      "run."}));
-      }
-      found = cmd;
-      line = *throughScript;
-      through = tools.vcvars;
+    const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
+    // Started directly, the command line stays as it was typed.
+    if (!found.empty()) return Start(found, commandLine, {}, commandLine);
+    const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
+    if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
+    if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
+    const std::string cmd = SystemCmd();
+    const std::optional<std::string> throughScript =
+        CommandLineThroughScript(cmd, tools.vcvars, commandLine);
+    if (!throughScript) {
+      return Error::Refusal(Joined({"The Visual C++ build tools' \"", tools.vcvars,
+                                    "\" has a name that cmd.exe cannot be handed safely (a "
+                                    "\"%\" in it would be read as a variable), so it was not "
+                                    "run."}));
     }
-    // Started by its full name.
-    const std::wstring application = ToUtf16(found);
-    std::wstring writable = ToUtf16(line);  // CreateProcessW may write into it
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWMAXIMIZED;
-    PROCESS_INFORMATION process{};
-    const DWORD flags = CREATE_NEW_CONSOLE;
-    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
-    BOOL started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE,
-                                  flags | breakAway, nullptr, nullptr, &startup, &process);
-    if (!started && breakAway && GetLastError() == ERROR_ACCESS_DENIED) {
-      writable = ToUtf16(line);
-      started = CreateProcessW(application.c_str(), writable.data(), nullptr, nullptr, FALSE, flags,
-                               nullptr, nullptr, &startup, &process);
-    }
-    if (!started) return LastSystemError(action);
-    // The thread goes at once; the process is kept only for a caller that
-    // waits for it (WaitForStarted), and never waited for otherwise.
-    const UniqueKernelHandle thread(process.hThread);
-    started_.Reset(process.hProcess);
-    through_ = through;
-    return {};
+    return Start(cmd, *throughScript, tools.vcvars, commandLine);
   }
 
   std::string StartedThrough() override { return through_; }
@@ -137,18 +130,36 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       const DWORD needed = GetCurrentDirectoryW(0, nullptr);
       if (needed == 0) break;
       std::wstring directory(needed, L'\0');
-      const DWORD length =
-          GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+      const DWORD length = GetCurrentDirectoryW(needed, directory.data());
       if (length == 0) break;
-      if (length < needed) {
-        directory.resize(length);
-        return {FromUtf16(directory), {}};
-      }
+      if (length < needed) return {FromUtf16(std::wstring_view(directory.data(), length)), {}};
     }
     return {{}, LastSystemError("GetCurrentDirectoryW")};
   }
 
  private:
+  // Starts `application` (by its full name) with `line`, after the
+  // environment script `through` (or none); a failure names `commandLine`.
+  Error Start(const std::string& application, std::string_view line, std::string_view through,
+              std::string_view commandLine) {
+    const std::wstring wideApplication = ToUtf16(application);
+    const std::wstring wideLine = ToUtf16(line);
+    PROCESS_INFORMATION process{};
+    const DWORD breakAway = InAJob() ? CREATE_BREAKAWAY_FROM_JOB : 0;
+    DWORD error = ERROR_SUCCESS;
+    bool started = StartedMaximized(wideApplication, wideLine, breakAway, process, error);
+    if (!started && breakAway && error == ERROR_ACCESS_DENIED) {
+      started = StartedMaximized(wideApplication, wideLine, 0, process, error);
+    }
+    if (!started) return CannotStart(commandLine, error);
+    // The thread goes at once; the process is kept only for a caller that
+    // waits for it (WaitForStarted), and never waited for otherwise.
+    const UniqueKernelHandle thread(process.hThread);
+    started_.Reset(process.hProcess);
+    through_ = through;
+    return {};
+  }
+
   UniqueKernelHandle started_;
   std::string through_;
 };

@@ -31,9 +31,8 @@ bool IsAscii(std::string_view text) {
 }
 
 bool KeepsAscii(unsigned codePage) {
-  std::string ascii;
-  for (char c = 1; c < 0x7F; ++c) ascii += c;
-  ascii += '\x7F';
+  std::string ascii(0x7F, '\0');  // U+0001 to U+007F
+  for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<char>(i + 1);
   const std::optional<std::string> encoded = InCodePage(ascii, codePage);
   return encoded && *encoded == ascii;
 }

@@ -86,15 +86,15 @@ class StandInSystem final : public BuildToolsSystem {
  public:
   std::string ProgramFilesX86() override { return programFiles; }
   bool IsFile(const std::string& path) override { return files.count(path) > 0; }
-  std::optional<std::string> OutputOf(const std::string& program,
-                                      const std::string& arguments) override {
-    asked.push_back(program + " " + arguments);
-    const auto answer = answers.find(arguments);
+  std::optional<std::string> OutputOf(std::string_view program,
+                                      std::string_view arguments) override {
+    asked.push_back(std::string(program) + " " + std::string(arguments));
+    const auto answer = answers.find(std::string(arguments));
     if (answer == answers.end()) return std::nullopt;
     return answer->second;
   }
-  std::string LegacyVcFolder(const std::string& version) override {
-    const auto folder = legacy.find(version);
+  std::string LegacyVcFolder(std::string_view version) override {
+    const auto folder = legacy.find(std::string(version));
     return folder == legacy.end() ? "" : folder->second;
   }
   bool OthersMayChange(const std::string& path) override { return changeable.count(path) > 0; }
@@ -109,7 +109,7 @@ class StandInSystem final : public BuildToolsSystem {
 
 TEST(FindBuildTools, TheLocatorsInstallationThenTheRegistryNewestFirst) {
   const std::string locator = "C:\\PF86\\Microsoft Visual Studio\\Installer\\vswhere.exe";
-  const std::string query = LocatorQuery;
+  const std::string query(LocatorQuery);
   const std::string utf8 = "-utf8 " + query;
   const std::string vs2022 = "C:\\VS\\2022\\BuildTools";
   const std::string vcvars2022 = vs2022 + "\\VC\\Auxiliary\\Build\\vcvars32.bat";
