@@ -49,9 +49,9 @@ InstallOutcome Command2Click(HWND, Form1State& state) {
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
 InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
-  Result<std::optional<std::wstring>> chosen = state.commonDialog1.ShowOpen(form);
+  Result<bool> chosen = state.commonDialog1.ShowOpen(form);
   if (chosen.error) return {InstallStep::None, std::move(chosen.error)};
-  if (chosen.value) SetWindowTextW(state.controls[boxRow], chosen.value->c_str());
+  if (chosen.value) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
   return {};
 }
 
