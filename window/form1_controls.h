@@ -6,6 +6,7 @@
 // table at whatever DPI it is shown on.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/install_settings.h"
 
@@ -108,10 +109,34 @@ inline constexpr Form1Row HalvexBrowseButton = Command4;
 inline constexpr int FirstControlId = 101;
 constexpr int ControlId(std::size_t row) { return FirstControlId + static_cast<int>(row); }
 
+// Rows in an order, a byte each (the table has eight).
+using Form1RowOrder = std::array<std::uint8_t, Form1Controls.size()>;
+
 // The order in which the controls are created, which is their z-order and
 // so the keyboard's tab order: the focusable controls by rising tab index,
 // each label directly before the box it names (the row after it), so that
-// a screen reader names each box by its label.
-std::array<std::size_t, Form1Controls.size()> Form1CreationOrder();
+// a screen reader names each box by its label. Worked out by the
+// compiler: the exe holds only the order.
+constexpr Form1RowOrder CreationOrderOf(
+    const std::array<ControlRow, Form1Controls.size()>& controls) {
+  int highestTabIndex = 0;
+  for (const ControlRow& entry : controls) {
+    if (entry.tabIndex > highestTabIndex) highestTabIndex = entry.tabIndex;
+  }
+  Form1RowOrder order{};
+  std::size_t count = 0;
+  for (int tabIndex = 0; tabIndex <= highestTabIndex; ++tabIndex) {
+    for (std::size_t row = 0; row < controls.size(); ++row) {
+      const ControlRow& entry = controls[row];
+      if (entry.kind == ControlKind::Label || entry.tabIndex != tabIndex) continue;
+      if (row > 0 && controls[row - 1].kind == ControlKind::Label) {
+        order[count++] = static_cast<std::uint8_t>(row - 1);
+      }
+      order[count++] = static_cast<std::uint8_t>(row);
+    }
+  }
+  return order;
+}
+inline constexpr Form1RowOrder Form1CreationOrder = CreationOrderOf(Form1Controls);
 
 }  // namespace halvex

@@ -56,7 +56,7 @@ RECT StoredClientRect(UINT dpi) {
 
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
   const HINSTANCE instance = InstanceOf(form);
-  for (const std::size_t row : Form1CreationOrder()) {
+  for (const std::size_t row : Form1CreationOrder) {
     const ControlRow& spec = Form1Controls[row];
     const HWND control = CreateWindowExW(
         ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
