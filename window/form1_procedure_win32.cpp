@@ -31,6 +31,13 @@ void Unload(HWND form, Form1State& state, int exitStatus) {
   DestroyWindow(form);
 }
 
+// Moves and sizes the window to `rectangle`, in screen pixels, leaving
+// its place in the z-order and which window is active as they are.
+void PlaceWindow(HWND form, const RECT& rectangle) {
+  SetWindowPos(form, nullptr, rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+               rectangle.bottom - rectangle.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Lays the controls out for `dpi`; the fonts they had go only once no
 // control uses them.
 void LayOutAt(HWND form, Form1State& state, UINT dpi) {
@@ -60,9 +67,7 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
   const UINT dpi = DpiOfWindow(form);
   if (dpi != SystemDpi()) {
     // Opened on a monitor of another DPI than the one it was sized for.
-    const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
-    SetWindowPos(form, nullptr, window.left, window.top, window.right - window.left,
-                 window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
   }
   LayOutAt(form, state, dpi);
   state.icons = SetIcons(form, dpi);
@@ -147,8 +152,7 @@ void OnSetFocus(const Form1State& state) {
 // Windows suggests, and everything in it is laid out anew, the wait line
 // too.
 void OnDpiChanged(HWND form, Form1State& state, UINT dpi, const RECT& suggested) {
-  SetWindowPos(form, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceWindow(form, suggested);
   // The old fonts go only once no control uses them: the wait line has
   // one of them until it is placed anew.
   const Form1Fonts oldFonts = std::move(state.fonts);
