@@ -52,11 +52,16 @@ extern const StoredFont MsSansSerif12;
 extern const StoredFont MsSansSerif975;
 inline constexpr const StoredFont* WindowDefaultFont = nullptr;
 
+// A place and size in twips.
+struct TwipsBox {
+  int left, top, width, height;
+};
+
 struct ControlRow {
   const wchar_t* name;
   ControlKind kind;
   const wchar_t* text;
-  int left, top, width, height;  // twips
+  TwipsBox box;  // in the client area
   const StoredFont* font;
   int tabIndex;  // labels keep theirs but never take the focus
   // What a screen reader announces for a control whose caption says
@@ -64,23 +69,20 @@ struct ControlRow {
   const wchar_t* accessibleName;
 };
 
-inline constexpr int Form1ClientWidth = 4680;   // twips
-inline constexpr int Form1ClientHeight = 3030;  // twips
-// Where the client area opens on the screen.
-inline constexpr int Form1ClientLeft = 2490;  // twips
-inline constexpr int Form1ClientTop = 2655;   // twips
+// The client area, where it opens on the screen.
+inline constexpr TwipsBox Form1ClientBox{2490, 2655, 4680, 3030};
 
 // clang-format off
 inline constexpr std::array<ControlRow, 8> Form1Controls{{
-  // name         kind                     text                       left   top  width height font               tab  accessible name
-  {L"Label1",   ControlKind::Label,      L"Scilab Directory",         120,  120, 1815,  255, &MsSansSerif12,     3, nullptr},
-  {L"Text1",    ControlKind::TextBox,    DefaultScilabDirText.text,   120,  480, 3975,  375, &MsSansSerif975,    5, nullptr},
-  {L"Command3", ControlKind::PushButton, L"...",                     4200,  480,  375,  405, WindowDefaultFont,  2, L"Browse for the Scilab directory"},
-  {L"Label2",   ControlKind::Label,      L"Halvex Directory",         120, 1080, 1815,  255, &MsSansSerif12,     6, nullptr},
-  {L"Text2",    ControlKind::TextBox,    DefaultHalvexDirText.text,   120, 1440, 3975,  375, &MsSansSerif975,    4, nullptr},
-  {L"Command4", ControlKind::PushButton, L"...",                     4200, 1440,  375,  405, WindowDefaultFont,  7, L"Browse for the Halvex directory"},
-  {L"Command1", ControlKind::PushButton, L"Install",                    0, 2520, 2175,  495, WindowDefaultFont,  0, nullptr},
-  {L"Command2", ControlKind::PushButton, L"Cancel",                  2400, 2520, 2175,  495, WindowDefaultFont,  1, nullptr},
+  // name         kind                     text                      {left   top  width height} font              tab  accessible name
+  {L"Label1",   ControlKind::Label,      L"Scilab Directory",        {120,  120, 1815,  255}, &MsSansSerif12,     3, nullptr},
+  {L"Text1",    ControlKind::TextBox,    DefaultScilabDirText.text,  {120,  480, 3975,  375}, &MsSansSerif975,    5, nullptr},
+  {L"Command3", ControlKind::PushButton, L"...",                    {4200,  480,  375,  405}, WindowDefaultFont,  2, L"Browse for the Scilab directory"},
+  {L"Label2",   ControlKind::Label,      L"Halvex Directory",        {120, 1080, 1815,  255}, &MsSansSerif12,     6, nullptr},
+  {L"Text2",    ControlKind::TextBox,    DefaultHalvexDirText.text,  {120, 1440, 3975,  375}, &MsSansSerif975,    4, nullptr},
+  {L"Command4", ControlKind::PushButton, L"...",                    {4200, 1440,  375,  405}, WindowDefaultFont,  7, L"Browse for the Halvex directory"},
+  {L"Command1", ControlKind::PushButton, L"Install",                   {0, 2520, 2175,  495}, WindowDefaultFont,  0, nullptr},
+  {L"Command2", ControlKind::PushButton, L"Cancel",                 {2400, 2520, 2175,  495}, WindowDefaultFont,  1, nullptr},
 }};
 // clang-format on
 

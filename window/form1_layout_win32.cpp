@@ -48,10 +48,16 @@ HINSTANCE InstanceOf(HWND window) {
 }  // namespace
 
 RECT StoredClientRect(UINT dpi) {
-  const int left = TwipsToPixels(Form1ClientLeft, dpi);
-  const int top = TwipsToPixels(Form1ClientTop, dpi);
-  return {left, top, left + TwipsToPixels(Form1ClientWidth, dpi),
-          top + TwipsToPixels(Form1ClientHeight, dpi)};
+  const int left = TwipsToPixels(Form1ClientBox.left, dpi);
+  const int top = TwipsToPixels(Form1ClientBox.top, dpi);
+  return {left, top, left + TwipsToPixels(Form1ClientBox.width, dpi),
+          top + TwipsToPixels(Form1ClientBox.height, dpi)};
+}
+
+void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi) {
+  MoveWindow(control, TwipsToPixels(box.left, dpi), TwipsToPixels(box.top, dpi),
+             TwipsToPixels(box.width, dpi), TwipsToPixels(box.height, dpi), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
@@ -77,11 +83,8 @@ Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
     fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
   }
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    const ControlRow& spec = Form1Controls[row];
-    const HFONT font = fonts[Form1FontSlots.slotOfRow[row]].Get();
-    MoveWindow(controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
-               TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
-    SendMessageW(controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    PlaceControl(controls[row], Form1Controls[row].box, fonts[Form1FontSlots.slotOfRow[row]].Get(),
+                 dpi);
   }
   InvalidateRect(form, nullptr, TRUE);
   return fonts;

@@ -52,6 +52,10 @@ using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
 // The client area in screen pixels at `dpi`, where the window opens.
 RECT StoredClientRect(UINT dpi);
 
+// Puts `control` in `box` of its window's client area, in pixels at
+// `dpi`, and gives it `font`; both redrawn.
+void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi);
+
 // Creates every control of the table in `form`, in the creation order
 // (which is the tab order), unplaced. False, with the system's error
 // number as the last error, when one cannot be created.

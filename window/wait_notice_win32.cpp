@@ -1,6 +1,7 @@
 #include "window/wait_notice_win32.h"
 
 #include "window/dpi_win32.h"
+#include "window/form1_layout_win32.h"
 #include "window/gdi_handles_win32.h"
 #include "core/install_lock.h"
 #include "core/shortened_text.h"
@@ -42,13 +43,11 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
 
 void PlaceWaitNotice(HWND notice, HFONT font, const std::string& directory,
                      std::uint32_t waitMilliseconds, UINT dpi) {
-  const int width = TwipsToPixels(WaitNoticeWidth, dpi);
-  const int height = TwipsToPixels(WaitNoticeHeight, dpi);
+  const int width = TwipsToPixels(WaitNoticeBox.width, dpi);
+  const int height = TwipsToPixels(WaitNoticeBox.height, dpi);
   SetWindowTextW(notice,
                  FittedWaitNotice(directory, waitMilliseconds, font, width, height).c_str());
-  MoveWindow(notice, TwipsToPixels(WaitNoticeLeft, dpi), TwipsToPixels(WaitNoticeTop, dpi), width,
-             height, TRUE);
-  SendMessageW(notice, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  PlaceControl(notice, WaitNoticeBox, font, dpi);
 }
 
 }  // namespace halvex
