@@ -11,19 +11,16 @@ namespace halvex {
 
 namespace {
 
-std::wstring TextOf(HWND control) {
+// A box's text exactly as it stands, in UTF-8 as the core takes it.
+std::string TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return FromUtf16(text);
 }
 
-// The boxes' texts exactly as they stand.
 InstallSettings SettingsOf(const Form1State& state) {
-  InstallSettings settings;
-  settings.ScilabDir = FromUtf16(TextOf(state.controls[ScilabDirectoryBox]));
-  settings.HalvexDir = FromUtf16(TextOf(state.controls[HalvexDirectoryBox]));
-  return settings;
+  return {TextOf(state.controls[ScilabDirectoryBox]), TextOf(state.controls[HalvexDirectoryBox])};
 }
 
 // Install: the run, then the end of the program (also when Cancel or the
