@@ -60,13 +60,16 @@ void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id) {
+  return CreateWindowExW(ExStyleOf(kind), WindowClassOf(kind), text, StyleOf(kind), 0, 0, 0, 0,
+                         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), InstanceOf(form),
+                         nullptr);
+}
+
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
-  const HINSTANCE instance = InstanceOf(form);
   for (const std::size_t row : Form1CreationOrder) {
     const ControlRow& spec = Form1Controls[row];
-    const HWND control = CreateWindowExW(
-        ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
-        form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), instance, nullptr);
+    const HWND control = CreateControl(form, spec.kind, spec.text, ControlId(row));
     if (!control) return false;
     controls[row] = control;
     // No limit on the length of a directory beyond the control's own.

@@ -56,6 +56,11 @@ RECT StoredClientRect(UINT dpi);
 // `dpi`, and gives it `font`; both redrawn.
 void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi);
 
+// Creates a control of `kind` in `form`, unplaced, as the table's
+// controls of that kind are made. Null, with the system's error number as
+// the last error, when it cannot be created.
+HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id);
+
 // Creates every control of the table in `form`, in the creation order
 // (which is the tab order), unplaced. False, with the system's error
 // number as the last error, when one cannot be created.
