@@ -80,8 +80,7 @@ bool CreateControls(HWND form, Form1ControlHandles& controls) {
   return true;
 }
 
-Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
-  Form1Fonts fonts;
+void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts& fonts) {
   for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
     fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
   }
@@ -90,7 +89,6 @@ Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
                  dpi);
   }
   InvalidateRect(form, nullptr, TRUE);
-  return fonts;
 }
 
 ProgramIcons SetIcons(HWND form, UINT dpi) {

@@ -66,10 +66,11 @@ HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id);
 // number as the last error, when one cannot be created.
 bool CreateControls(HWND form, Form1ControlHandles& controls);
 
-// Places and sizes every control from the table, with fonts for `dpi`.
-// Returns those fonts: the caller keeps them while the controls use them,
-// and lets the ones it had go only after this.
-[[nodiscard]] Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi);
+// Places and sizes every control from the table, with fonts for `dpi`
+// made into `fonts`: the caller keeps them while the controls use them,
+// and has moved the ones it had out beforehand, to let them go only after
+// this.
+void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts& fonts);
 
 // Gives `form` the program's icons at the sizes for `dpi`. At the system
 // DPI they are the class's, loaded once at start for it; only another DPI

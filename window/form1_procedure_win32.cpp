@@ -38,11 +38,16 @@ void PlaceWindow(HWND form, const RECT& rectangle) {
                rectangle.bottom - rectangle.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Lays the controls out for `dpi`; the fonts they had go only once no
-// control uses them.
+// Lays everything in the window out for `dpi`: the controls, the wait
+// line where there is one, the icons. The fonts and icons they had go
+// only once nothing uses them: the wait line has one of the old fonts
+// until it is placed anew.
 void LayOutAt(HWND form, Form1State& state, UINT dpi) {
-  state.fonts = LayOut(form, state.controls, dpi);
+  const Form1Fonts oldFonts = std::move(state.fonts);
+  LayOut(form, state.controls, dpi, state.fonts);
   state.dpi = dpi;
+  PlaceWaitNoticeOf(state);
+  state.icons = SetIcons(form, dpi);
 }
 
 // The state comes first, before any other message.
@@ -70,7 +75,6 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
     PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
   }
   LayOutAt(form, state, dpi);
-  state.icons = SetIcons(form, dpi);
   return TRUE;
 }
 
@@ -153,12 +157,7 @@ void OnSetFocus(const Form1State& state) {
 // too.
 void OnDpiChanged(HWND form, Form1State& state, UINT dpi, const RECT& suggested) {
   PlaceWindow(form, suggested);
-  // The old fonts go only once no control uses them: the wait line has
-  // one of them until it is placed anew.
-  const Form1Fonts oldFonts = std::move(state.fonts);
   LayOutAt(form, state, dpi);
-  PlaceWaitNoticeOf(state);
-  state.icons = SetIcons(form, dpi);
 }
 
 void OnDestroy(const Form1State* state) {
