@@ -30,7 +30,9 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
   const std::string shown = ShortenedInTheMiddle(directory);
   std::wstring text;
   for (std::size_t length = ShortenedLength;; --length) {
-    text = ToUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds));
+    // Made anew in the same buffer at each length.
+    text.clear();
+    AppendUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds), text);
     if (!screen || length <= ShortestShownDirectory) break;
     RECT needed{0, 0, width, 0};
     DrawTextW(screen.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
