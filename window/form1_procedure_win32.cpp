@@ -110,14 +110,15 @@ void OnCommand(HWND form, Form1State& state, int id, UINT code) {
     return;
   }
   state.busy = true;
+  int exitStatus = ExitStatusDone;
   if (const InstallOutcome outcome = handler(form, state); outcome.Failed()) {
-    // Always reported in the exit status.
     ReportFailure(form, JoinedParagraphs(FailureMessage(outcome)));
-    Unload(form, state, ExitStatusFailed);
-    return;
+    // Always reported in the exit status.
+    exitStatus = ExitStatusFailed;
+    state.ending = true;
   }
   state.busy = false;
-  if (state.ending) Unload(form, state, ExitStatusDone);
+  if (state.ending) Unload(form, state, exitStatus);
 }
 
 // The close box, Alt+F4: at once when nothing runs, else as Cancel.
