@@ -60,8 +60,7 @@ bool WindowLockWait::KeepWaiting() {
 
 void PlaceWaitNoticeOf(const Form1State& state) {
   if (!state.waitNotice) return;
-  const auto font =
-      reinterpret_cast<HFONT>(SendMessageW(state.controls[InstallButton], WM_GETFONT, 0, 0));
+  const HFONT font = state.fonts[Form1FontSlots.slotOfRow[InstallButton]].Get();
   PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitMilliseconds, state.dpi);
 }
 
