@@ -52,9 +52,10 @@ extern const StoredFont MsSansSerif12;
 extern const StoredFont MsSansSerif975;
 inline constexpr const StoredFont* WindowDefaultFont = nullptr;
 
-// A place and size in twips.
+// A place and size in twips (a form is far smaller than 32767 twips,
+// 22 inches).
 struct TwipsBox {
-  int left, top, width, height;
+  std::int16_t left, top, width, height;
 };
 
 struct ControlRow {
@@ -63,7 +64,7 @@ struct ControlRow {
   const wchar_t* text;
   TwipsBox box;  // in the client area
   const StoredFont* font;
-  int tabIndex;  // labels keep theirs but never take the focus
+  std::uint8_t tabIndex;  // labels keep theirs but never take the focus
   // What a screen reader announces for a control whose caption says
   // nothing; null: the caption (a box takes its label's).
   const wchar_t* accessibleName;
