@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "window/form1_controls.h"
 #include "window/gdi_handles_win32.h"
@@ -30,7 +31,7 @@ using Form1ControlHandles = std::array<HWND, ControlCount>;
 struct FontSlots {
   std::size_t count = 0;
   std::array<const StoredFont*, ControlCount> fonts{};
-  std::array<std::size_t, ControlCount> slotOfRow{};
+  std::array<std::uint8_t, ControlCount> slotOfRow{};  // a slot fits a byte
 };
 
 constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& controls) {
@@ -39,7 +40,7 @@ constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& cont
     std::size_t slot = 0;
     while (slot < slots.count && slots.fonts[slot] != controls[row].font) ++slot;
     if (slot == slots.count) slots.fonts[slots.count++] = controls[row].font;
-    slots.slotOfRow[row] = slot;
+    slots.slotOfRow[row] = static_cast<std::uint8_t>(slot);
   }
   return slots;
 }
