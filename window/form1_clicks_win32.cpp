@@ -23,16 +23,19 @@ InstallSettings SettingsOf(const Form1State& state) {
   return {TextOf(state.controls[ScilabDirectoryBox]), TextOf(state.controls[HalvexDirectoryBox])};
 }
 
+// The run on the boxes' texts, with the window showing any wait for
+// another installation until the run is over.
+InstallOutcome RunShowingTheWait(HWND form, Form1State& state) {
+  WindowLockWait wait(form, state);
+  InstallServices services = SystemServices();
+  services.lockWait = &wait;
+  return RunInstall(SettingsOf(state), services);
+}
+
 // Install: the run, then the end of the program (also when Cancel or the
 // close box ended the run's wait).
 InstallOutcome Command1Click(HWND form, Form1State& state) {
-  InstallOutcome outcome;
-  {
-    WindowLockWait wait(form, state);
-    InstallServices services = SystemServices();
-    services.lockWait = &wait;
-    outcome = RunInstall(SettingsOf(state), services);
-  }
+  InstallOutcome outcome = RunShowingTheWait(form, state);
   state.ending = true;
   return outcome;
 }
