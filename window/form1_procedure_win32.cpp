@@ -135,7 +135,7 @@ bool OnSetCursor(const Form1State& state, HWND under, UINT hitTest) {
   if (!state.waitNotice || hitTest != HTCLIENT || under == state.controls[CancelButton]) {
     return false;
   }
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  ShowWaitCursor();
   return true;
 }
 

@@ -39,7 +39,7 @@ void WindowLockWait::Started(const std::string& directory, std::uint32_t waitMil
   // A label as the table's are: plain text without access keys.
   state_.waitNotice = CreateControl(form_, ControlKind::Label, L"", Form1WaitNoticeId);
   PlaceWaitNoticeOf(state_);
-  if (CursorIsOver(form_)) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  if (CursorIsOver(form_)) ShowWaitCursor();
 }
 
 bool WindowLockWait::KeepWaiting() {
@@ -57,6 +57,8 @@ bool WindowLockWait::KeepWaiting() {
   }
   return !state_.ending;
 }
+
+void ShowWaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
 
 void PlaceWaitNoticeOf(const Form1State& state) {
   if (!state.waitNotice) return;
