@@ -76,15 +76,14 @@ HRESULT ShellReady() {
   if (!ole32) return LastCallResult();
   const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
   if (!shell32) return LastCallResult();
-  ShellCalls calls;
-  if (!Find(ole32, "CoCreateInstance", calls.coCreateInstance) ||
-      !Find(ole32, "CoTaskMemFree", calls.coTaskMemFree) ||
-      !Find(shell32, "SHCreateItemFromParsingName", calls.shCreateItemFromParsingName)) {
+  // Used only once all is ready; a failed first use finds them again.
+  if (!Find(ole32, "CoCreateInstance", loadedCalls.coCreateInstance) ||
+      !Find(ole32, "CoTaskMemFree", loadedCalls.coTaskMemFree) ||
+      !Find(shell32, "SHCreateItemFromParsingName", loadedCalls.shCreateItemFromParsingName)) {
     return LastCallResult();
   }
   const HRESULT com = EnterComApartment();
   if (FAILED(com)) return com;
-  loadedCalls = calls;
   shellReady = true;
   return S_OK;
 }
