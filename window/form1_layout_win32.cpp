@@ -68,14 +68,14 @@ HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id) {
 
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
   for (const std::size_t row : Form1CreationOrder) {
-    const ControlRow& spec = Form1Controls[row];
-    const HWND control = CreateControl(form, spec.kind, spec.text, ControlId(row));
+    const BuiltControl& entry = Form1BuiltControls[row];
+    const HWND control = CreateControl(form, entry.kind, entry.text, ControlId(row));
     if (!control) return false;
     controls[row] = control;
     // No limit on the length of a directory beyond the control's own.
-    if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    if (entry.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     // Where that fails, a screen reader reads the caption.
-    if (spec.accessibleName) SetAccessibleName(control, spec.accessibleName);
+    if (entry.accessibleName) SetAccessibleName(control, entry.accessibleName);
   }
   return true;
 }
@@ -85,8 +85,8 @@ void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts
     fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
   }
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    PlaceControl(controls[row], Form1Controls[row].box, fonts[Form1FontSlots.slotOfRow[row]].Get(),
-                 dpi);
+    PlaceControl(controls[row], Form1BuiltControls[row].box,
+                 fonts[Form1FontSlots.slotOfRow[row]].Get(), dpi);
   }
   InvalidateRect(form, nullptr, TRUE);
 }

@@ -47,6 +47,30 @@ constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& cont
 
 inline constexpr FontSlots Form1FontSlots = FontSlotsOf(Form1Controls);
 
+// What the window reads of each row as it runs, made by the compiler from
+// the table. The rest of a row stays out of the exe: its name is for the
+// reader and the tests, its tab index made the creation order, and its
+// font is read through Form1FontSlots.
+struct BuiltControl {
+  ControlKind kind;
+  const wchar_t* text;
+  TwipsBox box;
+  const wchar_t* accessibleName;
+};
+
+constexpr std::array<BuiltControl, ControlCount> BuiltControlsOf(
+    const std::array<ControlRow, ControlCount>& controls) {
+  std::array<BuiltControl, ControlCount> built{};
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    const ControlRow& entry = controls[row];
+    built[row] = {entry.kind, entry.text, entry.box, entry.accessibleName};
+  }
+  return built;
+}
+
+inline constexpr std::array<BuiltControl, ControlCount> Form1BuiltControls =
+    BuiltControlsOf(Form1Controls);
+
 // One owned font for each distinct stored font, at one DPI.
 using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
 

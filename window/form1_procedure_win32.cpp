@@ -83,7 +83,7 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
 void OnEnter(HWND form, const Form1State& state) {
   const HWND focus = GetFocus();
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    if (state.controls[row] == focus && Form1Controls[row].kind == ControlKind::PushButton) {
+    if (state.controls[row] == focus && Form1BuiltControls[row].kind == ControlKind::PushButton) {
       // The click may end the program: the state is gone afterwards.
       SendMessageW(form, WM_COMMAND, MAKEWPARAM(ControlId(row), BN_CLICKED),
                    reinterpret_cast<LPARAM>(focus));
