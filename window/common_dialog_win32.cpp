@@ -32,10 +32,6 @@ class ComRef {
   Interface* pointer_ = nullptr;
 };
 
-Error DialogError(HRESULT result) {
-  return SystemError("Cannot show the folder dialog", static_cast<std::uint32_t>(result));
-}
-
 // What the dialog needs of ole32 and shell32. Neither is imported: the
 // window starts without them (they cost more start-up time and memory
 // than the whole window), and the first browse loads them.
@@ -61,9 +57,9 @@ bool shellReady = false;
 
 // The failed call's own error; never a success, which would let the
 // failure pass.
-Error LastCallError() {
+HRESULT LastCallResult() {
   const DWORD error = GetLastError();
-  return DialogError(error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL);
+  return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 template <typename Function>
@@ -74,67 +70,77 @@ bool Find(HMODULE module, const char* name, Function*& function) {
 
 // Loads ole32 and shell32 and enters a single-threaded apartment, which
 // the dialog's COM object wants, on first use.
-Error ShellReady(const ShellCalls*& shell) {
-  shell = &loadedCalls;
-  if (shellReady) return {};
+HRESULT ShellReady() {
+  if (shellReady) return S_OK;
   const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
-  if (!ole32) return LastCallError();
+  if (!ole32) return LastCallResult();
   const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
-  if (!shell32) return LastCallError();
-  ShellCalls calls;
-  if (!Find(ole32, "CoCreateInstance", calls.coCreateInstance) ||
-      !Find(ole32, "CoTaskMemFree", calls.coTaskMemFree) ||
-      !Find(shell32, "SHCreateItemFromParsingName", calls.shCreateItemFromParsingName)) {
-    return LastCallError();
+  if (!shell32) return LastCallResult();
+  // Used only once all is ready; a failed first use finds them again.
+  if (!Find(ole32, "CoCreateInstance", loadedCalls.coCreateInstance) ||
+      !Find(ole32, "CoTaskMemFree", loadedCalls.coTaskMemFree) ||
+      !Find(shell32, "SHCreateItemFromParsingName", loadedCalls.shCreateItemFromParsingName)) {
+    return LastCallResult();
   }
   const HRESULT com = EnterComApartment();
-  if (FAILED(com)) return DialogError(com);
-  loadedCalls = calls;
+  if (FAILED(com)) return com;
   shellReady = true;
-  return {};
+  return S_OK;
 }
 
-}  // namespace
-
-Result<std::optional<std::wstring>> CommonDialog::ShowOpen(HWND owner) {
-  const ShellCalls* shell = nullptr;
-  if (Error error = ShellReady(shell)) return {{}, std::move(error)};
+// Shows the dialog, opening at `folder` unless it is empty, and puts the
+// path of the folder chosen in `folder`. S_FALSE, with `folder` as it
+// was, when the user cancelled; every failure as the failed call
+// returned it, so that the caller words it once.
+HRESULT PickFolder(const ShellCalls& shell, HWND owner, std::wstring& folder) {
   ComRef<IFileOpenDialog> dialog;
   // __uuidof takes the ids from the headers, so libuuid's table of every
   // id (35 KB) stays out of the exe.
-  HRESULT result = shell->coCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
-                                           IID_PPV_ARGS(dialog.Out()));
-  if (FAILED(result)) return {{}, DialogError(result)};
+  HRESULT result = shell.coCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_PPV_ARGS(dialog.Out()));
+  if (FAILED(result)) return result;
 
   // A folder, not a file: the boxes hold directories.
   FILEOPENDIALOGOPTIONS options = 0;
   result = dialog->GetOptions(&options);
-  if (FAILED(result)) return {{}, DialogError(result)};
+  if (FAILED(result)) return result;
   result = dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-  if (FAILED(result)) return {{}, DialogError(result)};
+  if (FAILED(result)) return result;
 
-  if (!fileName_.empty()) {
+  if (!folder.empty()) {
     // Open at the last choice; if it has gone meanwhile, the system picks.
     ComRef<IShellItem> lastChoice;
-    if (SUCCEEDED(shell->shCreateItemFromParsingName(fileName_.c_str(), nullptr,
-                                                     IID_PPV_ARGS(lastChoice.Out())))) {
+    if (SUCCEEDED(shell.shCreateItemFromParsingName(folder.c_str(), nullptr,
+                                                    IID_PPV_ARGS(lastChoice.Out())))) {
       dialog->SetFolder(lastChoice.Get());
     }
   }
 
   result = dialog->Show(owner);
-  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return {};  // none chosen
-  if (FAILED(result)) return {{}, DialogError(result)};
+  if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return S_FALSE;  // none chosen
+  if (FAILED(result)) return result;
 
   ComRef<IShellItem> item;
   result = dialog->GetResult(item.Out());
-  if (FAILED(result)) return {{}, DialogError(result)};
+  if (FAILED(result)) return result;
   wchar_t* path = nullptr;
   result = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
-  if (FAILED(result)) return {{}, DialogError(result)};
-  const UniqueHandle<TaskMemoryTraits> ownedPath(path, TaskMemoryTraits{shell->coTaskMemFree});
-  fileName_ = ownedPath.Get();
-  return {fileName_, {}};
+  if (FAILED(result)) return result;
+  const UniqueHandle<TaskMemoryTraits> ownedPath(path, TaskMemoryTraits{shell.coTaskMemFree});
+  folder = ownedPath.Get();
+  return S_OK;
+}
+
+}  // namespace
+
+Result<bool> CommonDialog::ShowOpen(HWND owner) {
+  HRESULT result = ShellReady();
+  if (SUCCEEDED(result)) result = PickFolder(loadedCalls, owner, fileName_);
+  if (FAILED(result)) {
+    return {false,
+            SystemError("Cannot show the folder dialog", static_cast<std::uint32_t>(result))};
+  }
+  return {result == S_OK, {}};
 }
 
 }  // namespace halvex

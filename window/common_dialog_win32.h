@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/error.h"
@@ -18,10 +17,10 @@ namespace halvex {
 // on the window's thread; the program starts without them.
 class CommonDialog {
  public:
-  // The path of the folder chosen (FileName() then holds it too), or none
+  // True when a folder was chosen (FileName() then holds its path), false
   // when the user cancelled. Any other failure is returned with the HRESULT
   // as its number.
-  Result<std::optional<std::wstring>> ShowOpen(HWND owner);
+  Result<bool> ShowOpen(HWND owner);
 
   // The path of the last folder chosen; empty before the first choice.
   const std::wstring& FileName() const { return fileName_; }

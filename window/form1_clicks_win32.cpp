@@ -11,31 +11,31 @@ namespace halvex {
 
 namespace {
 
-std::wstring TextOf(HWND control) {
+// A box's text exactly as it stands, in UTF-8 as the core takes it.
+std::string TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return FromUtf16(text);
 }
 
-// The boxes' texts exactly as they stand.
 InstallSettings SettingsOf(const Form1State& state) {
-  InstallSettings settings;
-  settings.ScilabDir = FromUtf16(TextOf(state.controls[ScilabDirectoryBox]));
-  settings.HalvexDir = FromUtf16(TextOf(state.controls[HalvexDirectoryBox]));
-  return settings;
+  return {TextOf(state.controls[ScilabDirectoryBox]), TextOf(state.controls[HalvexDirectoryBox])};
+}
+
+// The run on the boxes' texts, with the window showing any wait for
+// another installation until the run is over.
+InstallOutcome RunShowingTheWait(HWND form, Form1State& state) {
+  WindowLockWait wait(form, state);
+  InstallServices services = SystemServices();
+  services.lockWait = &wait;
+  return RunInstall(SettingsOf(state), services);
 }
 
 // Install: the run, then the end of the program (also when Cancel or the
 // close box ended the run's wait).
 InstallOutcome Command1Click(HWND form, Form1State& state) {
-  InstallOutcome outcome;
-  {
-    WindowLockWait wait(form, state);
-    InstallServices services = SystemServices();
-    services.lockWait = &wait;
-    outcome = RunInstall(SettingsOf(state), services);
-  }
+  InstallOutcome outcome = RunShowingTheWait(form, state);
   state.ending = true;
   return outcome;
 }
@@ -49,9 +49,9 @@ InstallOutcome Command2Click(HWND, Form1State& state) {
 // A browse button: the chosen folder goes into the box unchanged; a
 // cancelled dialog leaves the box as the user left it.
 InstallOutcome BrowseInto(HWND form, Form1State& state, std::size_t boxRow) {
-  Result<std::optional<std::wstring>> chosen = state.commonDialog1.ShowOpen(form);
+  Result<bool> chosen = state.commonDialog1.ShowOpen(form);
   if (chosen.error) return {InstallStep::None, std::move(chosen.error)};
-  if (chosen.value) SetWindowTextW(state.controls[boxRow], chosen.value->c_str());
+  if (chosen.value) SetWindowTextW(state.controls[boxRow], state.commonDialog1.FileName().c_str());
   return {};
 }
 

@@ -48,43 +48,47 @@ HINSTANCE InstanceOf(HWND window) {
 }  // namespace
 
 RECT StoredClientRect(UINT dpi) {
-  const int left = TwipsToPixels(Form1ClientLeft, dpi);
-  const int top = TwipsToPixels(Form1ClientTop, dpi);
-  return {left, top, left + TwipsToPixels(Form1ClientWidth, dpi),
-          top + TwipsToPixels(Form1ClientHeight, dpi)};
+  const int left = TwipsToPixels(Form1ClientBox.left, dpi);
+  const int top = TwipsToPixels(Form1ClientBox.top, dpi);
+  return {left, top, left + TwipsToPixels(Form1ClientBox.width, dpi),
+          top + TwipsToPixels(Form1ClientBox.height, dpi)};
+}
+
+void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi) {
+  MoveWindow(control, TwipsToPixels(box.left, dpi), TwipsToPixels(box.top, dpi),
+             TwipsToPixels(box.width, dpi), TwipsToPixels(box.height, dpi), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id) {
+  return CreateWindowExW(ExStyleOf(kind), WindowClassOf(kind), text, StyleOf(kind), 0, 0, 0, 0,
+                         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), InstanceOf(form),
+                         nullptr);
 }
 
 bool CreateControls(HWND form, Form1ControlHandles& controls) {
-  const HINSTANCE instance = InstanceOf(form);
-  for (const std::size_t row : Form1CreationOrder()) {
-    const ControlRow& spec = Form1Controls[row];
-    const HWND control = CreateWindowExW(
-        ExStyleOf(spec.kind), WindowClassOf(spec.kind), spec.text, StyleOf(spec.kind), 0, 0, 0, 0,
-        form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), instance, nullptr);
+  for (const std::size_t row : Form1CreationOrder) {
+    const BuiltControl& entry = Form1BuiltControls[row];
+    const HWND control = CreateControl(form, entry.kind, entry.text, ControlId(row));
     if (!control) return false;
     controls[row] = control;
     // No limit on the length of a directory beyond the control's own.
-    if (spec.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    if (entry.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     // Where that fails, a screen reader reads the caption.
-    if (spec.accessibleName) SetAccessibleName(control, spec.accessibleName);
+    if (entry.accessibleName) SetAccessibleName(control, entry.accessibleName);
   }
   return true;
 }
 
-Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi) {
-  Form1Fonts fonts;
+void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts& fonts) {
   for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
     fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
   }
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    const ControlRow& spec = Form1Controls[row];
-    const HFONT font = fonts[Form1FontSlots.slotOfRow[row]].Get();
-    MoveWindow(controls[row], TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
-               TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), TRUE);
-    SendMessageW(controls[row], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    PlaceControl(controls[row], Form1BuiltControls[row].box,
+                 fonts[Form1FontSlots.slotOfRow[row]].Get(), dpi);
   }
   InvalidateRect(form, nullptr, TRUE);
-  return fonts;
 }
 
 ProgramIcons SetIcons(HWND form, UINT dpi) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "window/form1_controls.h"
 #include "window/gdi_handles_win32.h"
@@ -30,7 +31,7 @@ using Form1ControlHandles = std::array<HWND, ControlCount>;
 struct FontSlots {
   std::size_t count = 0;
   std::array<const StoredFont*, ControlCount> fonts{};
-  std::array<std::size_t, ControlCount> slotOfRow{};
+  std::array<std::uint8_t, ControlCount> slotOfRow{};  // a slot fits a byte
 };
 
 constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& controls) {
@@ -39,12 +40,36 @@ constexpr FontSlots FontSlotsOf(const std::array<ControlRow, ControlCount>& cont
     std::size_t slot = 0;
     while (slot < slots.count && slots.fonts[slot] != controls[row].font) ++slot;
     if (slot == slots.count) slots.fonts[slots.count++] = controls[row].font;
-    slots.slotOfRow[row] = slot;
+    slots.slotOfRow[row] = static_cast<std::uint8_t>(slot);
   }
   return slots;
 }
 
 inline constexpr FontSlots Form1FontSlots = FontSlotsOf(Form1Controls);
+
+// What the window reads of each row as it runs, made by the compiler from
+// the table. The rest of a row stays out of the exe: its name is for the
+// reader and the tests, its tab index made the creation order, and its
+// font is read through Form1FontSlots.
+struct BuiltControl {
+  ControlKind kind;
+  const wchar_t* text;
+  TwipsBox box;
+  const wchar_t* accessibleName;
+};
+
+constexpr std::array<BuiltControl, ControlCount> BuiltControlsOf(
+    const std::array<ControlRow, ControlCount>& controls) {
+  std::array<BuiltControl, ControlCount> built{};
+  for (std::size_t row = 0; row < ControlCount; ++row) {
+    const ControlRow& entry = controls[row];
+    built[row] = {entry.kind, entry.text, entry.box, entry.accessibleName};
+  }
+  return built;
+}
+
+inline constexpr std::array<BuiltControl, ControlCount> Form1BuiltControls =
+    BuiltControlsOf(Form1Controls);
 
 // One owned font for each distinct stored font, at one DPI.
 using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
@@ -52,15 +77,25 @@ using Form1Fonts = std::array<UniqueFont, Form1FontSlots.count>;
 // The client area in screen pixels at `dpi`, where the window opens.
 RECT StoredClientRect(UINT dpi);
 
+// Puts `control` in `box` of its window's client area, in pixels at
+// `dpi`, and gives it `font`; both redrawn.
+void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi);
+
+// Creates a control of `kind` in `form`, unplaced, as the table's
+// controls of that kind are made. Null, with the system's error number as
+// the last error, when it cannot be created.
+HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id);
+
 // Creates every control of the table in `form`, in the creation order
 // (which is the tab order), unplaced. False, with the system's error
 // number as the last error, when one cannot be created.
 bool CreateControls(HWND form, Form1ControlHandles& controls);
 
-// Places and sizes every control from the table, with fonts for `dpi`.
-// Returns those fonts: the caller keeps them while the controls use them,
-// and lets the ones it had go only after this.
-[[nodiscard]] Form1Fonts LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi);
+// Places and sizes every control from the table, with fonts for `dpi`
+// made into `fonts`: the caller keeps them while the controls use them,
+// and has moved the ones it had out beforehand, to let them go only after
+// this.
+void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts& fonts);
 
 // Gives `form` the program's icons at the sizes for `dpi`. At the system
 // DPI they are the class's, loaded once at start for it; only another DPI

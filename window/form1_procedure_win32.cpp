@@ -31,11 +31,23 @@ void Unload(HWND form, Form1State& state, int exitStatus) {
   DestroyWindow(form);
 }
 
-// Lays the controls out for `dpi`; the fonts they had go only once no
-// control uses them.
+// Moves and sizes the window to `rectangle`, in screen pixels, leaving
+// its place in the z-order and which window is active as they are.
+void PlaceWindow(HWND form, const RECT& rectangle) {
+  SetWindowPos(form, nullptr, rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+               rectangle.bottom - rectangle.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Lays everything in the window out for `dpi`: the controls, the wait
+// line where there is one, the icons. The fonts and icons they had go
+// only once nothing uses them: the wait line has one of the old fonts
+// until it is placed anew.
 void LayOutAt(HWND form, Form1State& state, UINT dpi) {
-  state.fonts = LayOut(form, state.controls, dpi);
+  const Form1Fonts oldFonts = std::move(state.fonts);
+  LayOut(form, state.controls, dpi, state.fonts);
   state.dpi = dpi;
+  PlaceWaitNoticeOf(state);
+  state.icons = SetIcons(form, dpi);
 }
 
 // The state comes first, before any other message.
@@ -60,12 +72,9 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
   const UINT dpi = DpiOfWindow(form);
   if (dpi != SystemDpi()) {
     // Opened on a monitor of another DPI than the one it was sized for.
-    const RECT window = WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi);
-    SetWindowPos(form, nullptr, window.left, window.top, window.right - window.left,
-                 window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
   }
   LayOutAt(form, state, dpi);
-  state.icons = SetIcons(form, dpi);
   return TRUE;
 }
 
@@ -74,7 +83,7 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
 void OnEnter(HWND form, const Form1State& state) {
   const HWND focus = GetFocus();
   for (std::size_t row = 0; row < ControlCount; ++row) {
-    if (state.controls[row] == focus && Form1Controls[row].kind == ControlKind::PushButton) {
+    if (state.controls[row] == focus && Form1BuiltControls[row].kind == ControlKind::PushButton) {
       // The click may end the program: the state is gone afterwards.
       SendMessageW(form, WM_COMMAND, MAKEWPARAM(ControlId(row), BN_CLICKED),
                    reinterpret_cast<LPARAM>(focus));
@@ -101,14 +110,15 @@ void OnCommand(HWND form, Form1State& state, int id, UINT code) {
     return;
   }
   state.busy = true;
+  int exitStatus = ExitStatusDone;
   if (const InstallOutcome outcome = handler(form, state); outcome.Failed()) {
-    // Always reported in the exit status.
     ReportFailure(form, JoinedParagraphs(FailureMessage(outcome)));
-    Unload(form, state, ExitStatusFailed);
-    return;
+    // Always reported in the exit status.
+    exitStatus = ExitStatusFailed;
+    state.ending = true;
   }
   state.busy = false;
-  if (state.ending) Unload(form, state, ExitStatusDone);
+  if (state.ending) Unload(form, state, exitStatus);
 }
 
 // The close box, Alt+F4: at once when nothing runs, else as Cancel.
@@ -125,7 +135,7 @@ bool OnSetCursor(const Form1State& state, HWND under, UINT hitTest) {
   if (!state.waitNotice || hitTest != HTCLIENT || under == state.controls[CancelButton]) {
     return false;
   }
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  ShowWaitCursor();
   return true;
 }
 
@@ -147,14 +157,8 @@ void OnSetFocus(const Form1State& state) {
 // Windows suggests, and everything in it is laid out anew, the wait line
 // too.
 void OnDpiChanged(HWND form, Form1State& state, UINT dpi, const RECT& suggested) {
-  SetWindowPos(form, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  // The old fonts go only once no control uses them: the wait line has
-  // one of them until it is placed anew.
-  const Form1Fonts oldFonts = std::move(state.fonts);
+  PlaceWindow(form, suggested);
   LayOutAt(form, state, dpi);
-  PlaceWaitNoticeOf(state);
-  state.icons = SetIcons(form, dpi);
 }
 
 void OnDestroy(const Form1State* state) {

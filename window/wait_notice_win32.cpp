@@ -1,6 +1,7 @@
 #include "window/wait_notice_win32.h"
 
 #include "window/dpi_win32.h"
+#include "window/form1_layout_win32.h"
 #include "window/gdi_handles_win32.h"
 #include "core/install_lock.h"
 #include "core/shortened_text.h"
@@ -29,7 +30,9 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
   const std::string shown = ShortenedInTheMiddle(directory);
   std::wstring text;
   for (std::size_t length = ShortenedLength;; --length) {
-    text = ToUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds));
+    // Made anew in the same buffer at each length.
+    text.clear();
+    AppendUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds), text);
     if (!screen || length <= ShortestShownDirectory) break;
     RECT needed{0, 0, width, 0};
     DrawTextW(screen.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
@@ -42,13 +45,11 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
 
 void PlaceWaitNotice(HWND notice, HFONT font, const std::string& directory,
                      std::uint32_t waitMilliseconds, UINT dpi) {
-  const int width = TwipsToPixels(WaitNoticeWidth, dpi);
-  const int height = TwipsToPixels(WaitNoticeHeight, dpi);
+  const int width = TwipsToPixels(WaitNoticeBox.width, dpi);
+  const int height = TwipsToPixels(WaitNoticeBox.height, dpi);
   SetWindowTextW(notice,
                  FittedWaitNotice(directory, waitMilliseconds, font, width, height).c_str());
-  MoveWindow(notice, TwipsToPixels(WaitNoticeLeft, dpi), TwipsToPixels(WaitNoticeTop, dpi), width,
-             height, TRUE);
-  SendMessageW(notice, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  PlaceControl(notice, WaitNoticeBox, font, dpi);
 }
 
 }  // namespace halvex

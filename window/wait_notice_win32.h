@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "window/form1_controls.h"
+
 namespace halvex {
 
 // The line that tells of a run's wait for another installation, in the
 // free band of Form1 between the boxes and the buttons (twips, as the
 // control table).
-inline constexpr int WaitNoticeLeft = 120, WaitNoticeTop = 1890, WaitNoticeWidth = 4455,
-                     WaitNoticeHeight = 600;
+inline constexpr TwipsBox WaitNoticeBox{120, 1890, 4455, 600};
 
 // The wait line for `directory` (LockWaitNotice), with the directory
 // shortened as far as it takes, and no further, for the line, wrapped as a

@@ -1,6 +1,7 @@
 #include "window/window_lock_wait_win32.h"
 
 #include "window/form1_controls.h"
+#include "window/form1_layout_win32.h"
 #include "window/installer_window.h"
 #include "window/wait_notice_win32.h"
 
@@ -35,12 +36,10 @@ void WindowLockWait::Started(const std::string& directory, std::uint32_t waitMil
   }
   state_.waitDirectory = directory;
   state_.waitMilliseconds = waitMilliseconds;
-  state_.waitNotice = CreateWindowExW(
-      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1WaitNoticeId)),
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)), nullptr);
+  // A label as the table's are: plain text without access keys.
+  state_.waitNotice = CreateControl(form_, ControlKind::Label, L"", Form1WaitNoticeId);
   PlaceWaitNoticeOf(state_);
-  if (CursorIsOver(form_)) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  if (CursorIsOver(form_)) ShowWaitCursor();
 }
 
 bool WindowLockWait::KeepWaiting() {
@@ -59,10 +58,11 @@ bool WindowLockWait::KeepWaiting() {
   return !state_.ending;
 }
 
+void ShowWaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+
 void PlaceWaitNoticeOf(const Form1State& state) {
   if (!state.waitNotice) return;
-  const auto font =
-      reinterpret_cast<HFONT>(SendMessageW(state.controls[InstallButton], WM_GETFONT, 0, 0));
+  const HFONT font = state.fonts[Form1FontSlots.slotOfRow[InstallButton]].Get();
   PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitMilliseconds, state.dpi);
 }
 

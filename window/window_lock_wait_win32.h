@@ -31,6 +31,9 @@ class WindowLockWait final : public LockWait {
   Form1State& state_;
 };
 
+// The wait cursor, now: the window's answer to WM_SETCURSOR while it waits.
+void ShowWaitCursor();
+
 // The wait line, if the window shows one, in its band at the window's
 // DPI, in the buttons' font: when the wait starts and after a DPI change.
 void PlaceWaitNoticeOf(const Form1State& state);
