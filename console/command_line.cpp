@@ -112,39 +112,43 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return commandLine;
 }
 
-std::vector<std::string> HelpLines() {
-  return {
-      "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR]",
-      "                      [--no-build | --wait]",
-      "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then",
-      "starts the toolbox build \"nmake /f Makefile.mak\" in the current",
-      "directory without waiting for it. Prints a line for each file written",
-      "and for the build started, with the directory it runs in. The build is",
-      "started only when that directory holds Makefile.mak, with the nmake.exe",
-      "of the first PATH directory that has one; on Windows, where PATH has",
-      "none, in the environment of the Visual C++ build tools (their",
-      "vcvars32.bat, found by the Visual Studio Installer's vswhere.exe or, for",
-      "Visual Studio 2015 and before, the registry), as the start line says.",
-      "",
-      std::string("  --scilab-dir DIR  the Scilab directory (default ") + DefaultScilabDir + ")",
-      "  --halvex-dir DIR  the toolbox directory, which must exist",
-      std::string("                    (default ") + DefaultHalvexDir + ")",
-      "  --no-build        write both files, start nothing",
-      "  --wait            wait for the build and exit with how it went",
-      "  -h, --help, /?    show this help and exit",
-      "  --version         show the version and exit",
-      "",
-      "Exit status: 0 done; 1 the installation failed (files written before the",
-      "failure stay); 2 usage error; 3 both files written, but the build could",
-      "not be started; 4 done, but the output could not be written; with",
-      "--wait, 0 only once the build has succeeded, and 5 the build ran and",
-      "failed (its exit code is named on standard error).",
-      "",
-      "On Windows, output to a file or pipe is in one encoding for the whole",
-      "run: the console's code page (chcp), as cmd and PowerShell read it, when",
-      "both directories and the current one fit it (with \"...\" for an",
-      "ellipsis); otherwise, and after chcp 65001, UTF-8.",
-  };
+std::string HelpText() {
+  return Joined({
+      "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR]\n"
+      "                      [--no-build | --wait]\n"
+      "Writes Path.incl and halvex.sce into the Halvex toolbox directory, then\n"
+      "starts the toolbox build \"nmake /f Makefile.mak\" in the current\n"
+      "directory without waiting for it. Prints a line for each file written\n"
+      "and for the build started, with the directory it runs in. The build is\n"
+      "started only when that directory holds Makefile.mak, with the nmake.exe\n"
+      "of the first PATH directory that has one; on Windows, where PATH has\n"
+      "none, in the environment of the Visual C++ build tools (their\n"
+      "vcvars32.bat, found by the Visual Studio Installer's vswhere.exe or, for\n"
+      "Visual Studio 2015 and before, the registry), as the start line says.\n"
+      "\n"
+      "  --scilab-dir DIR  the Scilab directory (default ",
+      DefaultScilabDir,
+      ")\n"
+      "  --halvex-dir DIR  the toolbox directory, which must exist\n"
+      "                    (default ",
+      DefaultHalvexDir,
+      ")\n"
+      "  --no-build        write both files, start nothing\n"
+      "  --wait            wait for the build and exit with how it went\n"
+      "  -h, --help, /?    show this help and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "Exit status: 0 done; 1 the installation failed (files written before the\n"
+      "failure stay); 2 usage error; 3 both files written, but the build could\n"
+      "not be started; 4 done, but the output could not be written; with\n"
+      "--wait, 0 only once the build has succeeded, and 5 the build ran and\n"
+      "failed (its exit code is named on standard error).\n"
+      "\n"
+      "On Windows, output to a file or pipe is in one encoding for the whole\n"
+      "run: the console's code page (chcp), as cmd and PowerShell read it, when\n"
+      "both directories and the current one fit it (with \"...\" for an\n"
+      "ellipsis); otherwise, and after chcp 65001, UTF-8.\n",
+  });
 }
 
 }  // namespace halvex::console

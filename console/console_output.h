@@ -53,6 +53,15 @@ class OutputReport {
     Error error = WriteLine(Stream::Output, text, codePage_);
     if (error && !failure_) failure_ = std::move(error);
   }
+  // Each line of `text`, where every line ends with "\n": a text kept
+  // whole costs one literal, not a string for each line.
+  void Lines(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      Line(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+  }
   const Error& Failure() const { return failure_; }
   OutputCodePage CodePage() const { return codePage_; }
 

@@ -14,6 +14,12 @@ namespace {
 
 constexpr char ProgramName[] = "halvex-install";
 
+// What follows the help when the desktop shell started it.
+constexpr std::string_view StartedOnItsOwnText =
+    "\n"
+    "Nothing was installed: run halvex-install from a Command Prompt or a script.\n"
+    "Press Enter to close this window.\n";
+
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
 void Complain(const std::string& text, OutputCodePage codePage) {
@@ -62,7 +68,7 @@ int Install(const CommandLine& commandLine, const InstallServices& system, Outpu
 int Run(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
   switch (commandLine.request) {
     case Request::ShowHelp:
-      for (const std::string& line : HelpLines()) report.Line(line);
+      report.Lines(HelpText());
       return ExitSuccess;
     case Request::ShowVersion:
       report.Line(Joined({ProgramName, " ", HALVEX_VERSION_TEXT}));
@@ -73,14 +79,6 @@ int Run(const CommandLine& commandLine, const InstallServices& system, OutputRep
 }
 
 }  // namespace
-
-std::vector<std::string> StartedOnItsOwnLines() {
-  return {
-      "",
-      "Nothing was installed: run halvex-install from a Command Prompt or a script.",
-      "Press Enter to close this window.",
-  };
-}
 
 int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
   const CommandLine commandLine = ParseCommandLine(arguments);
@@ -96,8 +94,8 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   // service) means the documented defaults and must never wait.
   if (arguments.empty() && start.ByTheDesktopShell()) {
     OutputReport report(codePage);
-    for (const std::string& line : HelpLines()) report.Line(line);
-    for (const std::string& line : StartedOnItsOwnLines()) report.Line(line);
+    report.Lines(HelpText());
+    report.Lines(StartedOnItsOwnText);
     start.WaitForEnter();
     return ExitSuccess;
   }
