@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "platform/joined_text.h"
 #include "core/shown_text.h"
@@ -11,9 +12,10 @@ namespace halvex::console {
 namespace {
 
 enum class Option { ScilabDir, HalvexDir, NoBuild, Wait, Help, Version };
+constexpr int OptionCount = static_cast<int>(Option::Version) + 1;
 
 struct OptionName {
-  const char* name;
+  std::string_view name;
   Option option;
 };
 
@@ -29,13 +31,13 @@ constexpr OptionName OptionNames[] = {
     {"--version", Option::Version},
 };
 
-const OptionName* FindOption(const std::string& name) {
+const OptionName* FindOption(std::string_view name) {
   const auto found = std::find_if(std::begin(OptionNames), std::end(OptionNames),
                                   [&](const OptionName& entry) { return name == entry.name; });
   return found == std::end(OptionNames) ? nullptr : found;
 }
 
-const char* MainName(Option option) {
+std::string_view MainName(Option option) {
   return std::find_if(std::begin(OptionNames), std::end(OptionNames),
                       [&](const OptionName& entry) { return entry.option == option; })
       ->name;
@@ -45,70 +47,69 @@ bool TakesDirectory(Option option) {
   return option == Option::ScilabDir || option == Option::HalvexDir;
 }
 
-// An argument as a message shows it: quoted, on one line whatever it
-// holds, and as any text from outside (ShownText).
-std::string Quoted(const std::string& argument) { return "'" + ShownText(argument) + "'"; }
+// Every usage error names what it refuses between single quotes: an
+// option by its first spelling, an argument as any text from outside
+// (ShownText), so that it stays on one line whatever it holds.
+std::string Refusal(std::string_view before, std::string_view quoted, std::string_view after) {
+  return Joined({before, " '", quoted, "'", after});
+}
+
+// Reads `arguments` into `commandLine`, and returns why they ask for
+// nothing this program does ("" for a valid line). What was read before
+// a usage error stays read: the run's code page looks at the directories
+// whatever comes after them.
+std::string ReadArguments(const std::vector<std::string>& arguments, CommandLine& commandLine) {
+  bool given[OptionCount] = {};
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
+      return Refusal("unexpected argument", ShownText(argument), "");
+    }
+    // Only long options carry a value after "=".
+    const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : argument.npos;
+    const std::string_view name = argument.substr(0, equals);
+    const OptionName* entry = FindOption(name);
+    if (entry == nullptr) return Refusal("unknown option", ShownText(name), "");
+    const Option option = entry->option;
+    const std::string_view mainName = MainName(option);
+    bool& seen = given[static_cast<int>(option)];
+    if (seen) return Refusal("option", mainName, " given twice");
+    seen = true;
+
+    if (!TakesDirectory(option)) {
+      if (equals != argument.npos) return Refusal("option", mainName, " takes no value");
+      continue;
+    }
+    std::string_view directory;
+    if (equals != argument.npos) {
+      directory = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      directory = arguments[++i];
+    } else {
+      return Refusal("option", mainName, " needs a directory");
+    }
+    if (directory.empty()) return Refusal("option", mainName, " is given an empty directory");
+    (option == Option::ScilabDir ? commandLine.settings.ScilabDir
+                                 : commandLine.settings.HalvexDir) = directory;
+  }
+  commandLine.startBuild = !given[static_cast<int>(Option::NoBuild)];
+  commandLine.waitForBuild = given[static_cast<int>(Option::Wait)];
+  if (commandLine.waitForBuild && !commandLine.startBuild) {
+    return Refusal("options", "--wait", " and '--no-build' cannot be given together");
+  }
+  if (given[static_cast<int>(Option::Help)]) {
+    commandLine.request = Request::ShowHelp;
+  } else if (given[static_cast<int>(Option::Version)]) {
+    commandLine.request = Request::ShowVersion;
+  }
+  return {};
+}
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine commandLine;
-  const auto refuse = [&commandLine](std::string reason) {
-    commandLine.usageError = std::move(reason);
-    return commandLine;
-  };
-  std::vector<Option> seen;
-  bool help = false;
-  bool version = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
-      return refuse("unexpected argument " + Quoted(argument));
-    }
-    // Only long options carry a value after "=".
-    const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
-    const std::string name = argument.substr(0, equals);
-    const OptionName* entry = FindOption(name);
-    if (entry == nullptr) return refuse("unknown option " + Quoted(name));
-    const Option option = entry->option;
-    const std::string mainName = MainName(option);
-    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      return refuse(Joined({"option '", mainName, "' given twice"}));
-    }
-    seen.push_back(option);
-
-    if (!TakesDirectory(option)) {
-      if (equals != std::string::npos) {
-        return refuse(Joined({"option '", mainName, "' takes no value"}));
-      }
-      if (option == Option::NoBuild) commandLine.startBuild = false;
-      if (option == Option::Wait) commandLine.waitForBuild = true;
-      if (option == Option::Help) help = true;
-      if (option == Option::Version) version = true;
-      continue;
-    }
-    std::string directory;
-    if (equals != std::string::npos) {
-      directory = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      directory = arguments[++i];
-    } else {
-      return refuse(Joined({"option '", mainName, "' needs a directory"}));
-    }
-    if (directory.empty()) {
-      return refuse(Joined({"option '", mainName, "' is given an empty directory"}));
-    }
-    (option == Option::ScilabDir ? commandLine.settings.ScilabDir
-                                 : commandLine.settings.HalvexDir) = std::move(directory);
-  }
-  if (commandLine.waitForBuild && !commandLine.startBuild) {
-    return refuse("options '--wait' and '--no-build' cannot be given together");
-  }
-  if (help) {
-    commandLine.request = Request::ShowHelp;
-  } else if (version) {
-    commandLine.request = Request::ShowVersion;
-  }
+  commandLine.usageError = ReadArguments(arguments, commandLine);
   return commandLine;
 }
 
