@@ -22,7 +22,7 @@ constexpr std::string_view StartedOnItsOwnText =
 
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
-void Complain(const std::string& text, OutputCodePage codePage) {
+void Complain(std::string_view text, OutputCodePage codePage) {
   (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}), codePage);
 }
 

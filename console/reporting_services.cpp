@@ -1,6 +1,7 @@
 #include "console/reporting_services.h"
 
 #include "core/shown_text.h"
+#include "platform/joined_text.h"
 
 namespace halvex::console {
 
@@ -15,18 +16,22 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   if (Error error = launcher_.StartMaximized(commandLine)) return error;
   // The directory stays last, where a script has always read it.
   const std::string through = launcher_.StartedThrough();
-  const Result<std::string>& directory = workingDirectory_;
-  report_.Line("Started " + std::string(commandLine) +
-               (through.empty() ? ""
-                                : " with the Visual C++ build tools of \"" + ShownText(through) +
-                                      "\"") +
-               " in " + (directory.error ? "the current directory" : ShownText(directory.value)));
+  const std::string tools =
+      through.empty()
+          ? std::string()
+          : Joined({" with the Visual C++ build tools of \"", ShownText(through), "\""});
+  const std::string shownDirectory =
+      workingDirectory_.error ? std::string() : ShownText(workingDirectory_.value);
+  const std::string_view directory =
+      workingDirectory_.error ? std::string_view("the current directory") : shownDirectory;
+  report_.Line(Joined({"Started ", commandLine, tools, " in ", directory}));
   return {};
 }
 
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
-  (void)WriteLine(Stream::Error, programName_ + ": " + LockWaitNotice(directory, waitMilliseconds),
+  (void)WriteLine(Stream::Error,
+                  Joined({programName_, ": ", LockWaitNotice(directory, waitMilliseconds)}),
                   codePage_);
 }
 
