@@ -1,9 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <string>
-#include <vector>
 
 #include "platform/error.h"
 
@@ -25,7 +25,7 @@ using OutputCodePage = unsigned;
 // read a program's output; the program's own punctuation that it lacks
 // then goes in ASCII ("..." for the ellipsis). Otherwise, and when that
 // code page is UTF-8 (chcp 65001), UTF-8.
-OutputCodePage StandardOutputCodePage(const std::vector<std::string>& shown);
+OutputCodePage StandardOutputCodePage(std::initializer_list<std::string_view> shown);
 
 // Writes one line of UTF-8 text and the platform's line end, at once (no
 // buffering, so lines on both streams keep their order). On Windows a

@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "console/console_output.h"
 #include "platform/win32/utf16_win32.h"
@@ -74,10 +74,10 @@ std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
 
 }  // namespace
 
-OutputCodePage StandardOutputCodePage(const std::vector<std::string>& shown) {
+OutputCodePage StandardOutputCodePage(std::initializer_list<std::string_view> shown) {
   const UINT codePage = ConsoleCodePage();
   if (codePage == CP_UTF8) return codePage;
-  for (const std::string& text : shown) {
+  for (const std::string_view text : shown) {
     if (!InCodePageExactly(ToUtf16(text), codePage)) return CP_UTF8;
   }
   return codePage;
