@@ -46,11 +46,11 @@ UINT ConsoleCodePage() {
 // could read as another path.)
 const wchar_t* AsciiStandIn(wchar_t c) { return c == 0x2026 ? L"..." : nullptr; }
 
-// `line` in `fileCodePage`: each character as the code page has it,
-// else its stand-in, else "?" (a text learned after the choice, such as a
-// link's target, may hold what the directories did not).
+// `line` in `fileCodePage`, which is not UTF-8: each character as the
+// code page has it, else its stand-in, else "?" (a text learned after the
+// choice, such as a link's target, may hold what the directories did
+// not).
 std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
-  if (fileCodePage == CP_UTF8) return line;
   const std::wstring wide = ToUtf16(line);
   // The usual case, a line the code page holds whole: one conversion.
   if (std::optional<std::string> whole = InCodePageExactly(wide, fileCodePage)) return *whole;
@@ -100,7 +100,8 @@ Error WriteLine(Stream stream, std::string_view text, OutputCodePage codePage) {
           return WriteConsoleW(handle, units, count, done, nullptr) != 0;
         });
   } else {
-    line = InFileCodePage(line, codePage);
+    // A UTF-8 file gets the line as it is.
+    if (codePage != CP_UTF8) line = InFileCodePage(line, codePage);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
       return WriteFile(handle, bytes, count, done, nullptr) != 0;
     });
