@@ -44,7 +44,7 @@ UINT ConsoleCodePage() {
 // shortener's and the wait line's ellipsis, in ASCII. (A text from
 // outside gets "?" for what the code page lacks, never a look-alike that
 // could read as another path.)
-const wchar_t* AsciiStandIn(wchar_t c) { return c == 0x2026 ? L"..." : nullptr; }
+const char* AsciiStandIn(wchar_t c) { return c == 0x2026 ? "..." : nullptr; }
 
 // `line` in `fileCodePage`, which is not UTF-8: each character as the
 // code page has it, else its stand-in, else "?" (a text learned after the
@@ -63,8 +63,8 @@ std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
     i += length;
     if (std::optional<std::string> exact = InCodePageExactly(character, fileCodePage)) {
       bytes += *exact;
-    } else if (const wchar_t* standIn = length == 1 ? AsciiStandIn(character[0]) : nullptr) {
-      bytes += FromUtf16(standIn);
+    } else if (const char* standIn = length == 1 ? AsciiStandIn(character[0]) : nullptr) {
+      bytes += standIn;
     } else {
       bytes += '?';
     }
