@@ -71,7 +71,7 @@ int Run(const CommandLine& commandLine, const InstallServices& system, OutputRep
       report.Lines(HelpText());
       return ExitSuccess;
     case Request::ShowVersion:
-      report.Line(Joined({ProgramName, " ", HALVEX_VERSION_TEXT}));
+      report.Line("halvex-install " HALVEX_VERSION_TEXT);
       return ExitSuccess;
     case Request::Install: break;
   }
@@ -101,8 +101,7 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   }
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError, codePage);
-    (void)WriteLine(Stream::Error, Joined({"Try '", ProgramName, " --help' for more information."}),
-                    codePage);
+    (void)WriteLine(Stream::Error, "Try 'halvex-install --help' for more information.", codePage);
     return ExitUsageError;
   }
   // Standard output, for the whole of the one run a process makes.
