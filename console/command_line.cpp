@@ -9,6 +9,8 @@
 
 namespace halvex::console {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 enum class Option { ScilabDir, HalvexDir, NoBuild, Wait, Help, Version };
@@ -51,7 +53,7 @@ bool TakesDirectory(Option option) {
 // option by its first spelling, an argument as any text from outside
 // (ShownText), so that it stays on one line whatever it holds.
 std::string Refusal(std::string_view before, std::string_view quoted, std::string_view after) {
-  return Joined({before, " '", quoted, "'", after});
+  return Joined({before, " '"sv, quoted, "'"sv, after});
 }
 
 // Reads `arguments` into `commandLine`, and returns why they ask for
@@ -62,22 +64,22 @@ std::string ReadArguments(const std::vector<std::string>& arguments, CommandLine
   bool given[OptionCount] = {};
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument != "/?" && (argument.size() < 2 || argument[0] != '-')) {
-      return Refusal("unexpected argument", ShownText(argument), "");
+    if (argument != "/?"sv && (argument.size() < 2 || argument[0] != '-')) {
+      return Refusal("unexpected argument"sv, ShownText(argument), ""sv);
     }
     // Only long options carry a value after "=".
-    const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : argument.npos;
+    const size_t equals = argument.rfind("--"sv, 0) == 0 ? argument.find('=') : argument.npos;
     const std::string_view name = argument.substr(0, equals);
     const OptionName* entry = FindOption(name);
-    if (entry == nullptr) return Refusal("unknown option", ShownText(name), "");
+    if (entry == nullptr) return Refusal("unknown option"sv, ShownText(name), ""sv);
     const Option option = entry->option;
     const std::string_view mainName = MainName(option);
     bool& seen = given[static_cast<int>(option)];
-    if (seen) return Refusal("option", mainName, " given twice");
+    if (seen) return Refusal("option"sv, mainName, " given twice"sv);
     seen = true;
 
     if (!TakesDirectory(option)) {
-      if (equals != argument.npos) return Refusal("option", mainName, " takes no value");
+      if (equals != argument.npos) return Refusal("option"sv, mainName, " takes no value"sv);
       continue;
     }
     std::string_view directory;
@@ -86,16 +88,16 @@ std::string ReadArguments(const std::vector<std::string>& arguments, CommandLine
     } else if (i + 1 < arguments.size()) {
       directory = arguments[++i];
     } else {
-      return Refusal("option", mainName, " needs a directory");
+      return Refusal("option"sv, mainName, " needs a directory"sv);
     }
-    if (directory.empty()) return Refusal("option", mainName, " is given an empty directory");
+    if (directory.empty()) return Refusal("option"sv, mainName, " is given an empty directory"sv);
     (option == Option::ScilabDir ? commandLine.settings.ScilabDir
                                  : commandLine.settings.HalvexDir) = directory;
   }
   commandLine.startBuild = !given[static_cast<int>(Option::NoBuild)];
   commandLine.waitForBuild = given[static_cast<int>(Option::Wait)];
   if (commandLine.waitForBuild && !commandLine.startBuild) {
-    return Refusal("options", "--wait", " and '--no-build' cannot be given together");
+    return Refusal("options"sv, "--wait"sv, " and '--no-build' cannot be given together"sv);
   }
   if (given[static_cast<int>(Option::Help)]) {
     commandLine.request = Request::ShowHelp;
@@ -114,6 +116,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
+  constexpr std::string_view ScilabDefault = DefaultScilabDir;
+  constexpr std::string_view HalvexDefault = DefaultHalvexDir;
   return Joined({
       "Usage: halvex-install [--scilab-dir DIR] [--halvex-dir DIR]\n"
       "                      [--no-build | --wait]\n"
@@ -127,12 +131,12 @@ std::string HelpText() {
       "vcvars32.bat, found by the Visual Studio Installer's vswhere.exe or, for\n"
       "Visual Studio 2015 and before, the registry), as the start line says.\n"
       "\n"
-      "  --scilab-dir DIR  the Scilab directory (default ",
-      DefaultScilabDir,
+      "  --scilab-dir DIR  the Scilab directory (default "sv,
+      ScilabDefault,
       ")\n"
       "  --halvex-dir DIR  the toolbox directory, which must exist\n"
-      "                    (default ",
-      DefaultHalvexDir,
+      "                    (default "sv,
+      HalvexDefault,
       ")\n"
       "  --no-build        write both files, start nothing\n"
       "  --wait            wait for the build and exit with how it went\n"
@@ -148,7 +152,7 @@ std::string HelpText() {
       "On Windows, output to a file or pipe is in one encoding for the whole\n"
       "run: the console's code page (chcp), as cmd and PowerShell read it, when\n"
       "both directories and the current one fit it (with \"...\" for an\n"
-      "ellipsis); otherwise, and after chcp 65001, UTF-8.\n",
+      "ellipsis); otherwise, and after chcp 65001, UTF-8.\n"sv,
   });
 }
 
