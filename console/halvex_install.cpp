@@ -10,9 +10,12 @@
 
 namespace halvex::console {
 
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr char ProgramName[] = "halvex-install";
+constexpr std::string_view ProgramName = "halvex-install";
+constexpr std::string_view VersionLine = "halvex-install " HALVEX_VERSION_TEXT;
 
 // What follows the help when the desktop shell started it.
 constexpr std::string_view StartedOnItsOwnText =
@@ -23,7 +26,7 @@ constexpr std::string_view StartedOnItsOwnText =
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
 void Complain(std::string_view text, OutputCodePage codePage) {
-  (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}), codePage);
+  (void)WriteLine(Stream::Error, Joined({ProgramName, ": "sv, text}), codePage);
 }
 
 // --wait: how the started build went, as the exit status says it.
@@ -31,13 +34,14 @@ int WaitForTheBuild(ProcessLauncher& launcher, OutputCodePage codePage) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
     Complain(
-        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}),
+        Joined({"The build was started, but how it went is not known: "sv, PlatformSentence(error)}),
         codePage);
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;
-  Complain(Joined({"The build \"", BuildCommand, "\" failed with exit code ",
-                   std::to_string(exitCode), "."}),
+  constexpr std::string_view Build = BuildCommand;
+  Complain(Joined({"The build \""sv, Build, "\" failed with exit code "sv, std::to_string(exitCode),
+                   "."sv}),
            codePage);
   return ExitBuildFailed;
 }
@@ -71,7 +75,7 @@ int Run(const CommandLine& commandLine, const InstallServices& system, OutputRep
       report.Lines(HelpText());
       return ExitSuccess;
     case Request::ShowVersion:
-      report.Line("halvex-install " HALVEX_VERSION_TEXT);
+      report.Line(VersionLine);
       return ExitSuccess;
     case Request::Install: break;
   }
@@ -101,7 +105,7 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   }
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError, codePage);
-    (void)WriteLine(Stream::Error, "Try 'halvex-install --help' for more information.", codePage);
+    (void)WriteLine(Stream::Error, "Try 'halvex-install --help' for more information."sv, codePage);
     return ExitUsageError;
   }
   // Standard output, for the whole of the one run a process makes.

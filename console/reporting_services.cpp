@@ -5,6 +5,8 @@
 
 namespace halvex::console {
 
+using namespace std::string_view_literals;
+
 Error ReportingFileSystem::Replace(WritableFile& file, HeldDirectory& directory,
                                    const std::string& from, const std::string& to) {
   if (Error error = ForwardingFileSystem::Replace(file, directory, from, to)) return error;
@@ -19,19 +21,19 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
   const std::string tools =
       through.empty()
           ? std::string()
-          : Joined({" with the Visual C++ build tools of \"", ShownText(through), "\""});
+          : Joined({" with the Visual C++ build tools of \""sv, ShownText(through), "\""sv});
   const std::string shownDirectory =
       workingDirectory_.error ? std::string() : ShownText(workingDirectory_.value);
   const std::string_view directory =
-      workingDirectory_.error ? std::string_view("the current directory") : shownDirectory;
-  report_.Line(Joined({"Started ", commandLine, tools, " in ", directory}));
+      workingDirectory_.error ? "the current directory"sv : shownDirectory;
+  report_.Line(Joined({"Started "sv, commandLine, tools, " in "sv, directory}));
   return {};
 }
 
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
   (void)WriteLine(Stream::Error,
-                  Joined({programName_, ": ", LockWaitNotice(directory, waitMilliseconds)}),
+                  Joined({programName_, ": "sv, LockWaitNotice(directory, waitMilliseconds)}),
                   codePage_);
 }
 
