@@ -33,7 +33,8 @@ struct CommandLine {
 // wins over --version, which wins over installing.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text that --help prints, one entry a line.
-std::vector<std::string> HelpLines();
+// The text that --help prints, one entry a line, each line ended by "\n"
+// (OutputReport::Lines prints it).
+std::string HelpText();
 
 }  // namespace halvex::console

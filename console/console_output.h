@@ -1,9 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <string>
-#include <vector>
 
 #include "platform/error.h"
 
@@ -25,7 +25,7 @@ using OutputCodePage = unsigned;
 // read a program's output; the program's own punctuation that it lacks
 // then goes in ASCII ("..." for the ellipsis). Otherwise, and when that
 // code page is UTF-8 (chcp 65001), UTF-8.
-OutputCodePage StandardOutputCodePage(const std::vector<std::string>& shown);
+OutputCodePage StandardOutputCodePage(std::initializer_list<std::string_view> shown);
 
 // Writes one line of UTF-8 text and the platform's line end, at once (no
 // buffering, so lines on both streams keep their order). On Windows a
@@ -52,6 +52,15 @@ class OutputReport {
   void Line(std::string_view text) {
     Error error = WriteLine(Stream::Output, text, codePage_);
     if (error && !failure_) failure_ = std::move(error);
+  }
+  // Each line of `text`, where every line ends with "\n": a text kept
+  // whole costs one literal, not a string for each line.
+  void Lines(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      Line(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
   }
   const Error& Failure() const { return failure_; }
   OutputCodePage CodePage() const { return codePage_; }

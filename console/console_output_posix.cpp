@@ -3,7 +3,7 @@
 
 #include <cerrno>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "console/console_output.h"
 
@@ -22,7 +22,7 @@ const char* NameOf(Stream stream) {
 
 }  // namespace
 
-OutputCodePage StandardOutputCodePage(const std::vector<std::string>&) { return 0; }
+OutputCodePage StandardOutputCodePage(std::initializer_list<std::string_view>) { return 0; }
 
 void ReserveStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "console/console_output.h"
 #include "platform/win32/utf16_win32.h"
@@ -44,13 +44,13 @@ UINT ConsoleCodePage() {
 // shortener's and the wait line's ellipsis, in ASCII. (A text from
 // outside gets "?" for what the code page lacks, never a look-alike that
 // could read as another path.)
-const wchar_t* AsciiStandIn(wchar_t c) { return c == 0x2026 ? L"..." : nullptr; }
+const char* AsciiStandIn(wchar_t c) { return c == 0x2026 ? "..." : nullptr; }
 
-// `line` in `fileCodePage`: each character as the code page has it,
-// else its stand-in, else "?" (a text learned after the choice, such as a
-// link's target, may hold what the directories did not).
+// `line` in `fileCodePage`, which is not UTF-8: each character as the
+// code page has it, else its stand-in, else "?" (a text learned after the
+// choice, such as a link's target, may hold what the directories did
+// not).
 std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
-  if (fileCodePage == CP_UTF8) return line;
   const std::wstring wide = ToUtf16(line);
   // The usual case, a line the code page holds whole: one conversion.
   if (std::optional<std::string> whole = InCodePageExactly(wide, fileCodePage)) return *whole;
@@ -63,8 +63,8 @@ std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
     i += length;
     if (std::optional<std::string> exact = InCodePageExactly(character, fileCodePage)) {
       bytes += *exact;
-    } else if (const wchar_t* standIn = length == 1 ? AsciiStandIn(character[0]) : nullptr) {
-      bytes += FromUtf16(standIn);
+    } else if (const char* standIn = length == 1 ? AsciiStandIn(character[0]) : nullptr) {
+      bytes += standIn;
     } else {
       bytes += '?';
     }
@@ -74,10 +74,10 @@ std::string InFileCodePage(const std::string& line, UINT fileCodePage) {
 
 }  // namespace
 
-OutputCodePage StandardOutputCodePage(const std::vector<std::string>& shown) {
+OutputCodePage StandardOutputCodePage(std::initializer_list<std::string_view> shown) {
   const UINT codePage = ConsoleCodePage();
   if (codePage == CP_UTF8) return codePage;
-  for (const std::string& text : shown) {
+  for (const std::string_view text : shown) {
     if (!InCodePageExactly(ToUtf16(text), codePage)) return CP_UTF8;
   }
   return codePage;
@@ -100,7 +100,8 @@ Error WriteLine(Stream stream, std::string_view text, OutputCodePage codePage) {
           return WriteConsoleW(handle, units, count, done, nullptr) != 0;
         });
   } else {
-    line = InFileCodePage(line, codePage);
+    // A UTF-8 file gets the line as it is.
+    if (codePage != CP_UTF8) line = InFileCodePage(line, codePage);
     written = WriteAll(line.data(), line.size(), [&](const char* bytes, DWORD count, DWORD* done) {
       return WriteFile(handle, bytes, count, done, nullptr) != 0;
     });

@@ -10,14 +10,23 @@
 
 namespace halvex::console {
 
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr char ProgramName[] = "halvex-install";
+constexpr std::string_view ProgramName = "halvex-install";
+constexpr std::string_view VersionLine = "halvex-install " HALVEX_VERSION_TEXT;
+
+// What follows the help when the desktop shell started it.
+constexpr std::string_view StartedOnItsOwnText =
+    "\n"
+    "Nothing was installed: run halvex-install from a Command Prompt or a script.\n"
+    "Press Enter to close this window.\n";
 
 // Errors go to stderr; one that cannot be written there either still
 // shows in the exit status.
-void Complain(const std::string& text, OutputCodePage codePage) {
-  (void)WriteLine(Stream::Error, Joined({ProgramName, ": ", text}), codePage);
+void Complain(std::string_view text, OutputCodePage codePage) {
+  (void)WriteLine(Stream::Error, Joined({ProgramName, ": "sv, text}), codePage);
 }
 
 // --wait: how the started build went, as the exit status says it.
@@ -25,13 +34,14 @@ int WaitForTheBuild(ProcessLauncher& launcher, OutputCodePage codePage) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
     Complain(
-        Joined({"The build was started, but how it went is not known: ", PlatformSentence(error)}),
+        Joined({"The build was started, but how it went is not known: "sv, PlatformSentence(error)}),
         codePage);
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;
-  Complain(Joined({"The build \"", BuildCommand, "\" failed with exit code ",
-                   std::to_string(exitCode), "."}),
+  constexpr std::string_view Build = BuildCommand;
+  Complain(Joined({"The build \""sv, Build, "\" failed with exit code "sv, std::to_string(exitCode),
+                   "."sv}),
            codePage);
   return ExitBuildFailed;
 }
@@ -62,10 +72,10 @@ int Install(const CommandLine& commandLine, const InstallServices& system, Outpu
 int Run(const CommandLine& commandLine, const InstallServices& system, OutputReport& report) {
   switch (commandLine.request) {
     case Request::ShowHelp:
-      for (const std::string& line : HelpLines()) report.Line(line);
+      report.Lines(HelpText());
       return ExitSuccess;
     case Request::ShowVersion:
-      report.Line(Joined({ProgramName, " ", HALVEX_VERSION_TEXT}));
+      report.Line(VersionLine);
       return ExitSuccess;
     case Request::Install: break;
   }
@@ -73,14 +83,6 @@ int Run(const CommandLine& commandLine, const InstallServices& system, OutputRep
 }
 
 }  // namespace
-
-std::vector<std::string> StartedOnItsOwnLines() {
-  return {
-      "",
-      "Nothing was installed: run halvex-install from a Command Prompt or a script.",
-      "Press Enter to close this window.",
-  };
-}
 
 int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& start) {
   const CommandLine commandLine = ParseCommandLine(arguments);
@@ -96,15 +98,14 @@ int RunHalvexInstall(const std::vector<std::string>& arguments, ProgramStart& st
   // service) means the documented defaults and must never wait.
   if (arguments.empty() && start.ByTheDesktopShell()) {
     OutputReport report(codePage);
-    for (const std::string& line : HelpLines()) report.Line(line);
-    for (const std::string& line : StartedOnItsOwnLines()) report.Line(line);
+    report.Lines(HelpText());
+    report.Lines(StartedOnItsOwnText);
     start.WaitForEnter();
     return ExitSuccess;
   }
   if (!commandLine.usageError.empty()) {
     Complain(commandLine.usageError, codePage);
-    (void)WriteLine(Stream::Error, Joined({"Try '", ProgramName, " --help' for more information."}),
-                    codePage);
+    (void)WriteLine(Stream::Error, "Try 'halvex-install --help' for more information."sv, codePage);
     return ExitUsageError;
   }
   // Standard output, for the whole of the one run a process makes.

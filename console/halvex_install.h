@@ -30,7 +30,4 @@ constexpr int ExitBuildFailed = 5;
 int RunHalvexInstall(const std::vector<std::string>& arguments,
                      ProgramStart& start = SystemProgramStart());
 
-// What follows the help when the desktop shell started it.
-std::vector<std::string> StartedOnItsOwnLines();
-
 }  // namespace halvex::console

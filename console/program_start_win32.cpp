@@ -1,8 +1,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
+#include <iterator>
 
 #include "platform/win32/handles_win32.h"
 #include "console/program_start.h"
@@ -51,14 +52,18 @@ std::uint64_t CreationTime(HANDLE process) {
   return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// The Windows folder's explorer.exe, as its full path.
-std::wstring ExplorerImage() {
-  wchar_t windows[MAX_PATH];
-  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  std::wstring image(windows, length);
-  if (image.back() != L'\\') image += L'\\';
-  return image + L"explorer.exe";
+// Whether `image` (a full path, `length` characters) is the Windows
+// folder's explorer.exe, compared without case.
+bool IsExplorerImage(const wchar_t* image, DWORD length) {
+  constexpr wchar_t ExplorerName[] = L"\\explorer.exe";
+  wchar_t explorer[MAX_PATH + std::size(ExplorerName)];
+  UINT folder = GetWindowsDirectoryW(explorer, MAX_PATH);
+  if (folder == 0 || folder >= MAX_PATH) return false;
+  if (explorer[folder - 1] == L'\\') --folder;  // a folder at a drive's root
+  std::copy(std::begin(ExplorerName), std::end(ExplorerName), explorer + folder);
+  const UINT explorerLength = folder + std::size(ExplorerName) - 1;
+  return CompareStringOrdinal(image, static_cast<int>(length), explorer,
+                              static_cast<int>(explorerLength), TRUE) == CSTR_EQUAL;
 }
 
 StartFacts SystemStartFacts() {
@@ -74,16 +79,10 @@ StartFacts SystemStartFacts() {
   const std::uint64_t parentCreated = CreationTime(parent.Get());
   const std::uint64_t selfCreated = CreationTime(GetCurrentProcess());
   facts.parentCreatedBefore = parentCreated != 0 && selfCreated != 0 && parentCreated < selfCreated;
-  std::wstring image(MAX_PATH, L'\0');
+  wchar_t image[MAX_PATH];
   DWORD size = MAX_PATH;
-  if (QueryFullProcessImageNameW(parent.Get(), 0, image.data(), &size)) {
-    image.resize(size);
-    const std::wstring explorer = ExplorerImage();
-    facts.parentIsExplorer =
-        !explorer.empty() &&
-        CompareStringOrdinal(image.data(), static_cast<int>(image.size()), explorer.data(),
-                             static_cast<int>(explorer.size()), TRUE) == CSTR_EQUAL;
-  }
+  facts.parentIsExplorer = QueryFullProcessImageNameW(parent.Get(), 0, image, &size) &&
+                           IsExplorerImage(image, size);
   return facts;
 }
 

@@ -63,14 +63,15 @@ class ReportingLauncher final : public ProcessLauncher {
 // meanwhile, before anything is written).
 class ReportingLockWait final : public LockWait {
  public:
-  ReportingLockWait(std::string programName, OutputCodePage codePage)
-      : programName_(std::move(programName)), codePage_(codePage) {}
+  // `programName` is a constant that outlives the wait.
+  ReportingLockWait(std::string_view programName, OutputCodePage codePage)
+      : programName_(programName), codePage_(codePage) {}
 
   void Started(const std::string& directory, std::uint32_t waitMilliseconds) override;
   bool KeepWaiting() override { return true; }
 
  private:
-  std::string programName_;
+  std::string_view programName_;
   OutputCodePage codePage_;
 };
 

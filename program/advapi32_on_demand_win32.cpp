@@ -15,9 +15,9 @@
 // the link-time optimiser's objects name the function, not its slot,
 // until their code is made. A function
 // that the product comes to call and that is not in the list below is
-// imported as before (and tests/imports says so). Each slot, stub and name
-// is a section of its own, so that the link drops the ones an exe does not
-// call.
+// imported as before (and tests/imports says so). Each slot, and each stub
+// with its name, is a section of its own, so that the link drops the ones
+// an exe does not call.
 //
 // Not optimised across files: the link-time optimiser does not see
 // symbols that assembly defines, and would take the import library's
@@ -25,6 +25,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win32/system_library_win32.h"
 
@@ -51,14 +52,18 @@
   function(RegQueryValueExW, 24)            \
   function(SetKernelObjectSecurity, 12)
 
-// Called by a stub with its slot and the function's name; returns the
-// function. Where advapi32 or the function cannot be had, the program
-// ends, as the loader would not have started it with the import. The
-// thread's last error is left as the caller set it: the loading is not
-// the caller's call, and some callers set the error before a call to
-// tell afterwards whether the function did.
-extern "C" void* WINAPI HalvexFirstAdvapi32Call(void** slot, const char* name) {
+// Called, through the tail below, by a stub with the address of what
+// follows the stub's call: the function's import slot, then its name.
+// Returns the function. Where advapi32 or the function cannot be had,
+// the program ends, as the loader would not have started it with the
+// import. The thread's last error is left as the caller set it: the
+// loading is not the caller's call, and some callers set the error
+// before a call to tell afterwards whether the function did.
+extern "C" void* WINAPI HalvexFirstAdvapi32Call(const char* slotAndName) {
   const DWORD callersError = GetLastError();
+  void** slot;
+  std::memcpy(&slot, slotAndName, sizeof slot);  // right after a call: not aligned
+  const char* const name = slotAndName + sizeof slot;
   static HMODULE advapi32 = nullptr;
   if (!advapi32) advapi32 = halvex::LoadSystemLibrary(L"advapi32.dll");
   void* const function =
@@ -69,23 +74,30 @@ extern "C" void* WINAPI HalvexFirstAdvapi32Call(void** slot, const char* name) {
   return function;
 }
 
-// The stub preserves what the function itself must preserve (ebx, esi,
-// edi, ebp: the resolver is a C++ function, and keeps them) and leaves the
-// stack as the caller made it: the resolver is stdcall and takes its two
-// arguments off again.
+// A stub is a call to this tail followed by its slot's address and its
+// function's name: the call's return address, which the tail hands on to
+// the resolver, is where those two are read. The tail preserves what the
+// function itself must preserve (ebx, esi, edi, ebp: the resolver is a
+// C++ function, and keeps them) and leaves the stack as the caller made
+// it: the resolver is stdcall and takes the return address off again, as
+// its argument. So a stub is one call and its data, rather than two
+// pushes, a call and a jump, and its name lies within it.
+asm(".section .text$halvex_advapi32_tail,\"x\"\n"
+    "_halvexAdvapi32Tail:\n"
+    "  call _HalvexFirstAdvapi32Call@4\n"
+    "  jmp *%eax\n"
+    ".text\n");
+
 #define HALVEX_ON_DEMAND_STUB(name, bytes)                                         \
   asm(".section .data$halvex_advapi32_" #name ",\"w\"\n"                          \
       ".globl __imp__" #name "@" #bytes "\n"                                     \
       ".balign 4\n"                                                              \
       "__imp__" #name "@" #bytes ": .long _halvexFirstCall_" #name "\n"          \
-      ".section .rdata$halvex_advapi32_" #name ",\"dr\"\n"                        \
-      "_halvexName_" #name ": .asciz \"" #name "\"\n"                            \
-      ".section .text$halvex_advapi32_" #name ",\"x\"\n"                          \
+      ".section .text$halvex_advapi32_" #name ",\"x\"\n"                        \
       "_halvexFirstCall_" #name ":\n"                                            \
-      "  pushl $_halvexName_" #name "\n"                                         \
-      "  pushl $__imp__" #name "@" #bytes "\n"                                   \
-      "  call _HalvexFirstAdvapi32Call@8\n"                                      \
-      "  jmp *%eax\n"                                                            \
+      "  call _halvexAdvapi32Tail\n"                                             \
+      "  .long __imp__" #name "@" #bytes "\n"                                    \
+      "  .asciz \"" #name "\"\n"                                                 \
       ".section .text$halvex_advapi32_call_" #name ",\"x\"\n"                     \
       ".globl _" #name "@" #bytes "\n"                                          \
       "_" #name "@" #bytes ": jmp *__imp__" #name "@" #bytes "\n"               \

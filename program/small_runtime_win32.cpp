@@ -20,8 +20,10 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
+// The plain array forms are left to libstdc++, whose own only pass the
+// call on to these; its nothrow forms catch an exception, and would bring
+// the machinery in.
 void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return std::malloc(size ? size : 1);
 }
@@ -29,9 +31,7 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return std::malloc(size ? size : 1);
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace std {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/command_line.h"
+#include "tests/console/help_lines.h"
 
 namespace halvex::console {
 namespace {

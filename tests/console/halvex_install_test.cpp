@@ -15,6 +15,7 @@
 #include "tests/support/build_tree_path.h"
 #include "tests/console/child_process.h"
 #include "console/command_line.h"
+#include "tests/console/help_lines.h"
 #include "platform/error.h"
 #include "console/command_line.h"
 #include "tests/support/expected_files.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/command_line.h"
+#include "tests/console/help_lines.h"
 #include "console/halvex_install.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_files.h"
