@@ -22,7 +22,9 @@ std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codeP
 std::string CharacterNamed(std::string_view character, std::uint32_t codePoint) {
   const ShownCharacter shown = ShownCharactersOf(character).front();
   if (shown.named) return CodePointName(codePoint);
-  return Joined({"\"", shown.shown, "\" (", CodePointName(codePoint), ")"});
+  std::string named = "\"";
+  AppendShown(named, shown);
+  return Joined({named, "\" (", CodePointName(codePoint), ")"});
 }
 
 // The slips of typing around a directory: the spaces before and after it,

@@ -8,5 +8,8 @@ namespace halvex {
 // `value` in upper-case hexadecimal, at least `digits` long. (printf would
 // do, but links a formatter bigger than the whole core.)
 std::string HexText(std::uint32_t value, int digits);
+// The same digits, added at the end of `text`, for a message that is being
+// made: no string of their own.
+void AppendHexText(std::string& text, std::uint32_t value, int digits);
 
 }  // namespace halvex
