@@ -107,9 +107,8 @@ std::string PlatformSentence(const Error& error) {
     case ErrorKind::NameTaken: break;
     default: return error.Message();
   }
-  std::string sentence =
-      Error(ShortenedInTheMiddle(error.Action()), error.Number(), ShownText(error.Description()))
-          .Message();
+  std::string sentence = SystemErrorLine(ShortenedInTheMiddle(error.Action()), error.Number(),
+                                         ShownText(error.Description()));
   if (sentence.back() != '.') sentence += '.';
   return sentence;
 }

@@ -17,10 +17,16 @@ struct Error::Details {
 
 namespace {
 
-// "error 5", or "error 0x800704C7" for an HRESULT-style number.
-std::string FormatErrorNumber(std::uint32_t number) {
-  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
-  return "error " + std::to_string(number);
+// `value` in decimal, added at the end of `text` (std::to_string would
+// make a string of its own first).
+void AppendDecimalText(std::string& text, std::uint32_t value) {
+  char digits[10];  // enough for 4294967295
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) text += digits[--count];
 }
 
 const char* KindWords(ErrorKind kind) {
@@ -106,17 +112,32 @@ std::string Error::Message() const {
     case ErrorKind::None: return {};
     case ErrorKind::Refusal: return details_->action;
     case ErrorKind::System:
-    case ErrorKind::NameTaken: {
-      const bool described = !details_->description.empty();
-      return Joined({details_->action, ": ", FormatErrorNumber(details_->number),
-                     described ? ": " : "", details_->description});
-    }
+    case ErrorKind::NameTaken:
+      return SystemErrorLine(details_->action, details_->number, details_->description);
     case ErrorKind::InTheWay: break;
     case ErrorKind::HeldByAnother: break;
     case ErrorKind::LinkNotFollowed:
       return Joined({KindWords(kind_), ": \"", details_->link.link, "\""});
   }
   return KindWords(kind_);
+}
+
+std::string SystemErrorLine(std::string_view action, std::uint32_t number,
+                            std::string_view description) {
+  std::string line(action);
+  line += ": error ";
+  // "error 5", or "error 0x800704C7" for an HRESULT-style number.
+  if (number & 0x80000000u) {
+    line += "0x";
+    AppendHexText(line, number, 8);
+  } else {
+    AppendDecimalText(line, number);
+  }
+  if (!description.empty()) {
+    line += ": ";
+    line += description;
+  }
+  return line;
 }
 
 Error SystemError(std::string action, std::uint32_t number) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/obstacle.h"
 #include "platform/unfollowed_link.h"
@@ -99,6 +100,11 @@ Error SystemError(std::string action, std::uint32_t number);
 // The same for the error that the last failing platform call left behind
 // (Win32: GetLastError; POSIX: errno).
 Error LastSystemError(std::string action);
+
+// A system error's line, as Message() says it: "action: error N:
+// description", without the last part where there is no description.
+std::string SystemErrorLine(std::string_view action, std::uint32_t number,
+                            std::string_view description);
 
 // The platform's description of one of its error numbers, without a
 // trailing line break.
