@@ -23,8 +23,8 @@ bool MayCutBefore(const std::vector<ShownCharacter>& characters, std::size_t i) 
   return !characters[i].joinsThePrevious && !characters[i - 1].joinsTheNext;
 }
 
-void AppendShown(std::string& text, const std::vector<ShownCharacter>& characters,
-                 std::size_t from, std::size_t to) {
+void AppendShown(std::string& text, const std::vector<ShownCharacter>& characters, std::size_t from,
+                 std::size_t to) {
   for (std::size_t i = from; i < to; ++i) AppendShown(text, characters[i]);
 }
 

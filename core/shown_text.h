@@ -29,10 +29,10 @@ std::string ShownText(std::string_view text);
 // text, and how it shows there (AppendShown), so that a list of them
 // holds no text of its own.
 struct ShownCharacter {
-  std::string_view bytes;   // the character's bytes in the text
-  std::uint32_t codePoint;  // NotACodePoint for a byte that is not UTF-8
-  std::size_t width = 1;    // the characters (code points) shown
-  bool named = false;       // shown by its name or its bytes
+  std::string_view bytes;       // the character's bytes in the text
+  std::uint32_t codePoint;      // NotACodePoint for a byte that is not UTF-8
+  std::size_t width = 1;        // the characters (code points) shown
+  bool named = false;           // shown by its name or its bytes
   bool onDottedCircle = false;  // a mark with nothing to go with
   // A mark, joiner or selector shown with the character before it (not
   // one shown on a dotted circle).
