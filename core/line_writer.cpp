@@ -84,7 +84,7 @@ Error LineWriter::Close() {
 
 // Every failure names the file the user asked for, not the temporary one,
 // and keeps the platform's number and description unchanged.
-Error LineWriter::Fail(Error error) {
+Error LineWriter::Fail(Error&& error) {
   Discard();
   return CannotWrite(std::move(error), path_);
 }
@@ -100,7 +100,7 @@ void LineWriter::Discard() {
   file_.reset();
 }
 
-Error CannotWrite(Error error, std::string_view path) {
+Error CannotWrite(Error&& error, std::string_view path) {
   return std::move(error).Doing(Joined({"Cannot write \"", path, "\""}));
 }
 

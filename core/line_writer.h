@@ -52,7 +52,7 @@ class LineWriter {
   Error Close();
 
  private:
-  Error Fail(Error error);
+  Error Fail(Error&& error);
   void Discard();
 
   FileSystem& files_;
@@ -70,7 +70,7 @@ class LineWriter {
 // `error` as a failure to write the file at `path`: what every writer of
 // the run's files says it was doing, worded here alone, with the
 // platform's number and description unchanged.
-Error CannotWrite(Error error, std::string_view path);
+Error CannotWrite(Error&& error, std::string_view path);
 
 // The whole file at `path`: each of `lines` followed by CR LF.
 Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
