@@ -36,8 +36,8 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
 }
 
 // A file that could not be written, with where a link led its bytes.
-InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
-  return {step, std::move(error), file.writtenTo};
+InstallOutcome FileFailure(InstallStep step, Error&& error, FileTarget& file) {
+  return {step, std::move(error), std::move(file.writtenTo)};
 }
 
 // One file, written where its look found it goes, and named as the look

@@ -25,7 +25,8 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
   switch (lock.Failure().Kind()) {
     case ErrorKind::None: return {};
     case ErrorKind::HeldByAnother:
-    case ErrorKind::InTheWay: return {InstallStep::Lock, lock.Failure(), lock.Path()};
+    case ErrorKind::InTheWay:
+      return {InstallStep::Lock, Error(lock.Failure()), std::string(lock.Path())};
     default: break;
   }
   return DirectoryFailure(lock.Failure(), settings, files);
