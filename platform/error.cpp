@@ -58,7 +58,7 @@ Error& Error::operator=(const Error& other) {
 Error::Error(ErrorKind kind, std::unique_ptr<Details> details)
     : kind_(kind), details_(std::move(details)) {}
 
-Error::Error(std::string action, std::uint32_t number, std::string description)
+Error::Error(std::string&& action, std::uint32_t number, std::string&& description)
     : kind_(ErrorKind::System), details_(std::make_unique<Details>()) {
   details_->action = std::move(action);
   details_->number = number;
@@ -71,10 +71,10 @@ Error Error::Refusal(std::string sentence) {
   return Error(ErrorKind::Refusal, std::move(details));
 }
 
-Error Error::NameTaken(Error system) {
+Error Error::NameTaken(Error&& system) {
   system.kind_ = ErrorKind::NameTaken;
   if (!system.details_) system.details_ = std::make_unique<Details>();
-  return system;
+  return std::move(system);
 }
 
 Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
@@ -85,7 +85,7 @@ Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string owne
   return Error(ErrorKind::InTheWay, std::move(details));
 }
 
-Error Error::LinkNotFollowed(UnfollowedLink link) {
+Error Error::LinkNotFollowed(UnfollowedLink&& link) {
   auto details = std::make_unique<Details>();
   details->link = std::move(link);
   return Error(ErrorKind::LinkNotFollowed, std::move(details));

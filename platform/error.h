@@ -38,14 +38,14 @@ enum class ErrorKind {
 class [[nodiscard]] Error {
  public:
   Error();  // no failure
-  Error(std::string action, std::uint32_t number, std::string description);
+  Error(std::string&& action, std::uint32_t number, std::string&& description);
   static Error Refusal(std::string sentence);
   // `system`'s number and description, for a name that was taken.
-  static Error NameTaken(Error system);
+  static Error NameTaken(Error&& system);
   static Error HeldByAnother();
   // What has the name, and, where it belongs to another user, whose it is.
   static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
-  static Error LinkNotFollowed(UnfollowedLink link);
+  static Error LinkNotFollowed(UnfollowedLink&& link);
 
   ~Error();
   Error(Error&& other) noexcept;
