@@ -38,11 +38,11 @@ class LineWriter {
   // Fails at once when the target exists and may not be replaced, or when
   // its directory is missing or not writable. `path` is looked at here
   // (ResolveWriteTarget).
-  Error Open(std::string path);
+  Error Open(std::string_view path);
   // The same for the file `way` leads to, as the caller found it for
   // `path` (which names it in failures): nothing is looked up again, and
   // everything is done in the directory `way` holds.
-  Error Open(std::string path, FileWay way);
+  Error Open(std::string_view path, FileWay&& way);
   // Room for `bytes` of the file's text, asked before the first line so
   // that the whole file is kept in one buffer instead of one that grows
   // line by line.
@@ -73,10 +73,10 @@ class LineWriter {
 Error CannotWrite(Error&& error, std::string_view path);
 
 // The whole file at `path`: each of `lines` followed by CR LF.
-Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random);
 // The same, written where `way` leads, as the caller found it for `path`.
-Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, FileWay&& way, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex
