@@ -14,17 +14,24 @@ namespace halvex {
 
 namespace {
 
-std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codePoint, 4); }
+// "U+00E9", added at the end of `text`.
+void AppendCodePointName(std::string& text, std::uint32_t codePoint) {
+  text += "U+";
+  AppendHexText(text, codePoint, 4);
+}
 
-// A refused character as its sentence names it: shown between quotes and
-// by its code point, or by its code point alone where it would not show
-// as itself.
-std::string CharacterNamed(std::string_view character, std::uint32_t codePoint) {
+// A refused character as its sentence names it, added at the end of
+// `text`: shown between quotes and by its code point, or by its code
+// point alone where it would not show as itself.
+void AppendCharacterNamed(std::string& text, std::string_view character, std::uint32_t codePoint) {
   const ShownCharacter shown = ShownCharactersOf(character).front();
-  if (shown.named) return CodePointName(codePoint);
-  std::string named = "\"";
-  AppendShown(named, shown);
-  return Joined({named, "\" (", CodePointName(codePoint), ")"});
+  if (!shown.named) {
+    text += '"';
+    AppendShown(text, shown);
+    text += "\" (";
+  }
+  AppendCodePointName(text, codePoint);
+  if (!shown.named) text += ')';
 }
 
 // The slips of typing around a directory: the spaces before and after it,
@@ -59,21 +66,28 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
     const bool control = c.codePoint < 0x20;
     if (control || (c.length > 1 && !encoding.CanHold(character))) {
       // Only now: the directory may be many thousand characters long.
-      const std::string holds =
+      std::string sentence =
           Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" holds "});
       if (control) {
-        return Error::Refusal(Joined({holds, "the control character ", CodePointName(c.codePoint),
-                                      ", which no file name may hold. Nothing was written."}));
+        sentence += "the control character ";
+        AppendCodePointName(sentence, c.codePoint);
+        sentence += ", which no file name may hold. Nothing was written.";
+        return Error::Refusal(std::move(sentence));
       }
       // What to do comes last: the folder's name is the user's to change.
       const std::string codePage = encoding.Name();
-      return Error::Refusal(Joined({holds, "the character ", CharacterNamed(character, c.codePoint),
-                                    ", which Path.incl and halvex.sce cannot hold: "
-                                    "they are written in this system's Windows ANSI code page (",
-                                    codePage,
-                                    "), which has no such character. Nothing was written. Rename "
-                                    "the folder, or choose one whose name has only characters of ",
-                                    codePage, "."}));
+      sentence += "the character ";
+      AppendCharacterNamed(sentence, character, c.codePoint);
+      sentence +=
+          ", which Path.incl and halvex.sce cannot hold: they are written in this system's "
+          "Windows ANSI code page (";
+      sentence += codePage;
+      sentence +=
+          "), which has no such character. Nothing was written. Rename the folder, or choose "
+          "one whose name has only characters of ";
+      sentence += codePage;
+      sentence += '.';
+      return Error::Refusal(std::move(sentence));
     }
     i += c.length;
   }
