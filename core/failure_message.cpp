@@ -115,15 +115,18 @@ std::string PlatformSentence(const Error& error) {
 
 std::string NamedDirectory(const std::string& directory, const std::string& root) {
   if (!directory.empty()) return Quoted(directory);
-  std::string words;
+  std::string named = "\"\" (empty, so the root ";
   if (root.size() == 3 && root[1] == ':' && root[2] == '\\') {
-    words = Joined({"the root of drive ", std::string_view(root.data(), 1), ":"});
+    named += "of drive ";
+    named += root[0];
+    named += ':';
   } else if (root.empty()) {
-    words = "the root of the current drive";
+    named += "of the current drive";
   } else {
-    words = Joined({"the root ", Quoted(root)});
+    named += Quoted(root);
   }
-  return Joined({"\"\" (empty, so ", words, ")"});
+  named += ')';
+  return named;
 }
 
 std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
