@@ -38,6 +38,14 @@ std::string NotWrittenIn(const char* name, const InstallOutcome& outcome) {
   return Joined({name, " could not be written in the Halvex directory ", Named(outcome), "."});
 }
 
+// The platform's line for `error` as a sentence, but doing `action`: the
+// number, and the description shown as ShownText shows it.
+std::string NumberedSentence(std::string_view action, const Error& error) {
+  std::string sentence = SystemErrorLine(action, error.Number(), ShownText(error.Description()));
+  if (sentence.back() != '.') sentence += '.';
+  return sentence;
+}
+
 // What to do where nmake could not be started: install the tools it
 // comes with, or start where they are set up.
 std::string BuildToolsAdvice() {
@@ -67,8 +75,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome) {
   if (outcome.step == InstallStep::CheckBuildDirectory && outcome.error.HasNumber()) {
     // The system's error is the reason, said in the same sentence.
     return {Joined({written, ", but the build could not be started: ",
-                    PlatformSentence(
-                        Error(outcome.error).Doing("the current directory could not be read"))}),
+                    NumberedSentence("the current directory could not be read", outcome.error)}),
             howToBuild};
   }
   if (outcome.step == InstallStep::CheckBuildDirectory) {
@@ -107,10 +114,7 @@ std::string PlatformSentence(const Error& error) {
     case ErrorKind::NameTaken: break;
     default: return error.Message();
   }
-  std::string sentence = SystemErrorLine(ShortenedInTheMiddle(error.Action()), error.Number(),
-                                         ShownText(error.Description()));
-  if (sentence.back() != '.') sentence += '.';
-  return sentence;
+  return NumberedSentence(ShortenedInTheMiddle(error.Action()), error);
 }
 
 std::string NamedDirectory(const std::string& directory, const std::string& root) {
