@@ -44,7 +44,7 @@ InstallOutcome FileFailure(InstallStep step, Error&& error, FileTarget& file) {
 // named it.
 Error WriteFile(FileTarget& file, const FileLines& lines,
                 const InstallServices& services) {
-  if (file.way.error) return CannotWrite(Error(file.way.error), file.path);
+  if (file.way.error) return CannotWrite(std::move(file.way.error), file.path);
   return WriteTextFile(file.path, std::move(file.way.value), lines, services.files,
                        services.encoding, services.random);
 }
