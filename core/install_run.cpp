@@ -30,7 +30,7 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
   if (opened.error.Kind() == ErrorKind::LinkNotFollowed) {
     return {InstallStep::CheckLinks, std::move(opened.error)};
   }
-  if (opened.error) return DirectoryFailure(opened.error, settings, files);
+  if (opened.error) return DirectoryFailure(std::move(opened.error), settings, files);
   toolbox = std::move(opened.value);
   return {};
 }

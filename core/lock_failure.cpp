@@ -8,14 +8,13 @@
 
 namespace halvex {
 
-InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
-                                FileSystem& files) {
+InstallOutcome DirectoryFailure(Error&& error, const InstallSettings& settings, FileSystem& files) {
   InstallOutcome outcome{InstallStep::Lock, {}, FilePathIn(settings.HalvexDir, InstallLockName)};
   outcome.directoryKind = files.KindOf(ToolboxDirectoryOf(settings));
   if (outcome.directoryKind == PathKind::Directory) {
-    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
+    outcome.error = std::move(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
   } else {
-    outcome.error = CannotWrite(Error(error), PathInclPath(settings));
+    outcome.error = CannotWrite(std::move(error), PathInclPath(settings));
   }
   return outcome;
 }
@@ -29,7 +28,7 @@ InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& setti
       return {InstallStep::Lock, Error(lock.Failure()), std::string(lock.Path())};
     default: break;
   }
-  return DirectoryFailure(lock.Failure(), settings, files);
+  return DirectoryFailure(Error(lock.Failure()), settings, files);
 }
 
 }  // namespace halvex
