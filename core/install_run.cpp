@@ -77,10 +77,10 @@ InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services) {
               Error(workingDirectory.error).Doing("The current directory could not be read")};
     }
     directory = workingDirectory.value;
+    std::string makefile = directory;
     // "C:\" already ends with its separator.
-    const std::string makefile = !directory.empty() && directory.back() == PathSeparator
-                                     ? directory + BuildMakefileName
-                                     : FilePathIn(directory, BuildMakefileName);
+    if (makefile.empty() || makefile.back() != PathSeparator) makefile += PathSeparator;
+    makefile += BuildMakefileName;
     if (services.files.KindOf(makefile) != PathKind::File) {
       Error refusal = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
                                              "\", where the build runs; it was not started."}));
