@@ -17,18 +17,6 @@ struct Error::Details {
 
 namespace {
 
-// `value` in decimal, added at the end of `text` (std::to_string would
-// make a string of its own first).
-void AppendDecimalText(std::string& text, std::uint32_t value) {
-  char digits[10];  // enough for 4294967295
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) text += digits[--count];
-}
-
 const char* KindWords(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::HeldByAnother: return "held by another process";

@@ -11,6 +11,16 @@ void AppendHexText(std::string& text, std::uint32_t value, int digits) {
   }
 }
 
+void AppendDecimalText(std::string& text, std::uint32_t value) {
+  char digits[10];  // enough for 4294967295
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) text += digits[--count];
+}
+
 std::string HexText(std::uint32_t value, int digits) {
   std::string text;
   AppendHexText(text, value, digits);

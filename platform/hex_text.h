@@ -11,5 +11,9 @@ std::string HexText(std::uint32_t value, int digits);
 // The same digits, added at the end of `text`, for a message that is being
 // made: no string of their own.
 void AppendHexText(std::string& text, std::uint32_t value, int digits);
+// `value` in decimal, added at the end of `text` (std::to_string would
+// make a string of its own first, and lay out its formatting at every
+// call).
+void AppendDecimalText(std::string& text, std::uint32_t value);
 
 }  // namespace halvex
