@@ -21,10 +21,4 @@ void AppendDecimalText(std::string& text, std::uint32_t value) {
   while (count > 0) text += digits[--count];
 }
 
-std::string HexText(std::uint32_t value, int digits) {
-  std::string text;
-  AppendHexText(text, value, digits);
-  return text;
-}
-
 }  // namespace halvex
