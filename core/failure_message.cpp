@@ -20,22 +20,18 @@ std::string Quoted(std::string_view directory) {
   return Joined({"\"", ShortenedInTheMiddle(directory), "\""});
 }
 
-// The Halvex directory as messages name it.
-std::string Named(const InstallOutcome& outcome) {
-  return NamedDirectory(outcome.directory, outcome.root);
-}
-
-// Where the file `name` could not be written: the Halvex directory, or,
-// when a link there led its bytes elsewhere (`writtenTo`), the directory
-// of that file.
-std::string NotWrittenIn(const char* name, const InstallOutcome& outcome) {
+// Where the file `name` could not be written: the Halvex directory (as
+// `namedDirectory` names it), or, when a link there led its bytes
+// elsewhere (`writtenTo`), the directory of that file.
+std::string NotWrittenIn(const char* name, const InstallOutcome& outcome,
+                         const std::string& namedDirectory) {
   const std::string& writtenTo = outcome.path;
   if (!writtenTo.empty()) {
     return Joined({name, " in the Halvex directory is a link to ", Quoted(writtenTo),
                    ", which could not be written in its directory ",
                    Quoted(DirectoryPart(writtenTo)), "."});
   }
-  return Joined({name, " could not be written in the Halvex directory ", Named(outcome), "."});
+  return Joined({name, " could not be written in the Halvex directory ", namedDirectory, "."});
 }
 
 // The platform's line for `error` as a sentence, but doing `action`: the
@@ -62,10 +58,11 @@ std::string BuildToolsAdvice() {
 // then why, then how to start it by hand. Before the start, a system
 // error is the current directory that could not be read, and a refusal
 // the makefile that is not there.
-std::vector<std::string> BuildFailure(const InstallOutcome& outcome) {
+std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
+                                      const std::string& namedDirectory) {
   const std::string& buildDirectory = outcome.path;
   const std::string written = Joined({PathInclName, " and ", LoaderScriptName,
-                                      " were written in the Halvex directory ", Named(outcome)});
+                                      " were written in the Halvex directory ", namedDirectory});
   const std::string runsIn =
       buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
   const std::string howToBuild =
@@ -141,32 +138,36 @@ std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
 
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn chosenIn) {
   const Error& error = outcome.error;
+  // The Halvex directory, as most sentences name it.
+  const std::string namedDirectory = NamedDirectory(outcome.directory, outcome.root);
   switch (error.Kind()) {
     case ErrorKind::HeldByAnother:
-      return {Joined({"Another installation into ", Named(outcome),
+      return {Joined({"Another installation into ", namedDirectory,
                       " is running; try again when it has finished. ", NothingWritten})};
     case ErrorKind::InTheWay: {
       // Another user's, in a directory with the sticky bit, only its owner
       // (or the directory's) may move: the most this run can do is say
       // whose it is.
       const Obstacle& obstacle = error.ObstacleInTheWay();
-      const bool named = !obstacle.ownerName.empty();
-      const bool ownerKnown = named || !obstacle.ownerId.empty();
-      return {Joined(
-          {Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
-           ownerKnown ? ", owned by another user (" : "", ownerKnown && !named ? "user ID " : "",
-           ownerKnown ? ShownText(named ? obstacle.ownerName : obstacle.ownerId) : std::string(),
-           ownerKnown ? ")" : "",
-           ", where the installer keeps the lock file that stops two installations "
-           "at once; it was left as it is. Move or rename it",
-           ownerKnown ? ", or ask its owner to" : "", ", then install again. ", NothingWritten})};
+      const bool ownerNamed = !obstacle.ownerName.empty();
+      const bool ownerKnown = ownerNamed || !obstacle.ownerId.empty();
+      return {Joined({Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
+                      ownerKnown ? ", owned by another user (" : "",
+                      ownerKnown && !ownerNamed ? "user ID " : "",
+                      ownerKnown ? ShownText(ownerNamed ? obstacle.ownerName : obstacle.ownerId)
+                                 : std::string(),
+                      ownerKnown ? ")" : "",
+                      ", where the installer keeps the lock file that stops two installations "
+                      "at once; it was left as it is. Move or rename it",
+                      ownerKnown ? ", or ask its owner to" : "", ", then install again. ",
+                      NothingWritten})};
     }
     case ErrorKind::LinkNotFollowed:
       return {Joined({UnfollowedLinkSentence(error.Link()), " ", NothingWritten})};
     default: break;
   }
   if (outcome.step == InstallStep::CheckBuildDirectory || outcome.step == InstallStep::Build) {
-    return BuildFailure(outcome);
+    return BuildFailure(outcome, namedDirectory);
   }
   const std::string platformLine = PlatformSentence(error);
   if (!error.HasNumber()) return {platformLine};  // a sentence of its own
@@ -186,22 +187,22 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn 
     case InstallStep::Lock:
       switch (outcome.directoryKind) {
         case PathKind::Missing:
-          return {Joined({"The Halvex directory ", Named(outcome), " does not exist."}),
+          return {Joined({"The Halvex directory ", namedDirectory, " does not exist."}),
                   platformLine, NothingWritten, MissingDirectoryAdvice(chosenIn)};
         case PathKind::File:
-          return {Joined({"The Halvex directory ", Named(outcome), " is a file, not a directory."}),
+          return {Joined({"The Halvex directory ", namedDirectory, " is a file, not a directory."}),
                   platformLine, NothingWritten};
         case PathKind::Directory:
           return {Joined({"The lock file ", InstallLockName,
                           ", which keeps two installations into the Halvex directory ",
-                          Named(outcome), " apart, could not be made or opened there."}),
+                          namedDirectory, " apart, could not be made or opened there."}),
                   platformLine, NothingWritten};
       }
       break;
     case InstallStep::PathIncl:
-      return {NotWrittenIn(PathInclName, outcome), platformLine, NothingWritten};
+      return {NotWrittenIn(PathInclName, outcome, namedDirectory), platformLine, NothingWritten};
     case InstallStep::LoaderScript:
-      return {NotWrittenIn(LoaderScriptName, outcome), platformLine,
+      return {NotWrittenIn(LoaderScriptName, outcome, namedDirectory), platformLine,
               Joined({PathInclName, " had already been written; ", LoaderScriptName,
                       " was left as it was, and the build was not started."})};
     default: break;
