@@ -105,24 +105,28 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
 
 std::string TypingSlipSentence(const char* which, std::string_view directory) {
   const Typed typed = TypedOf(directory);
+  // The directory as the sentence shows it: between the message's quotes,
+  // or, where it has quotes of its own, as typed between them.
+  const char* opening = "\"";
+  const char* closing = "\" ";
+  const char* slip = nullptr;
   if (typed.quoted) {
-    // Its own quotes are the message's: what is shown is what was typed.
     const std::size_t spaces = typed.spacesBefore + typed.spacesAfter;
-    return Joined({"The ", which, " directory ", ShortenedInTheMiddle(typed.inside),
-                   " has double quotes around it",
-                   spaces == 0   ? ": type it without them."
-                   : spaces == 1 ? " and a space outside them: type it without the quotes and "
-                                   "the space."
-                                 : " and spaces outside them: type it without the quotes and "
-                                   "the spaces."});
+    opening = "";
+    closing = " has double quotes around it";
+    slip = spaces == 0   ? ": type it without them."
+           : spaces == 1 ? " and a space outside them: type it without the quotes and the space."
+                         : " and spaces outside them: type it without the quotes and the spaces.";
+  } else if (typed.spacesBefore && typed.spacesAfter) {
+    slip = "starts and ends with a space: type it without them.";
+  } else if (typed.spacesBefore) {
+    slip = "starts with a space: type it without it.";
+  } else if (typed.spacesAfter) {
+    slip = "ends with a space: type it without it.";
   }
-  const char* slip = typed.spacesBefore && typed.spacesAfter
-                         ? "starts and ends with a space: type it without them."
-                     : typed.spacesBefore ? "starts with a space: type it without it."
-                     : typed.spacesAfter  ? "ends with a space: type it without it."
-                                          : nullptr;
   if (!slip) return {};
-  return Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" ", slip});
+  return Joined({"The ", which, " directory ", opening,
+                 ShortenedInTheMiddle(typed.quoted ? typed.inside : directory), closing, slip});
 }
 
 Error CheckTypedDirectories(const InstallSettings& settings, FileEncoding& encoding) {
