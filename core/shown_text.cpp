@@ -39,7 +39,10 @@ constexpr std::size_t CodePointNameWidth = 8;
 }  // namespace
 
 std::vector<ShownCharacter> ShownCharactersOf(std::string_view text) {
-  std::vector<ShownCharacter> characters;
+  // Room for the most characters the text can hold, one a byte, cut to
+  // those it has at the end: the list never grows.
+  std::vector<ShownCharacter> characters(text.size());
+  std::size_t count = 0;
   for (std::size_t offset = 0; offset < text.size();) {
     const Utf8Character c = Utf8CharacterAt(text, offset);
     ShownCharacter character;
@@ -54,15 +57,16 @@ std::vector<ShownCharacter> ShownCharactersOf(std::string_view text) {
       character.width = CodePointNameWidth;
     } else if (JoinsThePrevious(c.codePoint)) {
       const bool alone =
-          characters.empty() || characters.back().named || characters.back().bytes == "\"";
+          count == 0 || characters[count - 1].named || characters[count - 1].bytes == "\"";
       // Alone, it has a character of its own to go with: the circle.
       character.onDottedCircle = alone;
       character.width = alone ? 2 : 1;
       character.joinsThePrevious = !alone;
     }
     character.joinsTheNext = c.codePoint == ZeroWidthJoiner;
-    characters.push_back(character);
+    characters[count++] = character;
   }
+  characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(count), characters.end());
   return characters;
 }
 
