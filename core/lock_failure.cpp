@@ -21,14 +21,15 @@ InstallOutcome DirectoryFailure(Error&& error, const InstallSettings& settings, 
 
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
                            FileSystem& files) {
-  switch (lock.Failure().Kind()) {
-    case ErrorKind::None: return {};
+  if (!lock.Failure()) return {};
+  Error failure = lock.Failure();  // the lock keeps its own
+  switch (failure.Kind()) {
     case ErrorKind::HeldByAnother:
     case ErrorKind::InTheWay:
-      return {InstallStep::Lock, Error(lock.Failure()), std::string(lock.Path())};
+      return {InstallStep::Lock, std::move(failure), std::string(lock.Path())};
     default: break;
   }
-  return DirectoryFailure(Error(lock.Failure()), settings, files);
+  return DirectoryFailure(std::move(failure), settings, files);
 }
 
 }  // namespace halvex
