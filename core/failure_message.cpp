@@ -151,16 +151,15 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn 
       const Obstacle& obstacle = error.ObstacleInTheWay();
       const bool ownerNamed = !obstacle.ownerName.empty();
       const bool ownerKnown = ownerNamed || !obstacle.ownerId.empty();
-      return {Joined({Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
-                      ownerKnown ? ", owned by another user (" : "",
-                      ownerKnown && !ownerNamed ? "user ID " : "",
-                      ownerKnown ? ShownText(ownerNamed ? obstacle.ownerName : obstacle.ownerId)
-                                 : std::string(),
-                      ownerKnown ? ")" : "",
-                      ", where the installer keeps the lock file that stops two installations "
-                      "at once; it was left as it is. Move or rename it",
-                      ownerKnown ? ", or ask its owner to" : "", ", then install again. ",
-                      NothingWritten})};
+      return {Joined(
+          {Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
+           ownerKnown ? ", owned by another user (" : "",
+           ownerKnown && !ownerNamed ? "user ID " : "",
+           // "" where the owner is not known: both are empty then.
+           ShownText(ownerNamed ? obstacle.ownerName : obstacle.ownerId), ownerKnown ? ")" : "",
+           ", where the installer keeps the lock file that stops two installations "
+           "at once; it was left as it is. Move or rename it",
+           ownerKnown ? ", or ask its owner to" : "", ", then install again. ", NothingWritten})};
     }
     case ErrorKind::LinkNotFollowed:
       return {Joined({UnfollowedLinkSentence(error.Link()), " ", NothingWritten})};
