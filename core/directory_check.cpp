@@ -14,15 +14,24 @@ namespace halvex {
 
 namespace {
 
-std::string CodePointName(std::uint32_t codePoint) { return "U+" + HexText(codePoint, 4); }
+// "U+00E9", added at the end of `text`.
+void AppendCodePointName(std::string& text, std::uint32_t codePoint) {
+  text += "U+";
+  AppendHexText(text, codePoint, 4);
+}
 
-// A refused character as its sentence names it: shown between quotes and
-// by its code point, or by its code point alone where it would not show
-// as itself.
-std::string CharacterNamed(std::string_view character, std::uint32_t codePoint) {
+// A refused character as its sentence names it, added at the end of
+// `text`: shown between quotes and by its code point, or by its code
+// point alone where it would not show as itself.
+void AppendCharacterNamed(std::string& text, std::string_view character, std::uint32_t codePoint) {
   const ShownCharacter shown = ShownCharactersOf(character).front();
-  if (shown.named) return CodePointName(codePoint);
-  return Joined({"\"", shown.shown, "\" (", CodePointName(codePoint), ")"});
+  if (!shown.named) {
+    text += '"';
+    AppendShown(text, shown);
+    text += "\" (";
+  }
+  AppendCodePointName(text, codePoint);
+  if (!shown.named) text += ')';
 }
 
 // The slips of typing around a directory: the spaces before and after it,
@@ -57,21 +66,28 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
     const bool control = c.codePoint < 0x20;
     if (control || (c.length > 1 && !encoding.CanHold(character))) {
       // Only now: the directory may be many thousand characters long.
-      const std::string holds =
+      std::string sentence =
           Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" holds "});
       if (control) {
-        return Error::Refusal(Joined({holds, "the control character ", CodePointName(c.codePoint),
-                                      ", which no file name may hold. Nothing was written."}));
+        sentence += "the control character ";
+        AppendCodePointName(sentence, c.codePoint);
+        sentence += ", which no file name may hold. Nothing was written.";
+        return Error::Refusal(std::move(sentence));
       }
       // What to do comes last: the folder's name is the user's to change.
       const std::string codePage = encoding.Name();
-      return Error::Refusal(Joined({holds, "the character ", CharacterNamed(character, c.codePoint),
-                                    ", which Path.incl and halvex.sce cannot hold: "
-                                    "they are written in this system's Windows ANSI code page (",
-                                    codePage,
-                                    "), which has no such character. Nothing was written. Rename "
-                                    "the folder, or choose one whose name has only characters of ",
-                                    codePage, "."}));
+      sentence += "the character ";
+      AppendCharacterNamed(sentence, character, c.codePoint);
+      sentence +=
+          ", which Path.incl and halvex.sce cannot hold: they are written in this system's "
+          "Windows ANSI code page (";
+      sentence += codePage;
+      sentence +=
+          "), which has no such character. Nothing was written. Rename the folder, or choose "
+          "one whose name has only characters of ";
+      sentence += codePage;
+      sentence += '.';
+      return Error::Refusal(std::move(sentence));
     }
     i += c.length;
   }
@@ -89,24 +105,28 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
 
 std::string TypingSlipSentence(const char* which, std::string_view directory) {
   const Typed typed = TypedOf(directory);
+  // The directory as the sentence shows it: between the message's quotes,
+  // or, where it has quotes of its own, as typed between them.
+  const char* opening = "\"";
+  const char* closing = "\" ";
+  const char* slip = nullptr;
   if (typed.quoted) {
-    // Its own quotes are the message's: what is shown is what was typed.
     const std::size_t spaces = typed.spacesBefore + typed.spacesAfter;
-    return Joined({"The ", which, " directory ", ShortenedInTheMiddle(typed.inside),
-                   " has double quotes around it",
-                   spaces == 0   ? ": type it without them."
-                   : spaces == 1 ? " and a space outside them: type it without the quotes and "
-                                   "the space."
-                                 : " and spaces outside them: type it without the quotes and "
-                                   "the spaces."});
+    opening = "";
+    closing = " has double quotes around it";
+    slip = spaces == 0   ? ": type it without them."
+           : spaces == 1 ? " and a space outside them: type it without the quotes and the space."
+                         : " and spaces outside them: type it without the quotes and the spaces.";
+  } else if (typed.spacesBefore && typed.spacesAfter) {
+    slip = "starts and ends with a space: type it without them.";
+  } else if (typed.spacesBefore) {
+    slip = "starts with a space: type it without it.";
+  } else if (typed.spacesAfter) {
+    slip = "ends with a space: type it without it.";
   }
-  const char* slip = typed.spacesBefore && typed.spacesAfter
-                         ? "starts and ends with a space: type it without them."
-                     : typed.spacesBefore ? "starts with a space: type it without it."
-                     : typed.spacesAfter  ? "ends with a space: type it without it."
-                                          : nullptr;
   if (!slip) return {};
-  return Joined({"The ", which, " directory \"", ShortenedInTheMiddle(directory), "\" ", slip});
+  return Joined({"The ", which, " directory ", opening,
+                 ShortenedInTheMiddle(typed.quoted ? typed.inside : directory), closing, slip});
 }
 
 Error CheckTypedDirectories(const InstallSettings& settings, FileEncoding& encoding) {

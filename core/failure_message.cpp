@@ -20,22 +20,26 @@ std::string Quoted(std::string_view directory) {
   return Joined({"\"", ShortenedInTheMiddle(directory), "\""});
 }
 
-// The Halvex directory as messages name it.
-std::string Named(const InstallOutcome& outcome) {
-  return NamedDirectory(outcome.directory, outcome.root);
-}
-
-// Where the file `name` could not be written: the Halvex directory, or,
-// when a link there led its bytes elsewhere (`writtenTo`), the directory
-// of that file.
-std::string NotWrittenIn(const char* name, const InstallOutcome& outcome) {
+// Where the file `name` could not be written: the Halvex directory (as
+// `namedDirectory` names it), or, when a link there led its bytes
+// elsewhere (`writtenTo`), the directory of that file.
+std::string NotWrittenIn(const char* name, const InstallOutcome& outcome,
+                         const std::string& namedDirectory) {
   const std::string& writtenTo = outcome.path;
   if (!writtenTo.empty()) {
     return Joined({name, " in the Halvex directory is a link to ", Quoted(writtenTo),
                    ", which could not be written in its directory ",
                    Quoted(DirectoryPart(writtenTo)), "."});
   }
-  return Joined({name, " could not be written in the Halvex directory ", Named(outcome), "."});
+  return Joined({name, " could not be written in the Halvex directory ", namedDirectory, "."});
+}
+
+// The platform's line for `error` as a sentence, but doing `action`: the
+// number, and the description shown as ShownText shows it.
+std::string NumberedSentence(std::string_view action, const Error& error) {
+  std::string sentence = SystemErrorLine(action, error.Number(), ShownText(error.Description()));
+  if (sentence.back() != '.') sentence += '.';
+  return sentence;
 }
 
 // What to do where nmake could not be started: install the tools it
@@ -54,10 +58,11 @@ std::string BuildToolsAdvice() {
 // then why, then how to start it by hand. Before the start, a system
 // error is the current directory that could not be read, and a refusal
 // the makefile that is not there.
-std::vector<std::string> BuildFailure(const InstallOutcome& outcome) {
+std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
+                                      const std::string& namedDirectory) {
   const std::string& buildDirectory = outcome.path;
   const std::string written = Joined({PathInclName, " and ", LoaderScriptName,
-                                      " were written in the Halvex directory ", Named(outcome)});
+                                      " were written in the Halvex directory ", namedDirectory});
   const std::string runsIn =
       buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
   const std::string howToBuild =
@@ -67,8 +72,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome) {
   if (outcome.step == InstallStep::CheckBuildDirectory && outcome.error.HasNumber()) {
     // The system's error is the reason, said in the same sentence.
     return {Joined({written, ", but the build could not be started: ",
-                    PlatformSentence(
-                        Error(outcome.error).Doing("the current directory could not be read"))}),
+                    NumberedSentence("the current directory could not be read", outcome.error)}),
             howToBuild};
   }
   if (outcome.step == InstallStep::CheckBuildDirectory) {
@@ -107,24 +111,23 @@ std::string PlatformSentence(const Error& error) {
     case ErrorKind::NameTaken: break;
     default: return error.Message();
   }
-  std::string sentence =
-      Error(ShortenedInTheMiddle(error.Action()), error.Number(), ShownText(error.Description()))
-          .Message();
-  if (sentence.back() != '.') sentence += '.';
-  return sentence;
+  return NumberedSentence(ShortenedInTheMiddle(error.Action()), error);
 }
 
 std::string NamedDirectory(const std::string& directory, const std::string& root) {
   if (!directory.empty()) return Quoted(directory);
-  std::string words;
+  std::string named = "\"\" (empty, so the root ";
   if (root.size() == 3 && root[1] == ':' && root[2] == '\\') {
-    words = Joined({"the root of drive ", std::string_view(root.data(), 1), ":"});
+    named += "of drive ";
+    named += root[0];
+    named += ':';
   } else if (root.empty()) {
-    words = "the root of the current drive";
+    named += "of the current drive";
   } else {
-    words = Joined({"the root ", Quoted(root)});
+    named += Quoted(root);
   }
-  return Joined({"\"\" (empty, so ", words, ")"});
+  named += ')';
+  return named;
 }
 
 std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
@@ -135,22 +138,25 @@ std::string MissingDirectoryAdvice(ChosenIn chosenIn) {
 
 std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn chosenIn) {
   const Error& error = outcome.error;
+  // The Halvex directory, as most sentences name it.
+  const std::string namedDirectory = NamedDirectory(outcome.directory, outcome.root);
   switch (error.Kind()) {
     case ErrorKind::HeldByAnother:
-      return {Joined({"Another installation into ", Named(outcome),
+      return {Joined({"Another installation into ", namedDirectory,
                       " is running; try again when it has finished. ", NothingWritten})};
     case ErrorKind::InTheWay: {
       // Another user's, in a directory with the sticky bit, only its owner
       // (or the directory's) may move: the most this run can do is say
       // whose it is.
       const Obstacle& obstacle = error.ObstacleInTheWay();
-      const bool named = !obstacle.ownerName.empty();
-      const bool ownerKnown = named || !obstacle.ownerId.empty();
+      const bool ownerNamed = !obstacle.ownerName.empty();
+      const bool ownerKnown = ownerNamed || !obstacle.ownerId.empty();
       return {Joined(
           {Quoted(outcome.path), " is ", ObstacleWords(obstacle.what),
-           ownerKnown ? ", owned by another user (" : "", ownerKnown && !named ? "user ID " : "",
-           ownerKnown ? ShownText(named ? obstacle.ownerName : obstacle.ownerId) : std::string(),
-           ownerKnown ? ")" : "",
+           ownerKnown ? ", owned by another user (" : "",
+           ownerKnown && !ownerNamed ? "user ID " : "",
+           // "" where the owner is not known: both are empty then.
+           ShownText(ownerNamed ? obstacle.ownerName : obstacle.ownerId), ownerKnown ? ")" : "",
            ", where the installer keeps the lock file that stops two installations "
            "at once; it was left as it is. Move or rename it",
            ownerKnown ? ", or ask its owner to" : "", ", then install again. ", NothingWritten})};
@@ -160,7 +166,7 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn 
     default: break;
   }
   if (outcome.step == InstallStep::CheckBuildDirectory || outcome.step == InstallStep::Build) {
-    return BuildFailure(outcome);
+    return BuildFailure(outcome, namedDirectory);
   }
   const std::string platformLine = PlatformSentence(error);
   if (!error.HasNumber()) return {platformLine};  // a sentence of its own
@@ -180,22 +186,22 @@ std::vector<std::string> FailureMessage(const InstallOutcome& outcome, ChosenIn 
     case InstallStep::Lock:
       switch (outcome.directoryKind) {
         case PathKind::Missing:
-          return {Joined({"The Halvex directory ", Named(outcome), " does not exist."}),
+          return {Joined({"The Halvex directory ", namedDirectory, " does not exist."}),
                   platformLine, NothingWritten, MissingDirectoryAdvice(chosenIn)};
         case PathKind::File:
-          return {Joined({"The Halvex directory ", Named(outcome), " is a file, not a directory."}),
+          return {Joined({"The Halvex directory ", namedDirectory, " is a file, not a directory."}),
                   platformLine, NothingWritten};
         case PathKind::Directory:
           return {Joined({"The lock file ", InstallLockName,
                           ", which keeps two installations into the Halvex directory ",
-                          Named(outcome), " apart, could not be made or opened there."}),
+                          namedDirectory, " apart, could not be made or opened there."}),
                   platformLine, NothingWritten};
       }
       break;
     case InstallStep::PathIncl:
-      return {NotWrittenIn(PathInclName, outcome), platformLine, NothingWritten};
+      return {NotWrittenIn(PathInclName, outcome, namedDirectory), platformLine, NothingWritten};
     case InstallStep::LoaderScript:
-      return {NotWrittenIn(LoaderScriptName, outcome), platformLine,
+      return {NotWrittenIn(LoaderScriptName, outcome, namedDirectory), platformLine,
               Joined({PathInclName, " had already been written; ", LoaderScriptName,
                       " was left as it was, and the build was not started."})};
     default: break;

@@ -2,6 +2,7 @@
 
 #include "platform/current_root.h"
 #include "core/failure_message.h"
+#include "platform/hex_text.h"
 #include "platform/joined_text.h"
 #include "platform/platform.h"
 
@@ -17,9 +18,12 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
   const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
   // An empty directory is the current drive's root, and named so.
-  return Joined({"Waiting for another installation into ", NamedDirectory(directory, CurrentRoot()),
-                 " to finish (at most ", std::to_string(seconds),
-                 seconds == 1 ? " second" : " seconds", ")\xE2\x80\xA6"});
+  std::string notice = Joined({"Waiting for another installation into ",
+                               NamedDirectory(directory, CurrentRoot()), " to finish (at most "});
+  AppendDecimalText(notice, seconds);
+  notice += seconds == 1 ? " second" : " seconds";
+  notice += ")\xE2\x80\xA6";
+  return notice;
 }
 
 InstallLock::InstallLock(HeldDirectory& directory, std::uint32_t waitMilliseconds, LockFiles& locks,

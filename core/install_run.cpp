@@ -30,21 +30,21 @@ InstallOutcome OpenToolbox(const InstallSettings& settings, FileSystem& files,
   if (opened.error.Kind() == ErrorKind::LinkNotFollowed) {
     return {InstallStep::CheckLinks, std::move(opened.error)};
   }
-  if (opened.error) return DirectoryFailure(opened.error, settings, files);
+  if (opened.error) return DirectoryFailure(std::move(opened.error), settings, files);
   toolbox = std::move(opened.value);
   return {};
 }
 
 // A file that could not be written, with where a link led its bytes.
-InstallOutcome FileFailure(InstallStep step, Error error, const FileTarget& file) {
-  return {step, std::move(error), file.writtenTo};
+InstallOutcome FileFailure(InstallStep step, Error&& error, FileTarget& file) {
+  return {step, std::move(error), std::move(file.writtenTo)};
 }
 
 // One file, written where its look found it goes, and named as the look
 // named it.
 Error WriteFile(FileTarget& file, const FileLines& lines,
                 const InstallServices& services) {
-  if (file.way.error) return CannotWrite(Error(file.way.error), file.path);
+  if (file.way.error) return CannotWrite(std::move(file.way.error), file.path);
   return WriteTextFile(file.path, std::move(file.way.value), lines, services.files,
                        services.encoding, services.random);
 }
@@ -77,10 +77,10 @@ InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services) {
               Error(workingDirectory.error).Doing("The current directory could not be read")};
     }
     directory = workingDirectory.value;
+    std::string makefile = directory;
     // "C:\" already ends with its separator.
-    const std::string makefile = !directory.empty() && directory.back() == PathSeparator
-                                     ? directory + BuildMakefileName
-                                     : FilePathIn(directory, BuildMakefileName);
+    if (makefile.empty() || makefile.back() != PathSeparator) makefile += PathSeparator;
+    makefile += BuildMakefileName;
     if (services.files.KindOf(makefile) != PathKind::File) {
       Error refusal = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
                                              "\", where the build runs; it was not started."}));

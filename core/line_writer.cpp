@@ -20,21 +20,21 @@ LineWriter::LineWriter(FileSystem& files, FileEncoding& encoding, RandomSource& 
 
 LineWriter::~LineWriter() { Discard(); }
 
-Error LineWriter::Open(std::string path) {
+Error LineWriter::Open(std::string_view path) {
   // A link stays a link: the file it leads to is the one replaced, by a
   // temporary file beside it (a move cannot cross file systems).
   Result<FileWay> target = ResolveWriteTarget(path, files_);
   if (target.error) {
-    path_ = std::move(path);
+    path_ = path;
     // A refused link names itself.
     if (!target.error.HasNumber()) return std::move(target.error);
     return Fail(std::move(target.error));
   }
-  return Open(std::move(path), std::move(target.value));
+  return Open(path, std::move(target.value));
 }
 
-Error LineWriter::Open(std::string path, FileWay way) {
-  path_ = std::move(path);
+Error LineWriter::Open(std::string_view path, FileWay&& way) {
+  path_ = path;
   target_ = std::move(way);
   HeldDirectory& directory = *target_.directory;
   if (Error error = files_.CheckReplaceable(directory, target_.name)) {
@@ -84,7 +84,7 @@ Error LineWriter::Close() {
 
 // Every failure names the file the user asked for, not the temporary one,
 // and keeps the platform's number and description unchanged.
-Error LineWriter::Fail(Error error) {
+Error LineWriter::Fail(Error&& error) {
   Discard();
   return CannotWrite(std::move(error), path_);
 }
@@ -100,7 +100,7 @@ void LineWriter::Discard() {
   file_.reset();
 }
 
-Error CannotWrite(Error error, std::string_view path) {
+Error CannotWrite(Error&& error, std::string_view path) {
   return std::move(error).Doing(Joined({"Cannot write \"", path, "\""}));
 }
 
@@ -116,14 +116,14 @@ Error WriteLines(LineWriter& writer, const FileLines& lines) {
 
 }  // namespace
 
-Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path)) return error;
   return WriteLines(writer, lines);
 }
 
-Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, FileWay&& way, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random) {
   LineWriter writer(files, encoding, random);
   if (Error error = writer.Open(path, std::move(way))) return error;

@@ -38,11 +38,11 @@ class LineWriter {
   // Fails at once when the target exists and may not be replaced, or when
   // its directory is missing or not writable. `path` is looked at here
   // (ResolveWriteTarget).
-  Error Open(std::string path);
+  Error Open(std::string_view path);
   // The same for the file `way` leads to, as the caller found it for
   // `path` (which names it in failures): nothing is looked up again, and
   // everything is done in the directory `way` holds.
-  Error Open(std::string path, FileWay way);
+  Error Open(std::string_view path, FileWay&& way);
   // Room for `bytes` of the file's text, asked before the first line so
   // that the whole file is kept in one buffer instead of one that grows
   // line by line.
@@ -52,7 +52,7 @@ class LineWriter {
   Error Close();
 
  private:
-  Error Fail(Error error);
+  Error Fail(Error&& error);
   void Discard();
 
   FileSystem& files_;
@@ -70,13 +70,13 @@ class LineWriter {
 // `error` as a failure to write the file at `path`: what every writer of
 // the run's files says it was doing, worded here alone, with the
 // platform's number and description unchanged.
-Error CannotWrite(Error error, std::string_view path);
+Error CannotWrite(Error&& error, std::string_view path);
 
 // The whole file at `path`: each of `lines` followed by CR LF.
-Error WriteTextFile(const std::string& path, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random);
 // The same, written where `way` leads, as the caller found it for `path`.
-Error WriteTextFile(const std::string& path, FileWay way, const FileLines& lines, FileSystem& files,
+Error WriteTextFile(std::string_view path, FileWay&& way, const FileLines& lines, FileSystem& files,
                     FileEncoding& encoding, RandomSource& random);
 
 }  // namespace halvex

@@ -10,14 +10,15 @@ namespace halvex {
 InstallOutcome CheckLinks(HeldDirectory& toolbox, FileSystem& files,
                           std::vector<FileTarget>& targets) {
   for (const char* name : {PathInclName, LoaderScriptName}) {
-    const std::string path = toolbox.PathOf(name);
+    std::string path = toolbox.PathOf(name);
     Result<FileWay> found = files.FinalTarget(toolbox, name);
     if (found.error.Kind() == ErrorKind::LinkNotFollowed) {
       return {InstallStep::CheckLinks, std::move(found.error)};
     }
     std::string writtenTo;
-    if (!found.error && found.value.Path() != path) writtenTo = found.value.Path();
-    targets.push_back({path, std::move(found), std::move(writtenTo)});
+    if (!found.error) writtenTo = found.value.Path();
+    if (writtenTo == path) writtenTo.clear();  // no link: the file itself
+    targets.push_back({std::move(path), std::move(found), std::move(writtenTo)});
   }
   return {};
 }

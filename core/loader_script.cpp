@@ -47,8 +47,9 @@ constexpr char LinesAfterDirectory[] =
     "printf('---------------------------------------')\n"
     "\n";
 
-// HALVEX='…'; with the directory as a Scilab string's content: Scilab
-// closes a string at either quote; doubled, each stands for itself.
+// HALVEX='…'; with the directory, with forward slashes, as a Scilab
+// string's content: Scilab closes a string at either quote; doubled, each
+// stands for itself.
 std::string DirectoryLine(std::string_view directory) {
   constexpr std::string_view Start = "HALVEX='";
   constexpr std::string_view End = "';";
@@ -56,7 +57,7 @@ std::string DirectoryLine(std::string_view directory) {
   line.reserve(Start.size() + 2 * directory.size() + End.size());
   line += Start;
   for (const char c : directory) {
-    line += c;
+    line += ForwardSlashed(c);
     if (c == '\'' || c == '"') line += c;
   }
   line += End;
@@ -68,7 +69,7 @@ std::string DirectoryLine(std::string_view directory) {
 FileLines LoaderScriptLines(const InstallSettings& settings) {
   FileLines lines(LineCount(LinesBeforeDirectory) + 1 + LineCount(LinesAfterDirectory));
   lines.AddEach(LinesBeforeDirectory);
-  lines.AddMade(DirectoryLine(ToForwardSlashes(settings.HalvexDir)));
+  lines.AddMade(DirectoryLine(settings.HalvexDir));
   lines.AddEach(LinesAfterDirectory);
   return lines;
 }

@@ -8,27 +8,28 @@
 
 namespace halvex {
 
-InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
-                                FileSystem& files) {
+InstallOutcome DirectoryFailure(Error&& error, const InstallSettings& settings, FileSystem& files) {
   InstallOutcome outcome{InstallStep::Lock, {}, FilePathIn(settings.HalvexDir, InstallLockName)};
   outcome.directoryKind = files.KindOf(ToolboxDirectoryOf(settings));
   if (outcome.directoryKind == PathKind::Directory) {
-    outcome.error = Error(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
+    outcome.error = std::move(error).Doing(Joined({"Cannot lock \"", outcome.path, "\""}));
   } else {
-    outcome.error = CannotWrite(Error(error), PathInclPath(settings));
+    outcome.error = CannotWrite(std::move(error), PathInclPath(settings));
   }
   return outcome;
 }
 
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,
                            FileSystem& files) {
-  switch (lock.Failure().Kind()) {
-    case ErrorKind::None: return {};
+  if (!lock.Failure()) return {};
+  Error failure = lock.Failure();  // the lock keeps its own
+  switch (failure.Kind()) {
     case ErrorKind::HeldByAnother:
-    case ErrorKind::InTheWay: return {InstallStep::Lock, lock.Failure(), lock.Path()};
+    case ErrorKind::InTheWay:
+      return {InstallStep::Lock, std::move(failure), std::string(lock.Path())};
     default: break;
   }
-  return DirectoryFailure(lock.Failure(), settings, files);
+  return DirectoryFailure(std::move(failure), settings, files);
 }
 
 }  // namespace halvex

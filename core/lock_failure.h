@@ -11,8 +11,7 @@ namespace halvex {
 // file would, with the same number and description; elsewhere as the lock
 // file, the first thing the run makes there. Both are told at the lock's
 // step, before which nothing is written, with what was at the directory.
-InstallOutcome DirectoryFailure(const Error& error, const InstallSettings& settings,
-                                FileSystem& files);
+InstallOutcome DirectoryFailure(Error&& error, const InstallSettings& settings, FileSystem& files);
 
 // A lock that could not be taken, as the run reports it; none where it was.
 InstallOutcome LockFailure(const InstallLock& lock, const InstallSettings& settings,

@@ -1,5 +1,6 @@
 #include "core/path_incl.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "core/forward_slashes.h"
@@ -9,14 +10,16 @@ namespace halvex {
 
 namespace {
 
-// NAME=value, the value in nmake's literal form, made in one string.
-std::string MacroLine(std::string_view name, std::string_view value) {
+// NAME=value, the value in nmake's literal form (with forward slashes
+// where `forwardSlashes`), made in one string.
+std::string MacroLine(std::string_view name, std::string_view value, bool forwardSlashes) {
   std::string line;
   // At most two bytes for each of the value's, and one more at its end.
   line.reserve(name.size() + 1 + 2 * value.size() + 1);
   line += name;
   line += '=';
-  for (const char c : value) {
+  for (const char typed : value) {
+    const char c = forwardSlashes ? ForwardSlashed(typed) : typed;
     switch (c) {
       case '^': line += "^^"; break;
       case '#': line += "^#"; break;
@@ -32,11 +35,20 @@ std::string MacroLine(std::string_view name, std::string_view value) {
 }  // namespace
 
 FileLines PathInclLines(const InstallSettings& settings) {
-  FileLines lines(4);
-  lines.AddMade(MacroLine("SCIDIR", ToForwardSlashes(settings.ScilabDir)));
-  lines.AddMade(MacroLine("HALVEXDIR", ToForwardSlashes(settings.HalvexDir)));
-  lines.AddMade(MacroLine("HALVEXDIR1", settings.HalvexDir));
-  lines.AddMade(MacroLine("SCIDIR1", settings.ScilabDir));
+  const struct {
+    std::string_view name;
+    const std::string& value;
+    bool forwardSlashes;
+  } macros[] = {
+      {"SCIDIR", settings.ScilabDir, true},
+      {"HALVEXDIR", settings.HalvexDir, true},
+      {"HALVEXDIR1", settings.HalvexDir, false},
+      {"SCIDIR1", settings.ScilabDir, false},
+  };
+  FileLines lines(std::size(macros));
+  for (const auto& macro : macros) {
+    lines.AddMade(MacroLine(macro.name, macro.value, macro.forwardSlashes));
+  }
   return lines;
 }
 

@@ -23,11 +23,9 @@ bool MayCutBefore(const std::vector<ShownCharacter>& characters, std::size_t i) 
   return !characters[i].joinsThePrevious && !characters[i - 1].joinsTheNext;
 }
 
-std::string Joined(const std::vector<ShownCharacter>& characters, std::size_t from,
-                   std::size_t to) {
-  std::string text;
-  for (std::size_t i = from; i < to; ++i) text += characters[i].shown;
-  return text;
+void AppendShown(std::string& text, const std::vector<ShownCharacter>& characters, std::size_t from,
+                 std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) AppendShown(text, characters[i]);
 }
 
 }  // namespace
@@ -37,7 +35,11 @@ std::string ShortenedInTheMiddle(std::string_view text, std::size_t length) {
   const std::size_t count = characters.size();
   std::size_t width = 0;
   for (const ShownCharacter& character : characters) width += character.width;
-  if (width <= length) return Joined(characters, 0, count);
+  std::string shortened;
+  if (width <= length) {
+    AppendShown(shortened, characters, 0, count);
+    return shortened;
+  }
 
   // Each piece takes whole characters up to its share of the length, and
   // at least one.
@@ -64,12 +66,14 @@ std::string ShortenedInTheMiddle(std::string_view text, std::size_t length) {
     if (MayCutBefore(characters, i)) break;
     if (MayCutBefore(characters, ++i)) endStart = i;
   }
-  std::string shortened = Joined(characters, 0, startEnd) + Ellipsis;
+  AppendShown(shortened, characters, 0, startEnd);
+  shortened += Ellipsis;
   // A mark cut from its letter gets a circle of its own.
   if (endStart < count && characters[endStart].joinsThePrevious) {
     shortened += DottedCircle;
   }
-  return shortened + Joined(characters, endStart, count);
+  AppendShown(shortened, characters, endStart, count);
+  return shortened;
 }
 
 }  // namespace halvex

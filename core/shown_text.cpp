@@ -31,53 +31,62 @@ bool IsControl(std::uint32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-// "[U+202E]", or "\xFF" for a byte that is not UTF-8.
-ShownCharacter Named(std::string shown) {
-  ShownCharacter character;
-  character.width = shown.size();  // ASCII alone
-  character.shown = std::move(shown);
-  character.named = true;
-  return character;
-}
+// The widths of the names AppendShown gives: "\xFF" and "[U+202E]" (every
+// control and bidirectional control lies below U+10000).
+constexpr std::size_t ByteNameWidth = 4;
+constexpr std::size_t CodePointNameWidth = 8;
 
 }  // namespace
 
 std::vector<ShownCharacter> ShownCharactersOf(std::string_view text) {
-  std::vector<ShownCharacter> characters;
+  // Room for the most characters the text can hold, one a byte, cut to
+  // those it has at the end: the list never grows.
+  std::vector<ShownCharacter> characters(text.size());
+  std::size_t count = 0;
   for (std::size_t offset = 0; offset < text.size();) {
     const Utf8Character c = Utf8CharacterAt(text, offset);
-    const std::string_view bytes = text.substr(offset, c.length);
+    ShownCharacter character;
+    character.bytes = text.substr(offset, c.length);
+    character.codePoint = c.codePoint;
     offset += c.length;
     if (c.codePoint == NotACodePoint) {
-      characters.push_back(Named("\\x" + HexText(static_cast<unsigned char>(bytes[0]), 2)));
-      continue;
-    }
-    if (IsControl(c.codePoint) || IsBidirectionalControl(c.codePoint)) {
-      characters.push_back(Named("[U+" + HexText(c.codePoint, 4) + "]"));
-      continue;
-    }
-    ShownCharacter character;
-    character.shown = std::string(bytes);
-    character.joinsTheNext = c.codePoint == ZeroWidthJoiner;
-    if (JoinsThePrevious(c.codePoint)) {
+      character.named = true;
+      character.width = ByteNameWidth;
+    } else if (IsControl(c.codePoint) || IsBidirectionalControl(c.codePoint)) {
+      character.named = true;
+      character.width = CodePointNameWidth;
+    } else if (JoinsThePrevious(c.codePoint)) {
       const bool alone =
-          characters.empty() || characters.back().named || characters.back().shown == "\"";
-      if (alone) {
-        // It has a character of its own to go with now.
-        character.shown = DottedCircle + character.shown;
-        character.width = 2;
-      } else {
-        character.joinsThePrevious = true;
-      }
+          count == 0 || characters[count - 1].named || characters[count - 1].bytes == "\"";
+      // Alone, it has a character of its own to go with: the circle.
+      character.onDottedCircle = alone;
+      character.width = alone ? 2 : 1;
+      character.joinsThePrevious = !alone;
     }
-    characters.push_back(std::move(character));
+    character.joinsTheNext = c.codePoint == ZeroWidthJoiner;
+    characters[count++] = character;
   }
+  characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(count), characters.end());
   return characters;
+}
+
+void AppendShown(std::string& text, const ShownCharacter& character) {
+  if (character.codePoint == NotACodePoint) {
+    text += "\\x";
+    AppendHexText(text, static_cast<unsigned char>(character.bytes[0]), 2);
+  } else if (character.named) {
+    text += "[U+";
+    AppendHexText(text, character.codePoint, 4);
+    text += ']';
+  } else {
+    if (character.onDottedCircle) text += DottedCircle;
+    text += character.bytes;
+  }
 }
 
 std::string ShownText(std::string_view text) {
   std::string shown;
-  for (const ShownCharacter& character : ShownCharactersOf(text)) shown += character.shown;
+  for (const ShownCharacter& character : ShownCharactersOf(text)) AppendShown(shown, character);
   return shown;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +25,24 @@ namespace halvex {
 // that it never sits on a quote of the message.
 std::string ShownText(std::string_view text);
 
-// One character of a text, as ShownText shows it.
+// One character of a text, as ShownText shows it: where it is in the
+// text, and how it shows there (AppendShown), so that a list of them
+// holds no text of its own.
 struct ShownCharacter {
-  std::string shown;
-  std::size_t width = 1;  // the characters (code points) shown
-  bool named = false;     // shown by its name or its bytes
+  std::string_view bytes;       // the character's bytes in the text
+  std::uint32_t codePoint;      // NotACodePoint for a byte that is not UTF-8
+  std::size_t width = 1;        // the characters (code points) shown
+  bool named = false;           // shown by its name or its bytes
+  bool onDottedCircle = false;  // a mark with nothing to go with
   // A mark, joiner or selector shown with the character before it (not
   // one shown on a dotted circle).
   bool joinsThePrevious = false;
   bool joinsTheNext = false;  // the zero width joiner
 };
 std::vector<ShownCharacter> ShownCharactersOf(std::string_view text);
+
+// `character` as it shows, added at the end of `text`.
+void AppendShown(std::string& text, const ShownCharacter& character);
 
 // The dotted circle that carries a mark shown on its own, in UTF-8.
 inline constexpr char DottedCircle[] = "\xE2\x97\x8C";

@@ -18,7 +18,11 @@ inline constexpr int TemporaryTagDigits = 8;
 inline constexpr char TemporaryTagEnd[] = ".tmp";
 
 inline std::string TemporaryName(const std::string& target, std::uint32_t tag) {
-  return target + TemporaryTagStart + HexText(tag, TemporaryTagDigits) + TemporaryTagEnd;
+  std::string name = target;
+  name += TemporaryTagStart;
+  AppendHexText(name, tag, TemporaryTagDigits);
+  name += TemporaryTagEnd;
+  return name;
 }
 
 // Whether `name` (a name in a directory, not a path) is one of the names

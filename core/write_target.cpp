@@ -48,7 +48,7 @@ std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
   return {};
 }
 
-Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files) {
+Result<FileWay> ResolveWriteTarget(std::string_view path, FileSystem& files) {
   Result<FileWay> resolved;
   // A name alone lies in the current directory, which FilePathIn cannot
   // spell (an empty directory is the root there).

@@ -14,7 +14,7 @@ namespace halvex {
 // one file. A link that must not be followed, on the way to the directory
 // or in the file's chain, fails it LinkNotFollowed, as the file system
 // answered; the platform's failures come through unchanged.
-Result<FileWay> ResolveWriteTarget(const std::string& path, FileSystem& files);
+Result<FileWay> ResolveWriteTarget(std::string_view path, FileSystem& files);
 
 // What the user is told of a link that was not followed: it names the
 // link, says whose it is or where it leads, and what to do.

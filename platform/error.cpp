@@ -17,12 +17,6 @@ struct Error::Details {
 
 namespace {
 
-// "error 5", or "error 0x800704C7" for an HRESULT-style number.
-std::string FormatErrorNumber(std::uint32_t number) {
-  if (number & 0x80000000u) return "error 0x" + HexText(number, 8);
-  return "error " + std::to_string(number);
-}
-
 const char* KindWords(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::HeldByAnother: return "held by another process";
@@ -52,7 +46,7 @@ Error& Error::operator=(const Error& other) {
 Error::Error(ErrorKind kind, std::unique_ptr<Details> details)
     : kind_(kind), details_(std::move(details)) {}
 
-Error::Error(std::string action, std::uint32_t number, std::string description)
+Error::Error(std::string&& action, std::uint32_t number, std::string&& description)
     : kind_(ErrorKind::System), details_(std::make_unique<Details>()) {
   details_->action = std::move(action);
   details_->number = number;
@@ -65,10 +59,10 @@ Error Error::Refusal(std::string sentence) {
   return Error(ErrorKind::Refusal, std::move(details));
 }
 
-Error Error::NameTaken(Error system) {
+Error Error::NameTaken(Error&& system) {
   system.kind_ = ErrorKind::NameTaken;
   if (!system.details_) system.details_ = std::make_unique<Details>();
-  return system;
+  return std::move(system);
 }
 
 Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
@@ -79,7 +73,7 @@ Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string owne
   return Error(ErrorKind::InTheWay, std::move(details));
 }
 
-Error Error::LinkNotFollowed(UnfollowedLink link) {
+Error Error::LinkNotFollowed(UnfollowedLink&& link) {
   auto details = std::make_unique<Details>();
   details->link = std::move(link);
   return Error(ErrorKind::LinkNotFollowed, std::move(details));
@@ -106,17 +100,32 @@ std::string Error::Message() const {
     case ErrorKind::None: return {};
     case ErrorKind::Refusal: return details_->action;
     case ErrorKind::System:
-    case ErrorKind::NameTaken: {
-      const bool described = !details_->description.empty();
-      return Joined({details_->action, ": ", FormatErrorNumber(details_->number),
-                     described ? ": " : "", details_->description});
-    }
+    case ErrorKind::NameTaken:
+      return SystemErrorLine(details_->action, details_->number, details_->description);
     case ErrorKind::InTheWay: break;
     case ErrorKind::HeldByAnother: break;
     case ErrorKind::LinkNotFollowed:
       return Joined({KindWords(kind_), ": \"", details_->link.link, "\""});
   }
   return KindWords(kind_);
+}
+
+std::string SystemErrorLine(std::string_view action, std::uint32_t number,
+                            std::string_view description) {
+  std::string line(action);
+  line += ": error ";
+  // "error 5", or "error 0x800704C7" for an HRESULT-style number.
+  if (number & 0x80000000u) {
+    line += "0x";
+    AppendHexText(line, number, 8);
+  } else {
+    AppendDecimalText(line, number);
+  }
+  if (!description.empty()) {
+    line += ": ";
+    line += description;
+  }
+  return line;
 }
 
 Error SystemError(std::string action, std::uint32_t number) {

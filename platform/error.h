@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/obstacle.h"
 #include "platform/unfollowed_link.h"
@@ -37,14 +38,14 @@ enum class ErrorKind {
 class [[nodiscard]] Error {
  public:
   Error();  // no failure
-  Error(std::string action, std::uint32_t number, std::string description);
+  Error(std::string&& action, std::uint32_t number, std::string&& description);
   static Error Refusal(std::string sentence);
   // `system`'s number and description, for a name that was taken.
-  static Error NameTaken(Error system);
+  static Error NameTaken(Error&& system);
   static Error HeldByAnother();
   // What has the name, and, where it belongs to another user, whose it is.
   static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
-  static Error LinkNotFollowed(UnfollowedLink link);
+  static Error LinkNotFollowed(UnfollowedLink&& link);
 
   ~Error();
   Error(Error&& other) noexcept;
@@ -99,6 +100,11 @@ Error SystemError(std::string action, std::uint32_t number);
 // The same for the error that the last failing platform call left behind
 // (Win32: GetLastError; POSIX: errno).
 Error LastSystemError(std::string action);
+
+// A system error's line, as Message() says it: "action: error N:
+// description", without the last part where there is no description.
+std::string SystemErrorLine(std::string_view action, std::uint32_t number,
+                            std::string_view description);
 
 // The platform's description of one of its error numbers, without a
 // trailing line break.

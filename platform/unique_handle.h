@@ -34,7 +34,9 @@ class UniqueHandle {
 
   UniqueHandle() = default;
   explicit UniqueHandle(Value value, Traits traits = Traits()) : value_(value), traits_(traits) {}
-  ~UniqueHandle() { Reset(); }
+  ~UniqueHandle() {
+    if (Valid()) traits_.Close(value_);
+  }
 
   UniqueHandle(UniqueHandle&& other) noexcept
       : value_(other.Release()), traits_(std::move(other.traits_)) {}
