@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 #include "platform/joined_text.h"
 #include "platform/platform.h"
 #include "core/shortened_text.h"

@@ -2,7 +2,7 @@
 
 #include "platform/current_root.h"
 #include "core/failure_message.h"
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 #include "platform/joined_text.h"
 #include "platform/platform.h"
 

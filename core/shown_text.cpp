@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 #include "core/utf8_text.h"
 
 namespace halvex {

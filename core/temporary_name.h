@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 
 namespace halvex {
 

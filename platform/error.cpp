@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 #include "platform/joined_text.h"
 
 namespace halvex {

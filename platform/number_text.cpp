@@ -1,4 +1,4 @@
-#include "platform/hex_text.h"
+#include "platform/number_text.h"
 
 namespace halvex {
 
