@@ -55,7 +55,8 @@ int Install(const CommandLine& commandLine, const InstallServices& system, Outpu
       commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
   ReportingLockWait wait(ProgramName, report.CodePage());
   InstallServices services{files,           launcher,      system.locks,           system.clock,
-                           system.encoding, system.random, system.workingDirectory};
+                           system.encoding, system.random, system.workingDirectory,
+                           system.currentRoot};
   services.lockWait = &wait;
   const InstallOutcome outcome = RunInstall(commandLine.settings, services);
   if (outcome.Failed()) {

@@ -1,6 +1,5 @@
 #include "core/install_lock.h"
 
-#include "platform/current_root.h"
 #include "core/failure_message.h"
 #include "platform/number_text.h"
 #include "platform/joined_text.h"
@@ -17,9 +16,11 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
   const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
-  // An empty directory is the current drive's root, and named so.
+  // The run waits on a directory it holds, whose path is never empty (an
+  // empty one is held as the root it stands for); were it empty, it would
+  // still read as a root.
   std::string notice = Joined({"Waiting for another installation into ",
-                               NamedDirectory(directory, CurrentRoot()), " to finish (at most "});
+                               NamedDirectory(directory, {}), " to finish (at most "});
   AppendDecimalText(notice, seconds);
   notice += seconds == 1 ? " second" : " seconds";
   notice += ")\xE2\x80\xA6";

@@ -56,7 +56,7 @@ InstallServices SystemServices() {
   return {SystemFileSystem(),         launcher,
           SystemLockFiles(),          SystemClock(),
           SystemFileEncoding(),       SystemRandomSource(),
-          launcher.WorkingDirectory()};
+          launcher.WorkingDirectory(), CurrentRoot()};
 }
 
 std::string ToolboxDirectoryOf(const InstallSettings& settings) {
@@ -135,13 +135,13 @@ InstallOutcome RunSteps(const InstallSettings& settings, const InstallServices& 
 }  // namespace
 
 // Every failure names the directory as it was given; an empty one names
-// the current drive's root, asked here once so that the message is made
-// from the outcome alone.
+// the current drive's root, as the services have it, so that the message
+// is made from the outcome alone.
 InstallOutcome RunInstall(const InstallSettings& settings, const InstallServices& services) {
   InstallOutcome outcome = RunSteps(settings, services);
   if (outcome.Failed()) {
     outcome.directory = settings.HalvexDir;
-    if (outcome.directory.empty()) outcome.root = CurrentRoot();
+    if (outcome.directory.empty()) outcome.root = services.currentRoot;
   }
   return outcome;
 }

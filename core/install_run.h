@@ -83,6 +83,9 @@ struct InstallServices {
   // is made, so that the makefile's check, the build and what the user is
   // told all name the same one.
   Result<std::string> workingDirectory;
+  // The current drive's root, which an empty toolbox directory stands
+  // for and its failures name: asked with the working directory.
+  std::string currentRoot;
   // How long a run waits while another installation into the same
   // directory goes on.
   std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds;

@@ -2,13 +2,15 @@
 
 // The services of a test's run, made where the test names them.
 #include "core/install_run.h"
+#include "platform/current_root.h"
 #include "platform/platform.h"
 
 namespace halvex::testing {
 
 // The test's own file system and launcher, and the system's lock files,
 // clock, file encoding and random source; the working directory is the
-// launcher's, asked now, as SystemServices asks the system's. A test that
+// launcher's and the current root the system's, asked now, as
+// SystemServices asks them. A test that
 // replaces another service fills InstallServices itself.
 inline InstallServices ServicesWith(
     FileSystem& files, ProcessLauncher& launcher,
@@ -20,6 +22,7 @@ inline InstallServices ServicesWith(
           SystemFileEncoding(),
           SystemRandomSource(),
           launcher.WorkingDirectory(),
+          CurrentRoot(),
           lockWaitMilliseconds};
 }
 
