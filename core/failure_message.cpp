@@ -75,7 +75,7 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                     NumberedSentence("the current directory could not be read", outcome.error)}),
             howToBuild};
   }
-  if (outcome.step == InstallStep::CheckBuildDirectory) {
+  if (outcome.step == InstallStep::CheckBuildDirectory) {  // no makefile there
     return {Joined({written, ", but the build was not started: it runs in ",
                     runsIn.empty() ? std::string_view("the current directory") : runsIn,
                     ", which holds no ", BuildMakefileName, "."}),

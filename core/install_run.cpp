@@ -6,7 +6,6 @@
 
 #include "platform/current_root.h"
 #include "core/directory_check.h"
-#include "platform/joined_text.h"
 #include "core/line_writer.h"
 #include "core/leftover_sweep.h"
 #include "core/link_check.h"
@@ -82,9 +81,8 @@ InstallOutcome CheckMakefileThenStartBuild(const InstallServices& services) {
     if (makefile.empty() || makefile.back() != PathSeparator) makefile += PathSeparator;
     makefile += BuildMakefileName;
     if (services.files.KindOf(makefile) != PathKind::File) {
-      Error refusal = Error::Refusal(Joined({"There is no ", BuildMakefileName, " in \"", directory,
-                                             "\", where the build runs; it was not started."}));
-      return {InstallStep::CheckBuildDirectory, std::move(refusal), std::move(directory)};
+      // The message says what is missing and where (FailureMessage).
+      return {InstallStep::CheckBuildDirectory, Error::Missing(), std::move(directory)};
     }
   }
   if (Error error = StartBuildUnchecked(launcher)) {

@@ -20,6 +20,7 @@ namespace {
 const char* KindWords(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::HeldByAnother: return "held by another process";
+    case ErrorKind::Missing: return "not there";
     case ErrorKind::InTheWay: return "something else has the name";
     case ErrorKind::LinkNotFollowed: return "a link that is not followed";
     default: break;
@@ -67,6 +68,8 @@ Error Error::NameTaken(Error&& system) {
 
 Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
 
+Error Error::Missing() { return Error(ErrorKind::Missing, std::make_unique<Details>()); }
+
 Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string ownerId) {
   auto details = std::make_unique<Details>();
   details->obstacle = {what, std::move(ownerName), std::move(ownerId)};
@@ -104,6 +107,7 @@ std::string Error::Message() const {
       return SystemErrorLine(details_->action, details_->number, details_->description);
     case ErrorKind::InTheWay: break;
     case ErrorKind::HeldByAnother: break;
+    case ErrorKind::Missing: break;
     case ErrorKind::LinkNotFollowed:
       return Joined({KindWords(kind_), ": \"", details_->link.link, "\""});
   }

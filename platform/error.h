@@ -20,6 +20,7 @@ enum class ErrorKind {
   // is kept, for a caller that gives up.
   NameTaken,
   HeldByAnother,    // another process holds it (a lock)
+  Missing,          // what the step needs is not there; the step names where
   InTheWay,         // something not ours has the name: ObstacleInTheWay()
   LinkNotFollowed,  // a link that must not be followed: Link()
 };
@@ -43,6 +44,7 @@ class [[nodiscard]] Error {
   // `system`'s number and description, for a name that was taken.
   static Error NameTaken(Error&& system);
   static Error HeldByAnother();
+  static Error Missing();
   // What has the name, and, where it belongs to another user, whose it is.
   static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
   static Error LinkNotFollowed(UnfollowedLink&& link);

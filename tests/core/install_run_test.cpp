@@ -254,9 +254,7 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
       EXPECT_EQ(step, InstallStep::None);
     } else {
       ASSERT_TRUE(error);
-      EXPECT_FALSE(error.HasNumber());
-      EXPECT_EQ(error.Action(), "There is no Makefile.mak in \"" + work.Path() +
-                                    "\", where the build runs; it was not started.");
+      EXPECT_EQ(error.Kind(), ErrorKind::Missing);
       EXPECT_EQ(step, InstallStep::CheckBuildDirectory);
       EXPECT_EQ(outcome.path, work.Path());
     }
