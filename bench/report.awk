@@ -8,7 +8,10 @@
 # programs side by side, each as a ratio to the themed blank window.
 # Time to window is judged against the themed form window, which has the
 # installer window's eight controls and fonts: the least such a window
-# can take. Memory is judged against the themed blank window.
+# can take; where window_timer paired each round's runs with it
+# (time_to_window_paired), by the median of those rounds' ratios, which
+# the machine's changing load moves far less than the ratio of medians.
+# Memory is judged against the themed blank window.
 
 {
   if ($1 == "imports") { imports[$2] = $3; next }
@@ -48,6 +51,21 @@ function timed(title, measure, product, baseline, limit,    ratio) {
   ratio = mid[measure, product] / mid[measure, baseline]
   printf "| %s | %s | %s: %s | %.2f× | %s | %s |\n", title, spread(measure, product), baseline,
          spread(measure, baseline), ratio, (limit == "" ? "—" : "≤ " limit "×"), verdict(ratio, limit)
+}
+
+# As timed, but judged by the median of the ratios of each round's two
+# runs (`paired`, measured against the baseline) where there is one; the
+# ratio of medians is shown beside it.
+function timedInRounds(title, measure, paired, product, baseline, limit,    ratio) {
+  if (!seen[paired, product]) return timed(title, measure, product, baseline, limit)
+  if (!seen[measure, product] || !seen[measure, baseline] || mid[measure, baseline] == 0) {
+    print "| " title " | not measured | | | ≤ " limit "× | |"
+    return
+  }
+  ratio = mid[paired, product]
+  printf "| %s | %s | %s: %s | %.2f× in rounds (%.2f× of medians) | %s | %s |\n", title,
+         spread(measure, product), baseline, spread(measure, baseline), ratio,
+         mid[measure, product] / mid[measure, baseline], "≤ " limit "×", verdict(ratio, limit)
 }
 
 # A count of calls per run beside the bare calls', against a limit on the
@@ -101,7 +119,8 @@ END {
   # Half the size of the NSIS peer: 58 KB.
   sized("halvex-setup.exe", "halvex-peer.exe", 58 * 1024, themed)
   sized("halvex-install.exe", "halvex-peer.exe", 58 * 1024, themed)
-  timed("Time to window, Wine", "time_to_window", "halvex-setup.exe", form, "1.05")
+  timedInRounds("Time to window, Wine", "time_to_window", "time_to_window_paired", "halvex-setup.exe",
+                form, "1.05")
   timed("Peak working set at the window, Wine", "peak_working_set", "halvex-setup.exe", themed, "1.05")
   timed("Commit charge at the window, Wine", "commit_charge", "halvex-setup.exe", themed, "")
   timed("Install run, native (Google Benchmark)", "install_run_native", "product", "bare", "1.3")

@@ -1,6 +1,6 @@
 // Time to window and memory at that moment, the subjects interleaved round
 // by round:
-//   window_timer <rounds> <label> [--shows TEXT] <program> [args...] -- ...
+//   window_timer <rounds> [--paired-with LABEL] <label> [--shows TEXT] <program> [args...] -- ...
 // Each run: the clock starts just before CreateProcessW and stops when
 // WaitForInputIdle has returned and the process's visible top-level window
 // is found; with --shows, once that window also has a visible control that
@@ -9,7 +9,12 @@
 // window, and each subject is known to take messages). Then
 // GetProcessMemoryInfo of the process; then the window gets WM_CLOSE and
 // the run waits for the process to end, so that no two runs overlap.
-// Prints result lines (see statistics.h).
+// Prints result lines (see statistics.h). With --paired-with, also each
+// subject's time as a ratio to LABEL's in the same round
+// (time_to_window_paired): the machine is shared, and its load moves the
+// times of whole stretches of rounds together, by a factor of two at
+// times, which shifts the medians of two subjects apart while each
+// round's two runs, close in time, see the same load.
 #include <windows.h>
 #include <psapi.h>
 
@@ -144,15 +149,45 @@ WindowStart MeasureWindowStart(const WindowSubject& subject) {
   return result;
 }
 
+// The subject labelled `label`, or subjects.size() where there is none.
+size_t IndexOf(const std::vector<WindowSubject>& subjects, const std::wstring& label) {
+  size_t i = 0;
+  while (i < subjects.size() && subjects[i].label != label) ++i;
+  return i;
+}
+
+// Each round's time of one subject divided by that of the reference.
+std::vector<double> RoundRatios(const std::vector<double>& times,
+                                const std::vector<double>& reference) {
+  std::vector<double> ratios;
+  for (size_t round = 0; round < times.size() && round < reference.size(); ++round) {
+    ratios.push_back(times[round] / reference[round]);
+  }
+  return ratios;
+}
+
 int TimeWindows(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::fprintf(
-        stderr,
-        "usage: window_timer ROUNDS LABEL [--shows TEXT] PROGRAM [ARGS...] [-- LABEL ...]\n");
+  int first = 2;
+  std::wstring pairedWith;
+  if (argc > 3 && std::wstring(argv[2]) == L"--paired-with") {
+    pairedWith = argv[3];
+    first = 4;
+  }
+  if (argc <= first) {
+    std::fprintf(stderr,
+                 "usage: window_timer ROUNDS [--paired-with LABEL] LABEL [--shows TEXT] PROGRAM "
+                 "[ARGS...] [-- LABEL ...]\n");
     return 2;
   }
   const int rounds = _wtoi(argv[1]);
-  const std::vector<WindowSubject> subjects = WindowSubjects(bench::ParseSubjects(argc, argv, 2));
+  const std::vector<WindowSubject> subjects =
+      WindowSubjects(bench::ParseSubjects(argc, argv, first));
+  const size_t reference = pairedWith.empty() ? subjects.size() : IndexOf(subjects, pairedWith);
+  if (!pairedWith.empty() && reference == subjects.size()) {
+    std::fprintf(stderr, "window_timer: no subject labelled %s to pair with\n",
+                 bench::LabelText(pairedWith).c_str());
+    return 2;
+  }
   std::vector<std::vector<double>> times(subjects.size());
   std::vector<std::vector<double>> peaks(subjects.size());
   std::vector<std::vector<double>> commits(subjects.size());
@@ -175,6 +210,10 @@ int TimeWindows(int argc, wchar_t** argv) {
     bench::PrintSummary("time_to_window", label.c_str(), "ms", times[i]);
     bench::PrintSummary("peak_working_set", label.c_str(), "KiB", peaks[i]);
     bench::PrintSummary("commit_charge", label.c_str(), "KiB", commits[i]);
+    if (reference < subjects.size()) {
+      bench::PrintSummary("time_to_window_paired", label.c_str(), "x",
+                          RoundRatios(times[i], times[reference]));
+    }
   }
   return 0;
 }
