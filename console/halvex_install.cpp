@@ -6,6 +6,7 @@
 #include "halvex_version.h"
 #include "core/install_run.h"
 #include "platform/joined_text.h"
+#include "platform/number_text.h"
 #include "console/reporting_services.h"
 
 namespace halvex::console {
@@ -40,9 +41,10 @@ int WaitForTheBuild(ProcessLauncher& launcher, OutputCodePage codePage) {
   }
   if (exitCode == 0) return ExitSuccess;
   constexpr std::string_view Build = BuildCommand;
-  Complain(Joined({"The build \""sv, Build, "\" failed with exit code "sv, std::to_string(exitCode),
-                   "."sv}),
-           codePage);
+  std::string complaint = Joined({"The build \""sv, Build, "\" failed with exit code "sv});
+  AppendDecimalText(complaint, exitCode);
+  complaint += '.';
+  Complain(complaint, codePage);
   return ExitBuildFailed;
 }
 
