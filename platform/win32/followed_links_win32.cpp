@@ -5,7 +5,6 @@
 #include <sddl.h>
 #include <winioctl.h>
 
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -276,7 +275,6 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
   typed += L'\\';  // as FilePathIn(path, "") ends
   if (!FullPathOf(typed, full)) return GetLastError();
   if (full.empty() || full.back() != L'\\') full += L'\\';
-  held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
   // Each component's name, made in one buffer.
   std::wstring name;
   name.reserve(full.size() + 8);
