@@ -43,16 +43,21 @@ void MakeOpenable(std::wstring& name) {
 // How much of a full path is its root, which is never opened: "C:\",
 // "\\server\share\", and their extended-length forms.
 std::size_t RootLength(std::wstring_view full) {
+  // Each form's start, tried longest first; a path in none is a drive's.
+  struct RootForm {
+    std::wstring_view start;
+    bool unc;
+  };
+  constexpr RootForm Forms[] = {
+      {L"\\\\?\\UNC\\", true}, {L"\\\\?\\", false}, {L"\\\\", true}};
   std::size_t start = 0;
   bool unc = false;
-  if (StartsWith(full, L"\\\\?\\UNC\\")) {
-    start = 8;
-    unc = true;
-  } else if (StartsWith(full, L"\\\\?\\")) {
-    start = 4;
-  } else if (StartsWith(full, L"\\\\")) {
-    start = 2;
-    unc = true;
+  for (const RootForm& form : Forms) {
+    if (StartsWith(full, form.start)) {
+      start = form.start.size();
+      unc = form.unc;
+      break;
+    }
   }
   if (!unc) return full.size() >= start + 3 && full[start + 1] == L':' ? start + 3 : full.size();
   const std::size_t server = full.find(L'\\', start);
