@@ -195,12 +195,16 @@ bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to)
   if (relative) return true;
   // An absolute one is in the object manager's form: "\??\UNC\server\x"
   // is "\\server\x", "\??\C:\x" is "C:\x", and a volume by its GUID,
-  // or any other name of the object manager's, is "\\?\" and the name.
+  // or any other name of the object manager's, is "\\?\" and the name:
+  // each rewritten in place, by what it drops or changes of the prefix.
   if (StartsWith(to, L"\\??\\UNC\\")) {
-    to.replace(0, 8, L"\\\\");
+    to.erase(1, 6);  // "??\UNC"
   } else if (StartsWith(to, L"\\??\\")) {
-    const bool drive = to.size() >= 6 && to[5] == L':';
-    to.replace(0, 4, drive ? L"" : L"\\\\?\\");
+    if (to.size() >= 6 && to[5] == L':') {
+      to.erase(0, 4);
+    } else {
+      to[1] = L'\\';
+    }
   }
   return true;
 }
