@@ -379,9 +379,7 @@ const std::wstring& Win32HeldDirectory::Win32PathOf(const std::string& name) {
   for (const KnownName& known : names_) {
     if (known.name == name) return known.path;
   }
-  KnownName made{name, {}};
-  made.path.reserve(full_.size() + name.size() + 8);
-  made.path = full_;
+  KnownName made{name, full_};
   AppendUtf16(name, made.path);
   MakeOpenable(made.path);
   names_.push_front(std::move(made));
