@@ -286,7 +286,6 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
   if (full.empty() || full.back() != L'\\') full += L'\\';
   // Each component's name, made in one buffer.
   std::wstring name;
-  name.reserve(full.size() + 8);
   std::size_t end = RootLength(full);
   while (end < full.size()) {
     std::size_t next = full.find(L'\\', end);
