@@ -251,13 +251,9 @@ UniqueFileHandle OpenHolding(const std::wstring& name, DWORD access, DWORD shari
   return UniqueFileHandle();
 }
 
-// A component opened to be held (see OpenHolding); `listable` says
-// whether its handle may list it, as the sweep does with the last one's.
-UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool& listable) {
-  DWORD kept = 0;
-  UniqueFileHandle handle = OpenHolding(name, FILE_READ_ATTRIBUTES, HeldSharing, flags, kept);
-  listable = last && kept == FILE_LIST_DIRECTORY;
-  return handle;
+// A component opened to be held (see OpenHolding).
+UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, DWORD& kept) {
+  return OpenHolding(name, FILE_READ_ATTRIBUTES, HeldSharing, flags, kept);
 }
 
 // The link at `name`, looked at through a handle of its own that nobody
@@ -298,8 +294,8 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
     const bool last = full.find_first_not_of(L'\\', next) == std::wstring::npos;
     name.assign(full, 0, next);
     MakeOpenable(name);
-    bool listable = false;
-    UniqueFileHandle handle = OpenHeld(name, AsItIs, last, listable);
+    DWORD kept = 0;
+    UniqueFileHandle handle = OpenHeld(name, AsItIs, kept);
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
@@ -322,7 +318,7 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
       // Its target, opened through the link held. Its attributes alone:
       // the whole file information would ask for the volume's serial
       // number too.
-      handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
+      handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, kept);
       if (!handle) return GetLastError();
       FILE_BASIC_INFO basic{};
       if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
@@ -332,7 +328,8 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
     }
     // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-    if (last && listable) listing = handle.Get();
+    // The sweep lists the last one through its handle, where it may.
+    if (last && kept == FILE_LIST_DIRECTORY) listing = handle.Get();
     held.push_back(std::move(handle));
   }
   return ERROR_SUCCESS;
