@@ -239,15 +239,13 @@ bool FinalPathOf(HANDLE file, std::string& path) {
 // which right was granted, 0 for none.
 UniqueFileHandle OpenHolding(const std::wstring& name, DWORD access, DWORD sharing, DWORD flags,
                              DWORD& kept) {
+  kept = 0;
   for (const DWORD content : {DWORD{FILE_LIST_DIRECTORY}, DWORD{FILE_TRAVERSE}, DWORD{0}}) {
     UniqueFileHandle handle(CreateFileW(name.c_str(), access | content, sharing, nullptr,
                                         OPEN_EXISTING, flags, nullptr));
-    if (handle || GetLastError() != ERROR_ACCESS_DENIED) {
-      kept = handle ? content : 0;
-      return handle;
-    }
+    if (handle) kept = content;
+    if (handle || GetLastError() != ERROR_ACCESS_DENIED) return handle;
   }
-  kept = 0;
   return UniqueFileHandle();
 }
 
