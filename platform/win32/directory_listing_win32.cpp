@@ -46,28 +46,31 @@ Result<std::vector<std::string>> ListDirectoryNames(const std::string& directory
 
 Result<std::vector<std::string>> ListHeldDirectoryNames(HANDLE directory,
                                                         const std::string& shown) {
-  if (directory == INVALID_HANDLE_VALUE) return ListDirectoryNames(shown);
-  Result<std::vector<std::string>> names;
-  alignas(8) BYTE buffer[16384];
-  // The first call starts the listing over, so that a second sweep
-  // through the same handle reads it whole again.
-  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (GetFileInformationByHandleEx(directory, kind, buffer, sizeof buffer)) {
-    kind = FileIdBothDirectoryInfo;
-    for (const BYTE* at = buffer;;) {
-      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      AddEntry({entry->FileName, entry->FileNameLength / sizeof(wchar_t)}, names.value);
-      if (entry->NextEntryOffset == 0) break;
-      at += entry->NextEntryOffset;
+  if (directory != INVALID_HANDLE_VALUE) {
+    Result<std::vector<std::string>> names;
+    alignas(8) BYTE buffer[16384];
+    // The first call starts the listing over, so that a second sweep
+    // through the same handle reads it whole again.
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(directory, kind, buffer, sizeof buffer)) {
+      kind = FileIdBothDirectoryInfo;
+      for (const BYTE* at = buffer;;) {
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+        AddEntry({entry->FileName, entry->FileNameLength / sizeof(wchar_t)}, names.value);
+        if (entry->NextEntryOffset == 0) break;
+        at += entry->NextEntryOffset;
+      }
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_NO_MORE_FILES) return names;
+    if (kind != FileIdBothDirectoryRestartInfo) {
+      names.error = ListingFailure(shown, error);
+      return names;
     }
   }
-  const DWORD error = GetLastError();
-  if (error == ERROR_NO_MORE_FILES) return names;
-  // Not listed at all through the handle (a file system that lists only
-  // by name): by name, then.
-  if (kind == FileIdBothDirectoryRestartInfo) return ListDirectoryNames(shown);
-  names.error = ListingFailure(shown, error);
-  return names;
+  // No handle to list through, or one that lists nothing at all (a file
+  // system that lists only by name): by name, then.
+  return ListDirectoryNames(shown);
 }
 
 }  // namespace halvex

@@ -5,7 +5,6 @@
 #include <sddl.h>
 #include <winioctl.h>
 
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -44,16 +43,21 @@ void MakeOpenable(std::wstring& name) {
 // How much of a full path is its root, which is never opened: "C:\",
 // "\\server\share\", and their extended-length forms.
 std::size_t RootLength(std::wstring_view full) {
+  // Each form's start, tried longest first; a path in none is a drive's.
+  struct RootForm {
+    std::wstring_view start;
+    bool unc;
+  };
+  constexpr RootForm Forms[] = {
+      {L"\\\\?\\UNC\\", true}, {L"\\\\?\\", false}, {L"\\\\", true}};
   std::size_t start = 0;
   bool unc = false;
-  if (StartsWith(full, L"\\\\?\\UNC\\")) {
-    start = 8;
-    unc = true;
-  } else if (StartsWith(full, L"\\\\?\\")) {
-    start = 4;
-  } else if (StartsWith(full, L"\\\\")) {
-    start = 2;
-    unc = true;
+  for (const RootForm& form : Forms) {
+    if (StartsWith(full, form.start)) {
+      start = form.start.size();
+      unc = form.unc;
+      break;
+    }
   }
   if (!unc) return full.size() >= start + 3 && full[start + 1] == L':' ? start + 3 : full.size();
   const std::size_t server = full.find(L'\\', start);
@@ -191,12 +195,16 @@ bool LinkTargetOf(HANDLE link, DWORD tag, std::string_view at, std::wstring& to)
   if (relative) return true;
   // An absolute one is in the object manager's form: "\??\UNC\server\x"
   // is "\\server\x", "\??\C:\x" is "C:\x", and a volume by its GUID,
-  // or any other name of the object manager's, is "\\?\" and the name.
+  // or any other name of the object manager's, is "\\?\" and the name:
+  // each rewritten in place, by what it drops or changes of the prefix.
   if (StartsWith(to, L"\\??\\UNC\\")) {
-    to.replace(0, 8, L"\\\\");
+    to.erase(1, 6);  // "??\UNC"
   } else if (StartsWith(to, L"\\??\\")) {
-    const bool drive = to.size() >= 6 && to[5] == L':';
-    to.replace(0, 4, drive ? L"" : L"\\\\?\\");
+    if (to.size() >= 6 && to[5] == L':') {
+      to.erase(0, 4);
+    } else {
+      to[1] = L'\\';
+    }
   }
   return true;
 }
@@ -231,25 +239,19 @@ bool FinalPathOf(HANDLE file, std::string& path) {
 // which right was granted, 0 for none.
 UniqueFileHandle OpenHolding(const std::wstring& name, DWORD access, DWORD sharing, DWORD flags,
                              DWORD& kept) {
+  kept = 0;
   for (const DWORD content : {DWORD{FILE_LIST_DIRECTORY}, DWORD{FILE_TRAVERSE}, DWORD{0}}) {
     UniqueFileHandle handle(CreateFileW(name.c_str(), access | content, sharing, nullptr,
                                         OPEN_EXISTING, flags, nullptr));
-    if (handle || GetLastError() != ERROR_ACCESS_DENIED) {
-      kept = handle ? content : 0;
-      return handle;
-    }
+    if (handle) kept = content;
+    if (handle || GetLastError() != ERROR_ACCESS_DENIED) return handle;
   }
-  kept = 0;
   return UniqueFileHandle();
 }
 
-// A component opened to be held (see OpenHolding); `listable` says
-// whether its handle may list it, as the sweep does with the last one's.
-UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, bool last, bool& listable) {
-  DWORD kept = 0;
-  UniqueFileHandle handle = OpenHolding(name, FILE_READ_ATTRIBUTES, HeldSharing, flags, kept);
-  listable = last && kept == FILE_LIST_DIRECTORY;
-  return handle;
+// A component opened to be held (see OpenHolding).
+UniqueFileHandle OpenHeld(const std::wstring& name, DWORD flags, DWORD& kept) {
+  return OpenHolding(name, FILE_READ_ATTRIBUTES, HeldSharing, flags, kept);
 }
 
 // The link at `name`, looked at through a handle of its own that nobody
@@ -276,10 +278,8 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
   typed += L'\\';  // as FilePathIn(path, "") ends
   if (!FullPathOf(typed, full)) return GetLastError();
   if (full.empty() || full.back() != L'\\') full += L'\\';
-  held.reserve(static_cast<std::size_t>(std::count(full.begin(), full.end(), L'\\')) + 2);
   // Each component's name, made in one buffer.
   std::wstring name;
-  name.reserve(full.size() + 8);
   std::size_t end = RootLength(full);
   while (end < full.size()) {
     std::size_t next = full.find(L'\\', end);
@@ -292,8 +292,8 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
     const bool last = full.find_first_not_of(L'\\', next) == std::wstring::npos;
     name.assign(full, 0, next);
     MakeOpenable(name);
-    bool listable = false;
-    UniqueFileHandle handle = OpenHeld(name, AsItIs, last, listable);
+    DWORD kept = 0;
+    UniqueFileHandle handle = OpenHeld(name, AsItIs, kept);
     if (!handle) {
       // What making a file under a missing directory says.
       const DWORD error = GetLastError();
@@ -316,7 +316,7 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
       // Its target, opened through the link held. Its attributes alone:
       // the whole file information would ask for the volume's serial
       // number too.
-      handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, last, listable);
+      handle = OpenHeld(name, FILE_FLAG_BACKUP_SEMANTICS, kept);
       if (!handle) return GetLastError();
       FILE_BASIC_INFO basic{};
       if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
@@ -326,7 +326,8 @@ DWORD OpenComponents(std::string_view path, std::wstring& full,
     }
     // As making a file under a file says.
     if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-    if (last && listable) listing = handle.Get();
+    // The sweep lists the last one through its handle, where it may.
+    if (last && kept == FILE_LIST_DIRECTORY) listing = handle.Get();
     held.push_back(std::move(handle));
   }
   return ERROR_SUCCESS;
@@ -372,9 +373,7 @@ const std::wstring& Win32HeldDirectory::Win32PathOf(const std::string& name) {
   for (const KnownName& known : names_) {
     if (known.name == name) return known.path;
   }
-  KnownName made{name, {}};
-  made.path.reserve(full_.size() + name.size() + 8);
-  made.path = full_;
+  KnownName made{name, full_};
   AppendUtf16(name, made.path);
   MakeOpenable(made.path);
   names_.push_front(std::move(made));

@@ -33,12 +33,14 @@ void MakeExtendedLength(std::wstring& full) {
 }
 
 std::wstring WithoutExtendedLengthPrefix(std::wstring_view path) {
-  constexpr std::wstring_view Unc = L"\\\\?\\UNC\\";
-  constexpr std::wstring_view Extended = L"\\\\?\\";
-  if (path.substr(0, Unc.size()) == Unc) return L"\\\\" + std::wstring(path.substr(Unc.size()));
-  if (path.substr(0, Extended.size()) == Extended)
-    return std::wstring(path.substr(Extended.size()));
-  return std::wstring(path);
+  std::wstring shown(path);
+  // "\\?\UNC\server" keeps its first two separators, "\\?\C:\x" none.
+  if (StartsWith(path, L"\\\\?\\UNC\\")) {
+    shown.erase(2, 6);
+  } else if (StartsWith(path, L"\\\\?\\")) {
+    shown.erase(0, 4);
+  }
+  return shown;
 }
 
 std::wstring PlainFormOf(std::wstring_view path) {
