@@ -369,14 +369,15 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   if (error == ERROR_SUCCESS) return {};
   // The target's name as the messages give it is made only here, for a
   // failure.
+  std::string path = directory.PathOf(name);
   if (error == WiderAccess) {
     return Error::Refusal(
-        Joined({"Cannot replace \"", directory.PathOf(name),
+        Joined({"Cannot replace \"", path,
                 "\": the new file would let more users at it than the old one's permissions do, "
                 "and giving it those permissions needs the right to change the file's "
                 "permissions, which was refused here. The file was left as it was."}));
   }
-  return SystemError("replace " + directory.PathOf(name), error);
+  return SystemError("replace " + std::move(path), error);
 }
 
 }  // namespace halvex
