@@ -143,12 +143,19 @@ void AccessList::Add(const AccessEntry& entry) {
   }
 }
 
-bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
+bool DaclOf(PSECURITY_DESCRIPTOR descriptor, PACL& acl) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
-  PACL acl = nullptr;
+  acl = nullptr;
   if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return false;
-  if (!present || acl == nullptr) {
+  if (!present) acl = nullptr;
+  return true;
+}
+
+bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
+  PACL acl;
+  if (!DaclOf(descriptor, acl)) return false;
+  if (acl == nullptr) {
     list.everyoneMayDoAll = true;
     return true;
   }

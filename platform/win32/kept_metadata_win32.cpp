@@ -130,13 +130,8 @@ const SID* RunningUser(RunningUserRoom& room) {
 SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
   SecurityList without = list.Copy();
   changed = false;
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(without.bytes.get(), &present, &acl, &defaulted) || !present ||
-      acl == nullptr) {
-    return without;
-  }
+  PACL acl;
+  if (!DaclOf(without.bytes.get(), acl) || acl == nullptr) return without;
   for (DWORD index = 0; index < acl->AceCount; ++index) {
     void* ace = nullptr;
     if (!GetAce(acl, index, &ace)) break;
