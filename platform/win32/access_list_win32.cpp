@@ -44,8 +44,8 @@ Token LeastTokenOf(const void* trustee) { return {trustee, false}; }
 
 // The rights `list`'s first `entries` entries grant `token`.
 std::uint32_t Granted(const AccessList& list, const Token& token, std::size_t entries) {
-  if (list.everyoneMayDoAll) return AllFileRights;
-  std::uint32_t granted = 0;
+  // No list at all (which has no entries) lets everyone do all.
+  std::uint32_t granted = list.everyoneMayDoAll ? AllFileRights : 0;
   std::uint32_t denied = 0;
   for (std::size_t i = 0; i < entries && i < list.count; ++i) {
     const AccessEntry& entry = list.entries[i];
