@@ -298,19 +298,24 @@ DWORD DeleteOpenError(const std::wstring& to) {
   return probe ? ERROR_SUCCESS : GetLastError();
 }
 
+// `from` opened as it is, by its name, with `access`, shared for all.
+HANDLE OpenToSet(const std::wstring& from, DWORD access) {
+  constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return SystemFileCalls().createFile(from.c_str(), access, Sharing, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 // A file that shows no handle of its own and that this process did not
 // make: opened once by its name, for what is set on it, and held, sharing
 // deletion, until it has been moved by name.
 UniqueFileHandle OpenByName(const std::wstring& from) {
-  constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   constexpr DWORD Access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | READ_CONTROL;
-  for (const DWORD more : {DWORD{WRITE_DAC}, DWORD{0}}) {
-    UniqueFileHandle file(SystemFileCalls().createFile(from.c_str(), Access | more, Sharing,
-                                                       nullptr, OPEN_EXISTING,
-                                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  UniqueFileHandle file(OpenToSet(from, Access | WRITE_DAC));
+  // Refused the right to change its list, it may still take the rest.
+  if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = UniqueFileHandle(OpenToSet(from, Access));
   }
-  return UniqueFileHandle();
+  return file;
 }
 
 // The replacement itself: what was set on the target put on the file
