@@ -69,8 +69,8 @@ struct OldFile {
 // what it inherits.
 bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
   DWORD size = 512;  // enough for most: one call
-  list.bytes = RoomFor(size);
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
+    list.bytes = RoomFor(size);
     DWORD needed = 0;
     BYTE* const bytes = list.bytes.get();
     if (path ? SystemFileCalls().getNamedSecurity(path, DACL_SECURITY_INFORMATION, bytes, size,
@@ -84,7 +84,6 @@ bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
       case ListRead::Grow:
         if (needed <= size) return false;
         size = needed;
-        list.bytes = RoomFor(size);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
