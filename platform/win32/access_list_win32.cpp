@@ -44,8 +44,8 @@ Token LeastTokenOf(const void* trustee) { return {trustee, false}; }
 
 // The rights `list`'s first `entries` entries grant `token`.
 std::uint32_t Granted(const AccessList& list, const Token& token, std::size_t entries) {
-  if (list.everyoneMayDoAll) return AllFileRights;
-  std::uint32_t granted = 0;
+  // No list at all (which has no entries) lets everyone do all.
+  std::uint32_t granted = list.everyoneMayDoAll ? AllFileRights : 0;
   std::uint32_t denied = 0;
   for (std::size_t i = 0; i < entries && i < list.count; ++i) {
     const AccessEntry& entry = list.entries[i];
@@ -143,12 +143,19 @@ void AccessList::Add(const AccessEntry& entry) {
   }
 }
 
-bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
+bool DaclOf(PSECURITY_DESCRIPTOR descriptor, PACL& acl) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
-  PACL acl = nullptr;
+  acl = nullptr;
   if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return false;
-  if (!present || acl == nullptr) {
+  if (!present) acl = nullptr;
+  return true;
+}
+
+bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list) {
+  PACL acl;
+  if (!DaclOf(descriptor, acl)) return false;
+  if (acl == nullptr) {
     list.everyoneMayDoAll = true;
     return true;
   }

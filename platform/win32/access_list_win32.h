@@ -52,6 +52,11 @@ std::uint32_t FileRights(std::uint32_t mask);
 bool GivesMoreAccess(const AccessList& inherited, const AccessList& old,
                      const SID* runner = nullptr);
 
+// The access control list of a security descriptor read with
+// DACL_SECURITY_INFORMATION, in `acl`: nullptr where it has none (a null
+// DACL, which lets everyone do all). False if it cannot be read.
+bool DaclOf(PSECURITY_DESCRIPTOR descriptor, PACL& acl);
+
 // The list of a security descriptor read with DACL_SECURITY_INFORMATION;
 // its entries point into `descriptor`. False if it cannot be read.
 bool ReadAccessList(PSECURITY_DESCRIPTOR descriptor, AccessList& list);

@@ -69,8 +69,8 @@ struct OldFile {
 // what it inherits.
 bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
   DWORD size = 512;  // enough for most: one call
-  list.bytes = RoomFor(size);
   for (int attempt = 0; attempt < ListReadAttempts; ++attempt) {
+    list.bytes = RoomFor(size);
     DWORD needed = 0;
     BYTE* const bytes = list.bytes.get();
     if (path ? SystemFileCalls().getNamedSecurity(path, DACL_SECURITY_INFORMATION, bytes, size,
@@ -84,7 +84,6 @@ bool ReadList(const wchar_t* path, HANDLE file, SecurityList& list) {
       case ListRead::Grow:
         if (needed <= size) return false;
         size = needed;
-        list.bytes = RoomFor(size);
         continue;
       case ListRead::NoLists:
       case ListRead::Unreadable: return false;
@@ -130,13 +129,8 @@ const SID* RunningUser(RunningUserRoom& room) {
 SecurityList WithoutDeniedDeletion(const SecurityList& list, bool& changed) {
   SecurityList without = list.Copy();
   changed = false;
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL acl = nullptr;
-  if (!GetSecurityDescriptorDacl(without.bytes.get(), &present, &acl, &defaulted) || !present ||
-      acl == nullptr) {
-    return without;
-  }
+  PACL acl;
+  if (!DaclOf(without.bytes.get(), acl) || acl == nullptr) return without;
   for (DWORD index = 0; index < acl->AceCount; ++index) {
     void* ace = nullptr;
     if (!GetAce(acl, index, &ace)) break;
@@ -303,19 +297,24 @@ DWORD DeleteOpenError(const std::wstring& to) {
   return probe ? ERROR_SUCCESS : GetLastError();
 }
 
+// `from` opened as it is, by its name, with `access`, shared for all.
+HANDLE OpenToSet(const std::wstring& from, DWORD access) {
+  constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return SystemFileCalls().createFile(from.c_str(), access, Sharing, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 // A file that shows no handle of its own and that this process did not
 // make: opened once by its name, for what is set on it, and held, sharing
 // deletion, until it has been moved by name.
 UniqueFileHandle OpenByName(const std::wstring& from) {
-  constexpr DWORD Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   constexpr DWORD Access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | READ_CONTROL;
-  for (const DWORD more : {DWORD{WRITE_DAC}, DWORD{0}}) {
-    UniqueFileHandle file(SystemFileCalls().createFile(from.c_str(), Access | more, Sharing,
-                                                       nullptr, OPEN_EXISTING,
-                                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  UniqueFileHandle file(OpenToSet(from, Access | WRITE_DAC));
+  // Refused the right to change its list, it may still take the rest.
+  if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = UniqueFileHandle(OpenToSet(from, Access));
   }
-  return UniqueFileHandle();
+  return file;
 }
 
 // The replacement itself: what was set on the target put on the file
@@ -369,14 +368,15 @@ Error ReplaceKeepingMetadata(HANDLE held, const std::wstring& temporary, const s
   if (error == ERROR_SUCCESS) return {};
   // The target's name as the messages give it is made only here, for a
   // failure.
+  std::string path = directory.PathOf(name);
   if (error == WiderAccess) {
     return Error::Refusal(
-        Joined({"Cannot replace \"", directory.PathOf(name),
+        Joined({"Cannot replace \"", path,
                 "\": the new file would let more users at it than the old one's permissions do, "
                 "and giving it those permissions needs the right to change the file's "
                 "permissions, which was refused here. The file was left as it was."}));
   }
-  return SystemError("replace " + directory.PathOf(name), error);
+  return SystemError("replace " + std::move(path), error);
 }
 
 }  // namespace halvex

@@ -22,16 +22,19 @@ struct LockName {
   const std::string& name;
 };
 
-// The outcome of a decision that ends the attempt. A name that went away
-// meanwhile is as one held by another: the run's wait tries it again.
-LockTry Ended(const LockDecision& decision, const LockName& lock) {
+// The failure a decision that ends the attempt says. A name that went
+// away meanwhile is as one held by another: the run's wait tries it again.
+Error FailureOf(const LockDecision& decision, const LockName& lock) {
   switch (decision.step) {
     case LockStep::Held:
-    case LockStep::Again: return {nullptr, Error::HeldByAnother()};
-    case LockStep::InTheWay: return {nullptr, Error::InTheWay(decision.obstacle)};
-    default:
-      return {nullptr, SystemError("lock " + lock.directory.PathOf(lock.name), decision.error)};
+    case LockStep::Again: return Error::HeldByAnother();
+    case LockStep::InTheWay: return Error::InTheWay(decision.obstacle);
+    default: return SystemError("lock " + lock.directory.PathOf(lock.name), decision.error);
   }
+}
+
+LockTry Ended(const LockDecision& decision, const LockName& lock) {
+  return {nullptr, FailureOf(decision, lock)};
 }
 
 // The lock, held for as long as its handle is open. A lock file made by

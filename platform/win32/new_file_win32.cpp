@@ -157,11 +157,21 @@ Result<std::unique_ptr<WritableFile>> CreateHeldNewFile(const std::wstring& path
   return {nullptr, std::move(failed)};
 }
 
-DWORD HeldAccessOf(HANDLE held) {
+namespace {
+
+// The access of the file held as `held`, or none (0) for a handle that is
+// not one made here; where `moved`, noted as moved too.
+DWORD LookUpHeld(HANDLE held, bool moved) {
   const HeldFilesLocked locked;
-  const Win32NewFile* file = Win32NewFile::Of(held);
-  return file ? file->Access() : 0;
+  Win32NewFile* file = Win32NewFile::Of(held);
+  if (!file) return 0;
+  if (moved) file->NoteMoved();
+  return file->Access();
 }
+
+}  // namespace
+
+DWORD HeldAccessOf(HANDLE held) { return LookUpHeld(held, false); }
 
 HANDLE HeldHandleAt(const std::wstring& path) {
   const HeldFilesLocked locked;
@@ -169,10 +179,7 @@ HANDLE HeldHandleAt(const std::wstring& path) {
   return file ? file->Handle() : INVALID_HANDLE_VALUE;
 }
 
-void NoteHeldFileMoved(HANDLE held) {
-  const HeldFilesLocked locked;
-  if (Win32NewFile* file = Win32NewFile::Of(held)) file->NoteMoved();
-}
+void NoteHeldFileMoved(HANDLE held) { LookUpHeld(held, true); }
 
 bool RemoveHeldNewFile(const std::wstring& path) {
   const HeldFilesLocked locked;
