@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/win32/handles_win32.h"
@@ -72,22 +73,21 @@ FoundBuildTools Checked(BuildToolsSystem& system, const std::string& vcvars) {
 }  // namespace
 
 FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
+  std::string installation;  // the one the locator names, or ""
   const std::string programFiles = system.ProgramFilesX86();
   if (!programFiles.empty()) {
     const std::string locator = PathIn(programFiles, LocatorInProgramFiles);
     if (system.IsFile(locator)) {
       if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
-      const std::string installation = LocatedInstallation(system, locator);
-      if (!installation.empty()) {
-        const std::string vcvars = PathIn(installation, InstallationVcvars);
-        if (system.IsFile(vcvars)) return Checked(system, vcvars);
-      }
+      installation = LocatedInstallation(system, locator);
     }
   }
-  for (const char* version : LegacyVcVersions) {
-    const std::string folder = system.LegacyVcFolder(version);
+  // The installation's script, then each version's in the registry.
+  for (std::size_t place = 0; place <= std::size(LegacyVcVersions); ++place) {
+    const std::string folder =
+        place == 0 ? installation : system.LegacyVcFolder(LegacyVcVersions[place - 1]);
     if (folder.empty()) continue;
-    const std::string vcvars = PathIn(folder, LegacyVcvars);
+    const std::string vcvars = PathIn(folder, place == 0 ? InstallationVcvars : LegacyVcvars);
     if (system.IsFile(vcvars)) return Checked(system, vcvars);
   }
   return {};
