@@ -233,11 +233,13 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     DWORD status = 1;
     if (!GetExitCodeProcess(child.Get(), &status) || status != 0) return std::nullopt;
     std::string output;
-    char buffer[4096];
+    // On the heap: 4 KB on the stack would put every other local here out
+    // of the one-byte offsets from the frame pointer.
+    std::string buffer(4096, '\0');
     DWORD read = 0;
-    while (output.size() < 65536 && ReadFile(reading, buffer, sizeof buffer, &read, nullptr) &&
-           read > 0) {
-      output.append(buffer, read);
+    while (output.size() < 65536 &&
+           ReadFile(reading, buffer.data(), buffer.size(), &read, nullptr) && read > 0) {
+      output.append(buffer.data(), read);
     }
     return output;
   }
