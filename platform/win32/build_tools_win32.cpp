@@ -313,9 +313,11 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
       return true;  // what cannot be seen is not trusted
     }
     const OwnedDescriptor owned(descriptor);
-    AccessList list;
-    if (!owner || !ReadAccessList(descriptor, list)) return true;
-    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
+    // On the heap: its entries on the stack would put every other local
+    // here out of the one-byte offsets from the frame pointer.
+    const std::unique_ptr<AccessList> list = std::make_unique<AccessList>();
+    if (!owner || !ReadAccessList(descriptor, *list)) return true;
+    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), *list, IsRoot(path), *this);
   }
 
   bool userKnown_ = false;
