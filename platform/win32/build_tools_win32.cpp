@@ -324,11 +324,12 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
   SidBytes user_{};
 };
 
+// Made before the program runs (it holds nothing to set up), so that no
+// caller checks first whether it has been made yet.
+SystemBuildToolsSystem systemBuildTools;
+
 }  // namespace
 
-BuildToolsSystem& SystemBuildTools() {
-  static SystemBuildToolsSystem system;
-  return system;
-}
+BuildToolsSystem& SystemBuildTools() { return systemBuildTools; }
 
 }  // namespace halvex
