@@ -94,9 +94,12 @@ class Win32ProcessLauncher final : public ProcessLauncher {
   Error StartMaximized(std::string_view commandLine) override {
     started_.Reset();
     through_.clear();
-    const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
-    // Started directly, the command line stays as it was typed.
-    if (!found.empty()) return Start(found, commandLine, {}, commandLine);
+    // Started directly, the command line stays as it was typed; the name
+    // found is gone before the build tools are looked for.
+    if (const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
+        !found.empty()) {
+      return Start(found, commandLine, {}, commandLine);
+    }
     const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
     if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
     if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
