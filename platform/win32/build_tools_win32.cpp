@@ -57,16 +57,18 @@ std::string LocatedInstallation(BuildToolsSystem& system, const std::string& loc
   return InstallationOfLocatorOutput(*output);
 }
 
-std::string RefusalOf(const std::string& path) {
-  return Joined({"The Visual C++ build tools' \"", path,
-                 "\" lies where users other than the administrators may change it, so it was "
-                 "not run."});
+// The search's end at `path`, which others may change: nothing is run.
+FoundBuildTools Refused(const std::string& path) {
+  return {{},
+          Joined({"The Visual C++ build tools' \"", path,
+                  "\" lies where users other than the administrators may change it, so it was "
+                  "not run."})};
 }
 
 // The script at `vcvars`, which is there: run where only the trusted may
 // change it, refused where others may.
 FoundBuildTools Checked(BuildToolsSystem& system, const std::string& vcvars) {
-  if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+  if (system.OthersMayChange(vcvars)) return Refused(vcvars);
   return {vcvars, {}};
 }
 
@@ -78,7 +80,7 @@ FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
   if (!programFiles.empty()) {
     const std::string locator = PathIn(programFiles, LocatorInProgramFiles);
     if (system.IsFile(locator)) {
-      if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
+      if (system.OthersMayChange(locator)) return Refused(locator);
       installation = LocatedInstallation(system, locator);
     }
   }
