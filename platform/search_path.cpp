@@ -26,20 +26,17 @@ std::vector<std::string> AbsoluteSearchDirectories(std::string_view pathValue) {
   std::vector<std::string> directories;
   std::string directory;
   bool quoted = false;
-  const auto endEntry = [&] {
-    if (IsAbsolute(directory)) directories.push_back(std::move(directory));
-    directory.clear();
-  };
-  for (const char c : pathValue) {
-    if (c == '"') {
+  // The value's end ends its last entry, as a ";" does.
+  for (std::size_t i = 0; i <= pathValue.size(); ++i) {
+    if (i == pathValue.size() || (pathValue[i] == ';' && !quoted)) {
+      if (IsAbsolute(directory)) directories.push_back(std::move(directory));
+      directory.clear();
+    } else if (pathValue[i] == '"') {
       quoted = !quoted;  // a ";" between quotes is part of the name
-    } else if (c == ';' && !quoted) {
-      endEntry();
     } else {
-      directory += c;
+      directory += pathValue[i];
     }
   }
-  endEntry();
   return directories;
 }
 

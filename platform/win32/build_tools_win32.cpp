@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/win32/handles_win32.h"
@@ -56,38 +57,39 @@ std::string LocatedInstallation(BuildToolsSystem& system, const std::string& loc
   return InstallationOfLocatorOutput(*output);
 }
 
-std::string RefusalOf(const std::string& path) {
-  return Joined({"The Visual C++ build tools' \"", path,
-                 "\" lies where users other than the administrators may change it, so it was "
-                 "not run."});
+// The search's end at `path`, which others may change: nothing is run.
+FoundBuildTools Refused(const std::string& path) {
+  return {{},
+          Joined({"The Visual C++ build tools' \"", path,
+                  "\" lies where users other than the administrators may change it, so it was "
+                  "not run."})};
 }
 
 // The script at `vcvars`, which is there: run where only the trusted may
 // change it, refused where others may.
 FoundBuildTools Checked(BuildToolsSystem& system, const std::string& vcvars) {
-  if (system.OthersMayChange(vcvars)) return {{}, RefusalOf(vcvars)};
+  if (system.OthersMayChange(vcvars)) return Refused(vcvars);
   return {vcvars, {}};
 }
 
 }  // namespace
 
 FoundBuildTools FindBuildTools(BuildToolsSystem& system) {
+  std::string installation;  // the one the locator names, or ""
   const std::string programFiles = system.ProgramFilesX86();
   if (!programFiles.empty()) {
     const std::string locator = PathIn(programFiles, LocatorInProgramFiles);
     if (system.IsFile(locator)) {
-      if (system.OthersMayChange(locator)) return {{}, RefusalOf(locator)};
-      const std::string installation = LocatedInstallation(system, locator);
-      if (!installation.empty()) {
-        const std::string vcvars = PathIn(installation, InstallationVcvars);
-        if (system.IsFile(vcvars)) return Checked(system, vcvars);
-      }
+      if (system.OthersMayChange(locator)) return Refused(locator);
+      installation = LocatedInstallation(system, locator);
     }
   }
-  for (const char* version : LegacyVcVersions) {
-    const std::string folder = system.LegacyVcFolder(version);
+  // The installation's script, then each version's in the registry.
+  for (std::size_t place = 0; place <= std::size(LegacyVcVersions); ++place) {
+    const std::string folder =
+        place == 0 ? installation : system.LegacyVcFolder(LegacyVcVersions[place - 1]);
     if (folder.empty()) continue;
-    const std::string vcvars = PathIn(folder, LegacyVcvars);
+    const std::string vcvars = PathIn(folder, place == 0 ? InstallationVcvars : LegacyVcvars);
     if (system.IsFile(vcvars)) return Checked(system, vcvars);
   }
   return {};
@@ -233,11 +235,13 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
     DWORD status = 1;
     if (!GetExitCodeProcess(child.Get(), &status) || status != 0) return std::nullopt;
     std::string output;
-    char buffer[4096];
+    // On the heap: 4 KB on the stack would put every other local here out
+    // of the one-byte offsets from the frame pointer.
+    std::string buffer(4096, '\0');
     DWORD read = 0;
-    while (output.size() < 65536 && ReadFile(reading, buffer, sizeof buffer, &read, nullptr) &&
-           read > 0) {
-      output.append(buffer, read);
+    while (output.size() < 65536 &&
+           ReadFile(reading, buffer.data(), buffer.size(), &read, nullptr) && read > 0) {
+      output.append(buffer.data(), read);
     }
     return output;
   }
@@ -311,20 +315,23 @@ class SystemBuildToolsSystem final : public BuildToolsSystem, private Trustees {
       return true;  // what cannot be seen is not trusted
     }
     const OwnedDescriptor owned(descriptor);
-    AccessList list;
-    if (!owner || !ReadAccessList(descriptor, list)) return true;
-    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), list, IsRoot(path), *this);
+    // On the heap: its entries on the stack would put every other local
+    // here out of the one-byte offsets from the frame pointer.
+    const std::unique_ptr<AccessList> list = std::make_unique<AccessList>();
+    if (!owner || !ReadAccessList(descriptor, *list)) return true;
+    return ChangeableByOthers(Trusted(static_cast<const SID*>(owner)), *list, IsRoot(path), *this);
   }
 
   bool userKnown_ = false;
   SidBytes user_{};
 };
 
+// Made before the program runs (it holds nothing to set up), so that no
+// caller checks first whether it has been made yet.
+SystemBuildToolsSystem systemBuildTools;
+
 }  // namespace
 
-BuildToolsSystem& SystemBuildTools() {
-  static SystemBuildToolsSystem system;
-  return system;
-}
+BuildToolsSystem& SystemBuildTools() { return systemBuildTools; }
 
 }  // namespace halvex

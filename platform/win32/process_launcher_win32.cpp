@@ -43,10 +43,14 @@ std::string FoundOnSearchPath(std::string_view program) {
 // The system's own cmd.exe, in its own folder (System32); "cmd.exe" alone
 // where the system does not name that folder.
 std::string SystemCmd() {
-  wchar_t directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  // On the heap: an array of MAX_PATH here would lie in the frame of
+  // StartMaximized, which this is laid out in, and put the other locals
+  // there beyond the 127 bytes that a one-byte offset from the frame
+  // pointer reaches, lengthening every instruction that reads one.
+  std::wstring directory(MAX_PATH, L'\0');
+  const UINT length = GetSystemDirectoryW(directory.data(), MAX_PATH);
   const bool named = length > 0 && length < MAX_PATH;
-  return PathIn(FromUtf16(std::wstring_view(directory, named ? length : 0)), "cmd.exe");
+  return PathIn(FromUtf16(std::wstring_view(directory.data(), named ? length : 0)), "cmd.exe");
 }
 
 // Whether this process runs in a job. A job that a remote session
@@ -90,9 +94,12 @@ class Win32ProcessLauncher final : public ProcessLauncher {
   Error StartMaximized(std::string_view commandLine) override {
     started_.Reset();
     through_.clear();
-    const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
-    // Started directly, the command line stays as it was typed.
-    if (!found.empty()) return Start(found, commandLine, {}, commandLine);
+    // Started directly, the command line stays as it was typed; the name
+    // found is gone before the build tools are looked for.
+    if (const std::string found = FoundOnSearchPath(commandLine.substr(0, commandLine.find(' ')));
+        !found.empty()) {
+      return Start(found, commandLine, {}, commandLine);
+    }
     const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
     if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
     if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);

@@ -14,11 +14,13 @@ class TickCountClock final : public Clock {
   void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
 };
 
+// Made before the program runs (it holds nothing to set up), so that no
+// caller checks first whether it has been made yet, as for an object
+// made at its first use.
+TickCountClock clock;
+
 }  // namespace
 
-Clock& SystemClock() {
-  static TickCountClock clock;
-  return clock;
-}
+Clock& SystemClock() { return clock; }
 
 }  // namespace halvex

@@ -4,6 +4,7 @@
 
 #include "platform/win32/code_page_encoding_win32.h"
 #include "platform/joined_text.h"
+#include "platform/number_text.h"
 #include "platform/win32/utf16_win32.h"
 
 namespace halvex {
@@ -61,7 +62,11 @@ bool CodePageEncoding::CanHold(std::string_view utf8Character) {
   return InCodePage(utf8Character, codePage_).has_value();
 }
 
-std::string CodePageEncoding::Name() { return "code page " + std::to_string(codePage_); }
+std::string CodePageEncoding::Name() {
+  std::string name = "code page ";
+  AppendDecimalText(name, codePage_);
+  return name;
+}
 
 FileEncoding& SystemFileEncoding() {
   static CodePageEncoding encoding(GetACP());
