@@ -47,7 +47,7 @@ void LayOutAt(HWND form, Form1State& state, UINT dpi) {
   LayOut(form, state.controls, dpi, state.fonts);
   state.dpi = dpi;
   PlaceWaitNoticeOf(state);
-  state.icons = SetIcons(form, dpi);
+  SetIcons(form, dpi, state.icons);
 }
 
 // The state comes first, before any other message.
