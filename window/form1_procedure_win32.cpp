@@ -52,7 +52,9 @@ void LayOutAt(HWND form, Form1State& state, UINT dpi) {
 
 // The state comes first, before any other message.
 BOOL OnNcCreate(HWND form, const CREATESTRUCTW* create) {
-  auto* state = new (std::nothrow) Form1State;
+  // Value-initialised: zeroed in one fill, then the few members that
+  // start otherwise set, rather than a store for each zero.
+  auto* state = new (std::nothrow) Form1State();
   if (!state) {
     RefuseCreation(create, ERROR_SUCCESS);
     return FALSE;
