@@ -15,4 +15,9 @@ namespace halvex {
 // failure); otherwise the failure, never a success.
 HRESULT EnterComApartment();
 
+// The last error, of the call that just failed, as an HRESULT; never a
+// success (E_FAIL where the call set none), which would let the failure
+// pass.
+HRESULT LastErrorResult();
+
 }  // namespace halvex

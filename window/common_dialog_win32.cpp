@@ -55,13 +55,6 @@ struct TaskMemoryTraits {
 ShellCalls loadedCalls;
 bool shellReady = false;
 
-// The failed call's own error; never a success, which would let the
-// failure pass.
-HRESULT LastCallResult() {
-  const DWORD error = GetLastError();
-  return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
 template <typename Function>
 bool Find(HMODULE module, const char* name, Function*& function) {
   function = FunctionOf<Function*>(module, name);
@@ -73,14 +66,14 @@ bool Find(HMODULE module, const char* name, Function*& function) {
 HRESULT ShellReady() {
   if (shellReady) return S_OK;
   const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
-  if (!ole32) return LastCallResult();
+  if (!ole32) return LastErrorResult();
   const HMODULE shell32 = LoadSystemLibrary(L"shell32.dll");
-  if (!shell32) return LastCallResult();
+  if (!shell32) return LastErrorResult();
   // Used only once all is ready; a failed first use finds them again.
   if (!Find(ole32, "CoCreateInstance", loadedCalls.coCreateInstance) ||
       !Find(ole32, "CoTaskMemFree", loadedCalls.coTaskMemFree) ||
       !Find(shell32, "SHCreateItemFromParsingName", loadedCalls.shCreateItemFromParsingName)) {
-    return LastCallResult();
+    return LastErrorResult();
   }
   const HRESULT com = EnterComApartment();
   if (FAILED(com)) return com;

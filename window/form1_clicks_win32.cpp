@@ -1,6 +1,7 @@
 #include "window/form1_clicks_win32.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "window/form1_controls.h"
@@ -14,9 +15,8 @@ namespace {
 // A box's text exactly as it stands, in UTF-8 as the core takes it.
 std::string TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return FromUtf16(text);
+  const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+  return FromUtf16(std::wstring_view(text.data(), static_cast<std::size_t>(copied)));
 }
 
 InstallSettings SettingsOf(const Form1State& state) {

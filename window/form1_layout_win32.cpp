@@ -1,5 +1,7 @@
 #include "window/form1_layout_win32.h"
 
+#include <utility>
+
 #include "window/accessible_name_win32.h"
 #include "window/dpi_win32.h"
 
@@ -91,18 +93,18 @@ void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts
   InvalidateRect(form, nullptr, TRUE);
 }
 
-ProgramIcons SetIcons(HWND form, UINT dpi) {
-  ProgramIcons own;
+void SetIcons(HWND form, UINT dpi, ProgramIcons& icons) {
+  // Shown until the new ones are sent.
+  const ProgramIcons previous = std::move(icons);
   HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
   HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
   if (dpi != SystemDpi()) {
-    own = LoadProgramIcons(InstanceOf(form), dpi);
-    big = own.bigIcon.Get();
-    small = own.smallIcon.Get();
+    icons = LoadProgramIcons(InstanceOf(form), dpi);
+    big = icons.bigIcon.Get();
+    small = icons.smallIcon.Get();
   }
   SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  return own;
 }
 
 }  // namespace halvex

@@ -99,8 +99,8 @@ void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts
 
 // Gives `form` the program's icons at the sizes for `dpi`. At the system
 // DPI they are the class's, loaded once at start for it; only another DPI
-// makes icons of the window's own, which it returns: the caller keeps
-// them while the window shows them, and lets the ones it had go after.
-[[nodiscard]] ProgramIcons SetIcons(HWND form, UINT dpi);
+// makes icons of the window's own, which it keeps in `icons` while the
+// window shows them; the ones `icons` held go once the new ones show.
+void SetIcons(HWND form, UINT dpi, ProgramIcons& icons);
 
 }  // namespace halvex

@@ -47,12 +47,14 @@ void LayOutAt(HWND form, Form1State& state, UINT dpi) {
   LayOut(form, state.controls, dpi, state.fonts);
   state.dpi = dpi;
   PlaceWaitNoticeOf(state);
-  state.icons = SetIcons(form, dpi);
+  SetIcons(form, dpi, state.icons);
 }
 
 // The state comes first, before any other message.
 BOOL OnNcCreate(HWND form, const CREATESTRUCTW* create) {
-  auto* state = new (std::nothrow) Form1State;
+  // Value-initialised: zeroed in one fill, then the few members that
+  // start otherwise set, rather than a store for each zero.
+  auto* state = new (std::nothrow) Form1State();
   if (!state) {
     RefuseCreation(create, ERROR_SUCCESS);
     return FALSE;
@@ -167,7 +169,6 @@ void OnDestroy(const Form1State* state) {
 
 // The fonts and icons go with the state, after the controls.
 void OnNcDestroy(HWND form, Form1State* state) {
-  if (!state) return;
   SetWindowLongPtrW(form, GWLP_USERDATA, 0);
   delete state;
 }
@@ -176,32 +177,28 @@ void OnNcDestroy(HWND form, Form1State* state) {
 
 LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   Form1State* const state = StateOf(form);
+  // Without a state (WM_GETMINMAXINFO comes before WM_NCCREATE makes it,
+  // WM_NCDESTROY after a refused one) the system answers; WM_DESTROY
+  // still ends the program.
+  if (!state && message != WM_NCCREATE && message != WM_DESTROY) {
+    return DefWindowProcW(form, message, wParam, lParam);
+  }
   const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
   switch (message) {
     case WM_NCCREATE:
       if (!OnNcCreate(form, create)) return FALSE;
       break;
     case WM_CREATE: return OnCreate(form, *state, create) ? 0 : -1;
-    case WM_COMMAND:
-      if (state) OnCommand(form, *state, LOWORD(wParam), HIWORD(wParam));
-      return 0;
+    case WM_COMMAND: OnCommand(form, *state, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_CLOSE:
-      if (state && !OnClose(*state)) return 0;
+      if (!OnClose(*state)) return 0;
       break;
     case WM_SETCURSOR:
-      if (state && OnSetCursor(*state, reinterpret_cast<HWND>(wParam), LOWORD(lParam))) {
-        return TRUE;
-      }
+      if (OnSetCursor(*state, reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
       break;
-    case WM_ACTIVATE:
-      if (!state) break;
-      OnActivate(form, *state, LOWORD(wParam), HIWORD(wParam) != 0);
-      return 0;
-    case WM_SETFOCUS:
-      if (state) OnSetFocus(*state);
-      return 0;
+    case WM_ACTIVATE: OnActivate(form, *state, LOWORD(wParam), HIWORD(wParam) != 0); return 0;
+    case WM_SETFOCUS: OnSetFocus(*state); return 0;
     case WM_DPICHANGED:
-      if (!state) break;
       OnDpiChanged(form, *state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DESTROY: OnDestroy(state); return 0;

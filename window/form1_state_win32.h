@@ -21,6 +21,8 @@ struct Form1State {
   Form1ControlHandles controls{};
   Form1Fonts fonts;
   ProgramIcons icons;  // empty at the system DPI, where the class's serve
+  // The DPI the window is laid out for.
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
   HWND savedFocus = nullptr;
   int exitStatus = ExitStatusDone;
   CommonDialog commonDialog1;
@@ -39,10 +41,8 @@ struct Form1State {
   // While the run waits for another installation: the line that says so,
   // and what it tells of, for placing it anew at another DPI.
   HWND waitNotice = nullptr;
-  std::string waitDirectory;
   std::uint32_t waitMilliseconds = 0;
-  // The DPI the window is laid out for.
-  UINT dpi = USER_DEFAULT_SCREEN_DPI;
+  std::string waitDirectory;
 };
 
 // Null before WM_NCCREATE has made it and after WM_NCDESTROY.

@@ -33,7 +33,9 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
     // Made anew in the same buffer at each length.
     text.clear();
     AppendUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds), text);
-    if (!screen || length <= ShortestShownDirectory) break;
+    // Nothing to measure with, and so nothing selected: the first length.
+    if (!screen) return text;
+    if (length <= ShortestShownDirectory) break;
     RECT needed{0, 0, width, 0};
     DrawTextW(screen.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
               StaticTextFormat | DT_CALCRECT);
