@@ -87,9 +87,11 @@ void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi);
 HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id);
 
 // Creates every control of the table in `form`, in the creation order
-// (which is the tab order), unplaced. False, with the system's error
-// number as the last error, when one cannot be created.
-bool CreateControls(HWND form, Form1ControlHandles& controls);
+// (which is the tab order), each in its place with its font for `dpi`,
+// made into `fonts` for the caller to keep while the controls use them.
+// False, with the system's error number as the last error, when one
+// cannot be created.
+bool CreateControls(HWND form, UINT dpi, Form1ControlHandles& controls, Form1Fonts& fonts);
 
 // Places and sizes every control from the table, with fonts for `dpi`
 // made into `fonts`: the caller keeps them while the controls use them,

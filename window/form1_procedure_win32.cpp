@@ -64,17 +64,18 @@ BOOL OnNcCreate(HWND form, const CREATESTRUCTW* create) {
 // The controls, laid out for the DPI of the monitor the window opens on,
 // with the focus to go to Install.
 BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
-  if (!CreateControls(form, state.controls)) {
+  const UINT dpi = DpiOfWindow(form);
+  if (!CreateControls(form, dpi, state.controls, state.fonts)) {
     RefuseCreation(create, GetLastError());
     return FALSE;
   }
+  state.dpi = dpi;
   state.savedFocus = state.controls[InstallButton];
-  const UINT dpi = DpiOfWindow(form);
   if (dpi != SystemDpi()) {
     // Opened on a monitor of another DPI than the one it was sized for.
     PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
   }
-  LayOutAt(form, state, dpi);
+  state.icons = SetIcons(form, dpi);
   return TRUE;
 }
 
