@@ -130,4 +130,16 @@ ProgramIcons SetIcons(HWND form, UINT dpi) {
   return own;
 }
 
+HICON ShownIcon(HWND form, WPARAM which, LPARAM dpi) {
+  if (const LRESULT own = DefWindowProcW(form, WM_GETICON, which, dpi)) {
+    return reinterpret_cast<HICON>(own);
+  }
+  switch (which) {
+    case ICON_BIG: return reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+    case ICON_SMALL:
+    case ICON_SMALL2: return reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
+    default: return nullptr;
+  }
+}
+
 }  // namespace halvex

@@ -105,4 +105,9 @@ void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts
 // them while the window shows them, and lets the ones it had go after.
 [[nodiscard]] ProgramIcons SetIcons(HWND form, UINT dpi);
 
+// The icon `form` shows as `which` (ICON_BIG, ICON_SMALL or ICON_SMALL2),
+// its answer to WM_GETICON: its own, or the class's while it has none,
+// which is what Windows draws for it then.
+HICON ShownIcon(HWND form, WPARAM which, LPARAM dpi);
+
 }  // namespace halvex

@@ -74,8 +74,10 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
   if (dpi != SystemDpi()) {
     // Opened on a monitor of another DPI than the one it was sized for.
     PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
+    // At the system DPI the class's icons serve (see ShownIcon): setting
+    // a window's icons makes Wine's X driver build both anew, each time.
+    state.icons = SetIcons(form, dpi);
   }
-  state.icons = SetIcons(form, dpi);
   return TRUE;
 }
 
@@ -201,6 +203,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
     case WM_SETFOCUS:
       if (state) OnSetFocus(*state);
       return 0;
+    case WM_GETICON: return reinterpret_cast<LRESULT>(ShownIcon(form, wParam, lParam));
     case WM_DPICHANGED:
       if (!state) break;
       OnDpiChanged(form, *state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
