@@ -47,6 +47,30 @@ HINSTANCE InstanceOf(HWND window) {
   return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
 }
 
+// A box of the client area in pixels at a DPI.
+struct PixelBox {
+  int left, top, width, height;
+};
+
+PixelBox PixelsOf(const TwipsBox& box, UINT dpi) {
+  return {TwipsToPixels(box.left, dpi), TwipsToPixels(box.top, dpi),
+          TwipsToPixels(box.width, dpi), TwipsToPixels(box.height, dpi)};
+}
+
+HWND CreateControlIn(HWND form, ControlKind kind, const wchar_t* text, int id,
+                     const PixelBox& place) {
+  return CreateWindowExW(ExStyleOf(kind), WindowClassOf(kind), text, StyleOf(kind), place.left,
+                         place.top, place.width, place.height, form,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), InstanceOf(form),
+                         nullptr);
+}
+
+void CreateFonts(UINT dpi, Form1Fonts& fonts) {
+  for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
+    fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
+  }
+}
+
 }  // namespace
 
 RECT StoredClientRect(UINT dpi) {
@@ -57,35 +81,36 @@ RECT StoredClientRect(UINT dpi) {
 }
 
 void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi) {
-  MoveWindow(control, TwipsToPixels(box.left, dpi), TwipsToPixels(box.top, dpi),
-             TwipsToPixels(box.width, dpi), TwipsToPixels(box.height, dpi), TRUE);
+  const PixelBox place = PixelsOf(box, dpi);
+  MoveWindow(control, place.left, place.top, place.width, place.height, TRUE);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id) {
-  return CreateWindowExW(ExStyleOf(kind), WindowClassOf(kind), text, StyleOf(kind), 0, 0, 0, 0,
-                         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), InstanceOf(form),
-                         nullptr);
+  return CreateControlIn(form, kind, text, id, PixelBox{});
 }
 
-bool CreateControls(HWND form, Form1ControlHandles& controls) {
+bool CreateControls(HWND form, UINT dpi, Form1ControlHandles& controls, Form1Fonts& fonts) {
+  CreateFonts(dpi, fonts);
   for (const std::size_t row : Form1CreationOrder) {
     const BuiltControl& entry = Form1BuiltControls[row];
-    const HWND control = CreateControl(form, entry.kind, entry.text, ControlId(row));
+    const HWND control =
+        CreateControlIn(form, entry.kind, entry.text, ControlId(row), PixelsOf(entry.box, dpi));
     if (!control) return false;
     controls[row] = control;
     // No limit on the length of a directory beyond the control's own.
     if (entry.kind == ControlKind::TextBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     // Where that fails, a screen reader reads the caption.
     if (entry.accessibleName) SetAccessibleName(control, entry.accessibleName);
+    // Not redrawn: the window shows nothing yet.
+    SendMessageW(control, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(fonts[Form1FontSlots.slotOfRow[row]].Get()), FALSE);
   }
   return true;
 }
 
 void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts& fonts) {
-  for (std::size_t slot = 0; slot < Form1FontSlots.count; ++slot) {
-    fonts[slot] = CreateControlFont(Form1FontSlots.fonts[slot], dpi);
-  }
+  CreateFonts(dpi, fonts);
   for (std::size_t row = 0; row < ControlCount; ++row) {
     PlaceControl(controls[row], Form1BuiltControls[row].box,
                  fonts[Form1FontSlots.slotOfRow[row]].Get(), dpi);
@@ -105,6 +130,18 @@ void SetIcons(HWND form, UINT dpi, ProgramIcons& icons) {
   }
   SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
   SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+HICON ShownIcon(HWND form, WPARAM which, LPARAM dpi) {
+  if (const LRESULT own = DefWindowProcW(form, WM_GETICON, which, dpi)) {
+    return reinterpret_cast<HICON>(own);
+  }
+  switch (which) {
+    case ICON_BIG: return reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+    case ICON_SMALL:
+    case ICON_SMALL2: return reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
+    default: return nullptr;
+  }
 }
 
 }  // namespace halvex

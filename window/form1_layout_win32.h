@@ -87,9 +87,11 @@ void PlaceControl(HWND control, const TwipsBox& box, HFONT font, UINT dpi);
 HWND CreateControl(HWND form, ControlKind kind, const wchar_t* text, int id);
 
 // Creates every control of the table in `form`, in the creation order
-// (which is the tab order), unplaced. False, with the system's error
-// number as the last error, when one cannot be created.
-bool CreateControls(HWND form, Form1ControlHandles& controls);
+// (which is the tab order), each in its place with its font for `dpi`,
+// made into `fonts` for the caller to keep while the controls use them.
+// False, with the system's error number as the last error, when one
+// cannot be created.
+bool CreateControls(HWND form, UINT dpi, Form1ControlHandles& controls, Form1Fonts& fonts);
 
 // Places and sizes every control from the table, with fonts for `dpi`
 // made into `fonts`: the caller keeps them while the controls use them,
@@ -102,5 +104,10 @@ void LayOut(HWND form, const Form1ControlHandles& controls, UINT dpi, Form1Fonts
 // makes icons of the window's own, which it keeps in `icons` while the
 // window shows them; the ones `icons` held go once the new ones show.
 void SetIcons(HWND form, UINT dpi, ProgramIcons& icons);
+
+// The icon `form` shows as `which` (ICON_BIG, ICON_SMALL or ICON_SMALL2),
+// its answer to WM_GETICON: its own, or the class's while it has none,
+// which is what Windows draws for it then.
+HICON ShownIcon(HWND form, WPARAM which, LPARAM dpi);
 
 }  // namespace halvex

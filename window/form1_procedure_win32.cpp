@@ -66,17 +66,20 @@ BOOL OnNcCreate(HWND form, const CREATESTRUCTW* create) {
 // The controls, laid out for the DPI of the monitor the window opens on,
 // with the focus to go to Install.
 BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
-  if (!CreateControls(form, state.controls)) {
+  const UINT dpi = DpiOfWindow(form);
+  if (!CreateControls(form, dpi, state.controls, state.fonts)) {
     RefuseCreation(create, GetLastError());
     return FALSE;
   }
+  state.dpi = dpi;
   state.savedFocus = state.controls[InstallButton];
-  const UINT dpi = DpiOfWindow(form);
   if (dpi != SystemDpi()) {
     // Opened on a monitor of another DPI than the one it was sized for.
     PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
+    // At the system DPI the class's icons serve (see ShownIcon): setting
+    // a window's icons makes Wine's X driver build both anew, each time.
+    SetIcons(form, dpi, state.icons);
   }
-  LayOutAt(form, state, dpi);
   return TRUE;
 }
 
@@ -198,6 +201,7 @@ LRESULT CALLBACK Form1Procedure(HWND form, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_ACTIVATE: OnActivate(form, *state, LOWORD(wParam), HIWORD(wParam) != 0); return 0;
     case WM_SETFOCUS: OnSetFocus(*state); return 0;
+    case WM_GETICON: return reinterpret_cast<LRESULT>(ShownIcon(form, wParam, lParam));
     case WM_DPICHANGED:
       OnDpiChanged(form, *state, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;

@@ -891,6 +891,7 @@ struct IconCase {
   UINT dpi;
   WPARAM which;  // ICON_BIG or ICON_SMALL
   int pixels;    // the size Windows uses for it at that DPI
+  UINT cameFrom = 0;  // the DPI of the monitor it was on before, if any
 };
 
 class Form1Icon : public Form1Test, public ::testing::WithParamInterface<IconCase> {};
@@ -898,7 +899,8 @@ class Form1Icon : public Form1Test, public ::testing::WithParamInterface<IconCas
 TEST_P(Form1Icon, IsTheProgramsIconAtTheSizeForTheDpi) {
   const IconCase& icon = GetParam();
   ASSERT_EQ(DpiOfWindow(form_), 96u) << "this test expects the prefix at 96 DPI";
-  if (icon.dpi != 96) MoveToMonitorOf(icon.dpi);
+  if (icon.cameFrom) MoveToMonitorOf(icon.cameFrom);
+  if (icon.dpi != 96 || icon.cameFrom) MoveToMonitorOf(icon.dpi);
 
   const IconImage shown =
       ImageOf(reinterpret_cast<HICON>(SendMessageW(form_, WM_GETICON, icon.which, 0)));
@@ -916,7 +918,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Form1Icon,
                          ::testing::Values(IconCase{"BigAt96Dpi", 96, ICON_BIG, 32},
                                            IconCase{"SmallAt96Dpi", 96, ICON_SMALL, 16},
                                            IconCase{"BigAt144Dpi", 144, ICON_BIG, 48},
-                                           IconCase{"SmallAt144Dpi", 144, ICON_SMALL, 24}),
+                                           IconCase{"SmallAt144Dpi", 144, ICON_SMALL, 24},
+                                           IconCase{"SmallerAt96Dpi", 96, ICON_SMALL2, 16},
+                                           IconCase{"BigBackAt96Dpi", 96, ICON_BIG, 32, 144},
+                                           IconCase{"SmallBackAt96Dpi", 96, ICON_SMALL, 16, 144}),
                          [](const ::testing::TestParamInfo<IconCase>& tested) {
                            return std::string(tested.param.name);
                          });
