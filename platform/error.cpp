@@ -70,7 +70,13 @@ Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_
 
 Error Error::Missing() { return Error(ErrorKind::Missing, std::make_unique<Details>()); }
 
-Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string ownerId) {
+Error Error::InTheWay(LockObstacle what) {
+  auto details = std::make_unique<Details>();
+  details->obstacle.what = what;
+  return Error(ErrorKind::InTheWay, std::move(details));
+}
+
+Error Error::InTheWay(LockObstacle what, std::string&& ownerName, std::string&& ownerId) {
   auto details = std::make_unique<Details>();
   details->obstacle = {what, std::move(ownerName), std::move(ownerId)};
   return Error(ErrorKind::InTheWay, std::move(details));

@@ -45,8 +45,11 @@ class [[nodiscard]] Error {
   static Error NameTaken(Error&& system);
   static Error HeldByAnother();
   static Error Missing();
-  // What has the name, and, where it belongs to another user, whose it is.
-  static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
+  // What has the name: this user's own, or where the platform does not
+  // say whose it is.
+  static Error InTheWay(LockObstacle what);
+  // What has the name, and the other user it belongs to.
+  static Error InTheWay(LockObstacle what, std::string&& ownerName, std::string&& ownerId);
   static Error LinkNotFollowed(UnfollowedLink&& link);
 
   ~Error();
