@@ -60,6 +60,8 @@ Error Error::Refusal(std::string sentence) {
   return Error(ErrorKind::Refusal, std::move(details));
 }
 
+Error Error::Refusal(const char* sentence) { return Refusal(std::string(sentence)); }
+
 Error Error::NameTaken(Error&& system) {
   system.kind_ = ErrorKind::NameTaken;
   if (!system.details_) system.details_ = std::make_unique<Details>();
@@ -140,6 +142,10 @@ std::string SystemErrorLine(std::string_view action, std::uint32_t number,
 
 Error SystemError(std::string action, std::uint32_t number) {
   return Error(std::move(action), number, SystemErrorText(number));
+}
+
+Error SystemError(const char* action, std::uint32_t number) {
+  return SystemError(std::string(action), number);
 }
 
 }  // namespace halvex

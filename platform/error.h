@@ -41,6 +41,8 @@ class [[nodiscard]] Error {
   Error();  // no failure
   Error(std::string&& action, std::uint32_t number, std::string&& description);
   static Error Refusal(std::string sentence);
+  // The same for a fixed sentence: its string is made here, not at each call.
+  static Error Refusal(const char* sentence);
   // `system`'s number and description, for a name that was taken.
   static Error NameTaken(Error&& system);
   static Error HeldByAnother();
@@ -102,9 +104,12 @@ struct [[nodiscard]] Result {
 
 // A failed platform operation with the platform's description of `number`.
 Error SystemError(std::string action, std::uint32_t number);
+// The same for a fixed action: its string is made here, not at each call.
+Error SystemError(const char* action, std::uint32_t number);
 // The same for the error that the last failing platform call left behind
 // (Win32: GetLastError; POSIX: errno).
 Error LastSystemError(std::string action);
+Error LastSystemError(const char* action);
 
 // A system error's line, as Message() says it: "action: error N:
 // description", without the last part where there is no description.
