@@ -54,7 +54,7 @@ Error::Error(std::string&& action, std::uint32_t number, std::string&& descripti
   details_->description = std::move(description);
 }
 
-Error Error::Refusal(std::string sentence) {
+Error Error::Refusal(std::string&& sentence) {
   auto details = std::make_unique<Details>();
   details->action = std::move(sentence);
   return Error(ErrorKind::Refusal, std::move(details));

@@ -40,7 +40,7 @@ class [[nodiscard]] Error {
  public:
   Error();  // no failure
   Error(std::string&& action, std::uint32_t number, std::string&& description);
-  static Error Refusal(std::string sentence);
+  static Error Refusal(std::string&& sentence);
   // The same for a fixed sentence: its string is made here, not at each call.
   static Error Refusal(const char* sentence);
   // `system`'s number and description, for a name that was taken.
