@@ -68,9 +68,10 @@ Error Error::NameTaken(Error&& system) {
   return std::move(system);
 }
 
-Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
+// These two carry nothing but their kind, so they take no details.
+Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, nullptr); }
 
-Error Error::Missing() { return Error(ErrorKind::Missing, std::make_unique<Details>()); }
+Error Error::Missing() { return Error(ErrorKind::Missing, nullptr); }
 
 Error Error::InTheWay(LockObstacle what) {
   auto details = std::make_unique<Details>();

@@ -88,7 +88,7 @@ class [[nodiscard]] Error {
   const Details& DetailsOrNone() const;
 
   ErrorKind kind_ = ErrorKind::None;
-  std::unique_ptr<Details> details_;  // for every kind but None
+  std::unique_ptr<Details> details_;  // for every kind that carries more than itself
 };
 
 // A value, or the failure that kept it from being made: for an operation
