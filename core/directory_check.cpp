@@ -72,21 +72,21 @@ Error CheckDirectory(const char* which, std::string_view directory, FileEncoding
         sentence += "the control character ";
         AppendCodePointName(sentence, c.codePoint);
         sentence += ", which no file name may hold. Nothing was written.";
-        return Error::Refusal(std::move(sentence));
+      } else {
+        // What to do comes last: the folder's name is the user's to change.
+        const std::string codePage = encoding.Name();
+        sentence += "the character ";
+        AppendCharacterNamed(sentence, character, c.codePoint);
+        sentence +=
+            ", which Path.incl and halvex.sce cannot hold: they are written in this system's "
+            "Windows ANSI code page (";
+        sentence += codePage;
+        sentence +=
+            "), which has no such character. Nothing was written. Rename the folder, or choose "
+            "one whose name has only characters of ";
+        sentence += codePage;
+        sentence += '.';
       }
-      // What to do comes last: the folder's name is the user's to change.
-      const std::string codePage = encoding.Name();
-      sentence += "the character ";
-      AppendCharacterNamed(sentence, character, c.codePoint);
-      sentence +=
-          ", which Path.incl and halvex.sce cannot hold: they are written in this system's "
-          "Windows ANSI code page (";
-      sentence += codePage;
-      sentence +=
-          "), which has no such character. Nothing was written. Rename the folder, or choose "
-          "one whose name has only characters of ";
-      sentence += codePage;
-      sentence += '.';
       return Error::Refusal(std::move(sentence));
     }
     i += c.length;

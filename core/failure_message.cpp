@@ -61,8 +61,10 @@ std::string BuildToolsAdvice() {
 std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
                                       const std::string& namedDirectory) {
   const std::string& buildDirectory = outcome.path;
-  const std::string written = Joined({PathInclName, " and ", LoaderScriptName,
-                                      " were written in the Halvex directory ", namedDirectory});
+  // The first sentence starts with where the files went, and each case
+  // adds its reason to it in place rather than copying that start.
+  std::string sentence = Joined({PathInclName, " and ", LoaderScriptName,
+                                 " were written in the Halvex directory ", namedDirectory});
   const std::string runsIn =
       buildDirectory.empty() ? "" : Joined({"the current directory, ", Quoted(buildDirectory)});
   const std::string howToBuild =
@@ -71,19 +73,25 @@ std::vector<std::string> BuildFailure(const InstallOutcome& outcome,
               "installer from that directory."});
   if (outcome.step == InstallStep::CheckBuildDirectory && outcome.error.HasNumber()) {
     // The system's error is the reason, said in the same sentence.
-    return {Joined({written, ", but the build could not be started: ",
-                    NumberedSentence("the current directory could not be read", outcome.error)}),
-            howToBuild};
+    sentence += ", but the build could not be started: ";
+    sentence += NumberedSentence("the current directory could not be read", outcome.error);
+    return {std::move(sentence), howToBuild};
   }
   if (outcome.step == InstallStep::CheckBuildDirectory) {  // no makefile there
-    return {Joined({written, ", but the build was not started: it runs in ",
-                    runsIn.empty() ? std::string_view("the current directory") : runsIn,
-                    ", which holds no ", BuildMakefileName, "."}),
-            howToBuild};
+    sentence += ", but the build was not started: it runs in ";
+    sentence += runsIn.empty() ? std::string_view("the current directory") : runsIn;
+    sentence += ", which holds no ";
+    sentence += BuildMakefileName;
+    sentence += '.';
+    return {std::move(sentence), howToBuild};
   }
-  return {Joined({written, ", but the build could not be started", runsIn.empty() ? "" : " in ",
-                  runsIn, "."}),
-          PlatformSentence(outcome.error), BuildToolsAdvice()};
+  sentence += ", but the build could not be started";
+  if (!runsIn.empty()) {
+    sentence += " in ";
+    sentence += runsIn;
+  }
+  sentence += '.';
+  return {std::move(sentence), PlatformSentence(outcome.error), BuildToolsAdvice()};
 }
 
 // What has the lock file's name, in a few words.

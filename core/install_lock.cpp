@@ -22,8 +22,7 @@ std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilli
   std::string notice = Joined({"Waiting for another installation into ",
                                NamedDirectory(directory, {}), " to finish (at most "});
   AppendDecimalText(notice, seconds);
-  notice += seconds == 1 ? " second" : " seconds";
-  notice += ")\xE2\x80\xA6";
+  notice += seconds == 1 ? " second)\xE2\x80\xA6" : " seconds)\xE2\x80\xA6";  // "…" in UTF-8
   return notice;
 }
 

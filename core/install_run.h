@@ -41,7 +41,9 @@ enum class InstallStep {
 // one at a disk that may have changed meanwhile.
 struct [[nodiscard]] InstallOutcome {
   InstallOutcome() = default;
-  InstallOutcome(InstallStep stoppedAt, Error&& failure, std::string&& named = {})
+  InstallOutcome(InstallStep stoppedAt, Error&& failure)
+      : step(stoppedAt), error(std::move(failure)) {}
+  InstallOutcome(InstallStep stoppedAt, Error&& failure, std::string&& named)
       : step(stoppedAt), error(std::move(failure)), path(std::move(named)) {}
 
   bool Failed() const { return static_cast<bool>(error); }

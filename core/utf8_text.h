@@ -9,7 +9,6 @@ namespace halvex {
 // One character of a UTF-8 text: a code point, or a byte that is not valid
 // UTF-8 (which shows as one character of its own, and so counts as one).
 struct Utf8Character {
-  std::size_t offset;
   std::size_t length;
   std::uint32_t codePoint;  // NotACodePoint for a stray byte
 };

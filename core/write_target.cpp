@@ -36,13 +36,17 @@ std::string UnfollowedLinkSentence(const UnfollowedLink& link) {
                      "have put there",
                      WhatToDo});
     }
+    // Where it leads, and why the file cannot go there.
     case UnfollowedLink::Reason::LeadsToDirectory:
-      return Joined({named, " is a symbolic link to the directory ", Quoted(link.leadsTo),
-                     ", which the file cannot replace", WhatToDo});
-    case UnfollowedLink::Reason::LeadsToSpecialFile:
-      return Joined({named, " is a symbolic link to ", Quoted(link.leadsTo),
-                     ", a device or other special file, which the installer does not replace",
-                     WhatToDo});
+    case UnfollowedLink::Reason::LeadsToSpecialFile: {
+      const bool directory = link.reason == UnfollowedLink::Reason::LeadsToDirectory;
+      return Joined(
+          {named, directory ? " is a symbolic link to the directory " : " is a symbolic link to ",
+           Quoted(link.leadsTo),
+           directory ? ", which the file cannot replace"
+                     : ", a device or other special file, which the installer does not replace",
+           WhatToDo});
+    }
     case UnfollowedLink::Reason::None: break;
   }
   return {};

@@ -54,11 +54,13 @@ Error::Error(std::string&& action, std::uint32_t number, std::string&& descripti
   details_->description = std::move(description);
 }
 
-Error Error::Refusal(std::string sentence) {
+Error Error::Refusal(std::string&& sentence) {
   auto details = std::make_unique<Details>();
   details->action = std::move(sentence);
   return Error(ErrorKind::Refusal, std::move(details));
 }
+
+Error Error::Refusal(const char* sentence) { return Refusal(std::string(sentence)); }
 
 Error Error::NameTaken(Error&& system) {
   system.kind_ = ErrorKind::NameTaken;
@@ -66,11 +68,18 @@ Error Error::NameTaken(Error&& system) {
   return std::move(system);
 }
 
-Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, std::make_unique<Details>()); }
+// These two carry nothing but their kind, so they take no details.
+Error Error::HeldByAnother() { return Error(ErrorKind::HeldByAnother, nullptr); }
 
-Error Error::Missing() { return Error(ErrorKind::Missing, std::make_unique<Details>()); }
+Error Error::Missing() { return Error(ErrorKind::Missing, nullptr); }
 
-Error Error::InTheWay(LockObstacle what, std::string ownerName, std::string ownerId) {
+Error Error::InTheWay(LockObstacle what) {
+  auto details = std::make_unique<Details>();
+  details->obstacle.what = what;
+  return Error(ErrorKind::InTheWay, std::move(details));
+}
+
+Error Error::InTheWay(LockObstacle what, std::string&& ownerName, std::string&& ownerId) {
   auto details = std::make_unique<Details>();
   details->obstacle = {what, std::move(ownerName), std::move(ownerId)};
   return Error(ErrorKind::InTheWay, std::move(details));
@@ -134,6 +143,10 @@ std::string SystemErrorLine(std::string_view action, std::uint32_t number,
 
 Error SystemError(std::string action, std::uint32_t number) {
   return Error(std::move(action), number, SystemErrorText(number));
+}
+
+Error SystemError(const char* action, std::uint32_t number) {
+  return SystemError(std::string(action), number);
 }
 
 }  // namespace halvex

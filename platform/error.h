@@ -40,13 +40,18 @@ class [[nodiscard]] Error {
  public:
   Error();  // no failure
   Error(std::string&& action, std::uint32_t number, std::string&& description);
-  static Error Refusal(std::string sentence);
+  static Error Refusal(std::string&& sentence);
+  // The same for a fixed sentence: its string is made here, not at each call.
+  static Error Refusal(const char* sentence);
   // `system`'s number and description, for a name that was taken.
   static Error NameTaken(Error&& system);
   static Error HeldByAnother();
   static Error Missing();
-  // What has the name, and, where it belongs to another user, whose it is.
-  static Error InTheWay(LockObstacle what, std::string ownerName = {}, std::string ownerId = {});
+  // What has the name: this user's own, or where the platform does not
+  // say whose it is.
+  static Error InTheWay(LockObstacle what);
+  // What has the name, and the other user it belongs to.
+  static Error InTheWay(LockObstacle what, std::string&& ownerName, std::string&& ownerId);
   static Error LinkNotFollowed(UnfollowedLink&& link);
 
   ~Error();
@@ -83,7 +88,7 @@ class [[nodiscard]] Error {
   const Details& DetailsOrNone() const;
 
   ErrorKind kind_ = ErrorKind::None;
-  std::unique_ptr<Details> details_;  // for every kind but None
+  std::unique_ptr<Details> details_;  // for every kind that carries more than itself
 };
 
 // A value, or the failure that kept it from being made: for an operation
@@ -99,9 +104,12 @@ struct [[nodiscard]] Result {
 
 // A failed platform operation with the platform's description of `number`.
 Error SystemError(std::string action, std::uint32_t number);
+// The same for a fixed action: its string is made here, not at each call.
+Error SystemError(const char* action, std::uint32_t number);
 // The same for the error that the last failing platform call left behind
 // (Win32: GetLastError; POSIX: errno).
 Error LastSystemError(std::string action);
+Error LastSystemError(const char* action);
 
 // A system error's line, as Message() says it: "action: error N:
 // description", without the last part where there is no description.

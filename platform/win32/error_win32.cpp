@@ -28,4 +28,10 @@ std::string SystemErrorText(std::uint32_t number) {
 
 Error LastSystemError(std::string action) { return SystemError(std::move(action), GetLastError()); }
 
+Error LastSystemError(const char* action) {
+  // Read before the action's string is made: an allocation may set it.
+  const DWORD number = GetLastError();
+  return SystemError(action, number);
+}
+
 }  // namespace halvex

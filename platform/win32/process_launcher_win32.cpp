@@ -101,7 +101,7 @@ class Win32ProcessLauncher final : public ProcessLauncher {
       return Start(found, commandLine, {}, commandLine);
     }
     const FoundBuildTools tools = FindBuildTools(SystemBuildTools());
-    if (!tools.refusal.empty()) return Error::Refusal(tools.refusal);
+    if (!tools.refusal.empty()) return Error::Refusal(std::string(tools.refusal));
     if (tools.vcvars.empty()) return CannotStart(commandLine, ERROR_FILE_NOT_FOUND);
     const std::string cmd = SystemCmd();
     const std::optional<std::string> throughScript =
