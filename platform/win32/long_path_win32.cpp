@@ -20,7 +20,14 @@ bool FullPathOf(const std::wstring& path, std::wstring& full) {
   if (needed == 0) return false;
   full.assign(needed, L'\0');
   const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return false;
+  if (length == 0) return false;
+  if (length >= needed) {
+    // The path grew between the two calls (the current directory changed
+    // meanwhile): a failure with a number of its own, since the walk takes
+    // a last error of 0 for success.
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
   full.resize(length);
   return true;
 }

@@ -13,7 +13,7 @@ std::wstring Win32Path(std::string_view path);
 
 // The full path of what `path` names, as the system resolves "." and ".."
 // and a path relative to the current directory or drive, in `full`; false
-// where the system cannot make it.
+// where the system cannot make it, with the last error set to why.
 bool FullPathOf(const std::wstring& path, std::wstring& full);
 
 // The full path `full` in the extended-length form, in place: "C:\x" as
