@@ -55,7 +55,7 @@ int Install(const CommandLine& commandLine, const InstallServices& system, Outpu
   NoLauncher noLauncher;
   ProcessLauncher& launcher =
       commandLine.startBuild ? static_cast<ProcessLauncher&>(reportingLauncher) : noLauncher;
-  ReportingLockWait wait(ProgramName, report.CodePage());
+  ReportingLockWait wait(ProgramName, report.CodePage(), system.currentRoot);
   InstallServices services{files,           launcher,      system.locks,           system.clock,
                            system.encoding, system.random, system.workingDirectory,
                            system.currentRoot};

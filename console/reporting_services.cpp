@@ -33,7 +33,7 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
   (void)WriteLine(Stream::Error,
-                  Joined({programName_, ": "sv, LockWaitNotice(directory, waitMilliseconds)}),
+                  Joined({programName_, ": "sv, LockWaitNotice(directory, root_, waitMilliseconds)}),
                   codePage_);
 }
 

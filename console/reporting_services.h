@@ -63,9 +63,10 @@ class ReportingLauncher final : public ProcessLauncher {
 // meanwhile, before anything is written).
 class ReportingLockWait final : public LockWait {
  public:
-  // `programName` is a constant that outlives the wait.
-  ReportingLockWait(std::string_view programName, OutputCodePage codePage)
-      : programName_(programName), codePage_(codePage) {}
+  // `programName` is a constant that outlives the wait; `root` names an
+  // empty directory (InstallServices::currentRoot).
+  ReportingLockWait(std::string_view programName, OutputCodePage codePage, std::string root)
+      : programName_(programName), codePage_(codePage), root_(std::move(root)) {}
 
   void Started(const std::string& directory, std::uint32_t waitMilliseconds) override;
   bool KeepWaiting() override { return true; }
@@ -73,6 +74,7 @@ class ReportingLockWait final : public LockWait {
  private:
   std::string_view programName_;
   OutputCodePage codePage_;
+  std::string root_;
 };
 
 }  // namespace halvex::console

@@ -14,13 +14,11 @@ constexpr std::uint32_t PauseMilliseconds = 20;
 
 }  // namespace
 
-std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds) {
+std::string LockWaitNotice(const std::string& directory, const std::string& root,
+                           std::uint32_t waitMilliseconds) {
   const std::uint32_t seconds = waitMilliseconds / 1000 + (waitMilliseconds % 1000 != 0);
-  // The run waits on a directory it holds, whose path is never empty (an
-  // empty one is held as the root it stands for); were it empty, it would
-  // still read as a root.
   std::string notice = Joined({"Waiting for another installation into ",
-                               NamedDirectory(directory, {}), " to finish (at most "});
+                               NamedDirectory(directory, root), " to finish (at most "});
   AppendDecimalText(notice, seconds);
   notice += seconds == 1 ? " second)\xE2\x80\xA6" : " seconds)\xE2\x80\xA6";  // "…" in UTF-8
   return notice;

@@ -40,8 +40,11 @@ class LockWait {
 };
 
 // What a waiting run tells the user, on one line: the directory (shortened
-// as failures show it) and the bound in whole seconds.
-std::string LockWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds);
+// as failures show it) and the bound in whole seconds. An empty directory,
+// which a run into "" holds under that name, is named as the root it
+// stands for: `root`, the services' current root.
+std::string LockWaitNotice(const std::string& directory, const std::string& root,
+                           std::uint32_t waitMilliseconds);
 
 class InstallLock {
  public:

@@ -26,8 +26,8 @@ InstallSettings SettingsOf(const Form1State& state) {
 // The run on the boxes' texts, with the window showing any wait for
 // another installation until the run is over.
 InstallOutcome RunShowingTheWait(HWND form, Form1State& state) {
-  WindowLockWait wait(form, state);
   InstallServices services = SystemServices();
+  WindowLockWait wait(form, state, services.currentRoot);
   services.lockWait = &wait;
   return RunInstall(SettingsOf(state), services);
 }

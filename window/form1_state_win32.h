@@ -43,6 +43,7 @@ struct Form1State {
   HWND waitNotice = nullptr;
   std::uint32_t waitMilliseconds = 0;
   std::string waitDirectory;
+  std::string waitRoot;  // what names an empty waitDirectory
 };
 
 // Null before WM_NCCREATE has made it and after WM_NCDESTROY.

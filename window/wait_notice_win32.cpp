@@ -20,8 +20,8 @@ constexpr std::size_t ShortestShownDirectory = 15;
 
 }  // namespace
 
-std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMilliseconds,
-                              HFONT font, int width, int height) {
+std::wstring FittedWaitNotice(const std::string& directory, const std::string& root,
+                              std::uint32_t waitMilliseconds, HFONT font, int width, int height) {
   const UniqueScreenDc screen(GetDC(nullptr));
   const HGDIOBJ previous = screen ? SelectObject(screen.Get(), font) : nullptr;
   // Shortened once as every message shows it (the directory may be many
@@ -32,7 +32,7 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
   for (std::size_t length = ShortenedLength;; --length) {
     // Made anew in the same buffer at each length.
     text.clear();
-    AppendUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), waitMilliseconds), text);
+    AppendUtf16(LockWaitNotice(ShortenedInTheMiddle(shown, length), root, waitMilliseconds), text);
     // Nothing to measure with, and so nothing selected: the first length.
     if (!screen) return text;
     if (length <= ShortestShownDirectory) break;
@@ -46,11 +46,11 @@ std::wstring FittedWaitNotice(const std::string& directory, std::uint32_t waitMi
 }
 
 void PlaceWaitNotice(HWND notice, HFONT font, const std::string& directory,
-                     std::uint32_t waitMilliseconds, UINT dpi) {
+                     const std::string& root, std::uint32_t waitMilliseconds, UINT dpi) {
   const int width = TwipsToPixels(WaitNoticeBox.width, dpi);
   const int height = TwipsToPixels(WaitNoticeBox.height, dpi);
   SetWindowTextW(notice,
-                 FittedWaitNotice(directory, waitMilliseconds, font, width, height).c_str());
+                 FittedWaitNotice(directory, root, waitMilliseconds, font, width, height).c_str());
   PlaceControl(notice, WaitNoticeBox, font, dpi);
 }
 

@@ -35,6 +35,7 @@ void WindowLockWait::Started(const std::string& directory, std::uint32_t waitMil
     EnableWindow(state_.controls[row], FALSE);
   }
   state_.waitDirectory = directory;
+  state_.waitRoot = root_;
   state_.waitMilliseconds = waitMilliseconds;
   // A label as the table's are: plain text without access keys.
   state_.waitNotice = CreateControl(form_, ControlKind::Label, L"", Form1WaitNoticeId);
@@ -63,7 +64,8 @@ void ShowWaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
 void PlaceWaitNoticeOf(const Form1State& state) {
   if (!state.waitNotice) return;
   const HFONT font = state.fonts[Form1FontSlots.slotOfRow[InstallButton]].Get();
-  PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitMilliseconds, state.dpi);
+  PlaceWaitNotice(state.waitNotice, font, state.waitDirectory, state.waitRoot,
+                  state.waitMilliseconds, state.dpi);
 }
 
 }  // namespace halvex

@@ -18,7 +18,9 @@ namespace halvex {
 // goes with this object, when the run is over.
 class WindowLockWait final : public LockWait {
  public:
-  WindowLockWait(HWND form, Form1State& state) : form_(form), state_(state) {}
+  // `root` names an empty directory (InstallServices::currentRoot).
+  WindowLockWait(HWND form, Form1State& state, const std::string& root)
+      : form_(form), state_(state), root_(root) {}
   ~WindowLockWait() override;
   WindowLockWait(const WindowLockWait&) = delete;
   WindowLockWait& operator=(const WindowLockWait&) = delete;
@@ -29,6 +31,7 @@ class WindowLockWait final : public LockWait {
  private:
   HWND form_;
   Form1State& state_;
+  const std::string& root_;
 };
 
 // The wait cursor, now: the window's answer to WM_SETCURSOR while it waits.

@@ -187,11 +187,23 @@ TEST(LockWaitNotice, NamesTheDirectoryAndTheBoundInWholeSeconds) {
     const char* bound;
   } cases[] = {{30000, "30 seconds"}, {1000, "1 second"}, {2500, "3 seconds"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(LockWaitNotice("C:\\scilab\\halvex", c.milliseconds),
+    EXPECT_EQ(LockWaitNotice("C:\\scilab\\halvex", "D:\\", c.milliseconds),
               std::string("Waiting for another installation into \"C:\\scilab\\halvex\" to "
                           "finish (at most ") +
                   c.bound + ")\xE2\x80\xA6");
   }
+}
+
+// A run into "" holds the current drive's root under the name "", and
+// waits under that name: the notice names it by the root the services
+// give, as the run's failures do.
+TEST(LockWaitNotice, NamesAnEmptyDirectoryByTheRootItStandsFor) {
+  Result<std::unique_ptr<HeldDirectory>> root = SystemFileSystem().OpenDirectory("");
+  ASSERT_FALSE(root.error) << root.error.Message();
+  EXPECT_EQ(root.value->Path(), "");
+  EXPECT_EQ(LockWaitNotice(root.value->Path(), "C:\\", 1000),
+            "Waiting for another installation into \"\" (empty, so the root of drive C:) to "
+            "finish (at most 1 second)\xE2\x80\xA6");
 }
 
 // A lock file that a crash of the whole machine left (or, on POSIX, a
@@ -356,7 +368,7 @@ TEST_F(DirectoryLock, AnotherUsersThingAtTheLockFilesNameIsNamedAtOnceWithItsOwn
       InstallServices services{SystemFileSystem(),        noBuild,
                                SystemLockFiles(),         clock,
                                SystemFileEncoding(),      SystemRandomSource(),
-                               noBuild.WorkingDirectory()};
+                               noBuild.WorkingDirectory(), CurrentRoot()};
       services.lockWait = &wait;
       const InstallOutcome outcome = RunInstall(settings, services);
       return std::string(wait.waited ? "waited; " : "") +
