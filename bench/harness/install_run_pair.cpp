@@ -7,6 +7,7 @@
 
 #include "bench/baseline/bare_install.h"
 #include "core/install_run.h"
+#include "platform/current_root.h"
 #include "core/loader_script.h"
 #include "core/path_incl.h"
 
@@ -44,7 +45,8 @@ void InstallRunPair::RunProduct() const {
   const halvex::InstallOutcome outcome =
       halvex::RunInstall(settings_, {halvex::SystemFileSystem(), noBuild, halvex::SystemLockFiles(),
                                      halvex::SystemClock(), halvex::SystemFileEncoding(),
-                                     halvex::SystemRandomSource(), noBuild.WorkingDirectory()});
+                                     halvex::SystemRandomSource(), noBuild.WorkingDirectory(),
+                                     halvex::CurrentRoot()});
   if (outcome.Failed()) throw std::runtime_error(outcome.error.Message());
 }
 

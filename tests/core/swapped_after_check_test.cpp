@@ -198,7 +198,7 @@ TEST(SwappedAfterTheLook, LockLandsInTheDirectoryOpenedWithTheFiles) {
       const InstallSettings settings{"C:\\s", given};
       const InstallOutcome outcome =
           RunInstall(settings, {files, noBuild, locks, SystemClock(), SystemFileEncoding(),
-                                SystemRandomSource(), noBuild.WorkingDirectory()});
+                                SystemRandomSource(), noBuild.WorkingDirectory(), CurrentRoot()});
       EXPECT_FALSE(outcome.Failed()) << JoinedLine(FailureMessage(outcome));
       EXPECT_EQ(DirectoryEntries(work / c.lands),
                 testing::WithLockFileLeft({"Path.incl", "halvex.sce"}));

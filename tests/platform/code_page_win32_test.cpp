@@ -13,6 +13,7 @@
 #include "tests/support/expected_files.h"
 #include "tests/support/expected_messages.h"
 #include "core/install_run.h"
+#include "platform/current_root.h"
 #include "tests/support/launcher_doubles.h"
 #include "core/line_writer.h"
 #include "tests/support/test_files.h"
@@ -32,7 +33,7 @@ Error RunWithoutBuild(const InstallSettings& settings,
                       FileEncoding& encoding = SystemFileEncoding()) {
   NoLauncher noBuild;
   return RunInstall(settings, {SystemFileSystem(), noBuild, SystemLockFiles(), SystemClock(),
-                               encoding, SystemRandomSource(), noBuild.WorkingDirectory()})
+                               encoding, SystemRandomSource(), noBuild.WorkingDirectory(), CurrentRoot()})
       .error;
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/forwarding_file_system.h"
 #include "core/install_run.h"
+#include "platform/current_root.h"
 #include "platform/platform.h"
 
 #ifdef _WIN32
@@ -94,7 +95,8 @@ int Run(const std::vector<std::string>& arguments) {
       halvex::RunInstall(
           {"C:\\stalled", arguments[0]},
           {files, noBuild, halvex::SystemLockFiles(), halvex::SystemClock(),
-           halvex::SystemFileEncoding(), halvex::SystemRandomSource(), noBuild.WorkingDirectory()})
+           halvex::SystemFileEncoding(), halvex::SystemRandomSource(), noBuild.WorkingDirectory(),
+           halvex::CurrentRoot()})
           .error;
   if (!error) return 0;
   std::fprintf(stderr, "stalled_install: %s\n", error.Message().c_str());
