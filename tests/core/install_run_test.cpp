@@ -255,6 +255,7 @@ TEST_F(InstallRun, BuildStartsOnlyWhereItsDirectoryHoldsTheMakefile) {
     } else {
       ASSERT_TRUE(error);
       EXPECT_EQ(error.Kind(), ErrorKind::Missing);
+      EXPECT_FALSE(error.HasNumber());
       EXPECT_EQ(step, InstallStep::CheckBuildDirectory);
       EXPECT_EQ(outcome.path, work.Path());
     }
