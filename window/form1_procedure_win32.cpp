@@ -74,11 +74,13 @@ BOOL OnCreate(HWND form, Form1State& state, const CREATESTRUCTW* create) {
   state.dpi = dpi;
   state.savedFocus = state.controls[InstallButton];
   if (dpi != SystemDpi()) {
-    // Opened on a monitor of another DPI than the one it was sized for.
-    PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
     // At the system DPI the class's icons serve (see ShownIcon): setting
     // a window's icons makes Wine's X driver build both anew, each time.
+    // Set before the move: a move onto a monitor of another DPI lays out
+    // everything anew, the icons too, from within it.
     SetIcons(form, dpi, state.icons);
+    // Opened on a monitor of another DPI than the one it was sized for.
+    PlaceWindow(form, WindowRectForClient(StoredClientRect(dpi), Form1Style, Form1ExStyle, dpi));
   }
   return TRUE;
 }

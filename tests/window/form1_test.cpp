@@ -921,10 +921,68 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Form1Icon,
                                            IconCase{"SmallAt144Dpi", 144, ICON_SMALL, 24},
                                            IconCase{"SmallerAt96Dpi", 96, ICON_SMALL2, 16},
                                            IconCase{"BigBackAt96Dpi", 96, ICON_BIG, 32, 144},
-                                           IconCase{"SmallBackAt96Dpi", 96, ICON_SMALL, 16, 144}),
+                                           IconCase{"SmallBackAt96Dpi", 96, ICON_SMALL, 16, 144},
+                                           IconCase{"SmallerAt144Dpi", 144, ICON_SMALL2, 24},
+                                           IconCase{"SmallerBackAt96Dpi", 96, ICON_SMALL2, 16, 144},
+                                           IconCase{"BigAt144DpiFrom120", 144, ICON_BIG, 48, 120}),
                          [](const ::testing::TestParamInfo<IconCase>& tested) {
                            return std::string(tested.param.name);
                          });
+
+// A window that opens on a monitor of 120 DPI is moved to its size there
+// while it is made; where that move takes it onto a monitor of the system's
+// 96 DPI, the system lays it out anew from within the move
+// (WM_DPICHANGED). It ends laid out, icons and all, for 96 DPI.
+const OlderWindowsCase OpensAt120{"OpensAt120", 120, true, 144, 120, {390, 253}};
+
+LRESULT CALLBACK DpiChangeInTheOpeningMove(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  static bool sent = false;
+  if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED && !sent) {
+    wchar_t className[64] = {};
+    GetClassNameW(message->hwnd, className, 64);
+    // Only the move from WM_CREATE: the controls are there, the window is
+    // not shown yet.
+    if (wcscmp(className, Form1ClassName) == 0 && GetWindow(message->hwnd, GW_CHILD) &&
+        !IsWindowVisible(message->hwnd)) {
+      sent = true;
+      RECT suggested{100, 100, 412, 302};
+      AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(message->hwnd, GWL_STYLE)),
+                         FALSE,
+                         static_cast<DWORD>(GetWindowLongW(message->hwnd, GWL_EXSTYLE)));
+      SendMessageW(message->hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class Form1MovedWhileOpening : public Form1Test {
+ protected:
+  void BeforeCreatingTheWindow() override {
+    olderWindows = &OpensAt120;
+    SetDpiFunctionLookup(&LookUpAsOlderWindows);
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, &DpiChangeInTheOpeningMove, nullptr,
+                              GetCurrentThreadId());
+  }
+  void TearDown() override {
+    Form1Test::TearDown();
+    UnhookWindowsHookEx(hook_);
+    SetDpiFunctionLookup(nullptr);
+    olderWindows = nullptr;
+  }
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(Form1MovedWhileOpening, EndsLaidOutWithItsIconsForTheDpiItWasMovedTo) {
+  ASSERT_EQ(SystemDpi(), 96u) << "this test expects the prefix at 96 DPI";
+  ExpectControlsAt(96);
+  for (const WPARAM which : {WPARAM{ICON_BIG}, WPARAM{ICON_SMALL}}) {
+    const IconImage shown =
+        ImageOf(reinterpret_cast<HICON>(SendMessageW(form_, WM_GETICON, which, 0)));
+    EXPECT_EQ(shown.size.cx, which == ICON_BIG ? 32 : 16) << "icon " << which;
+  }
+}
 
 }  // namespace
 }  // namespace halvex::testing
