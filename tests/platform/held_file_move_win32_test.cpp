@@ -84,5 +84,47 @@ TEST(HeldFileMove, MovesTheHeldFileWhereItsHandleOrItsNameMay) {
   }
 }
 
+// A target name longer than the room on the stack: the rename's request
+// is made on the heap, and the handle still moves the file over the target.
+TEST(HeldFileMove, RenamesTheHeldFileOverATargetBeyondTheStackRoom) {
+  ScratchDirectory directory;
+  std::wstring deep = L"\\\\?\\" + ToUtf16(directory.Path());
+  std::vector<std::wstring> made;
+  while (deep.size() < 2 * MAX_PATH + 40) {
+    deep += L"\\" + std::wstring(200, L'd');
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << GetLastError();
+    made.push_back(deep);
+  }
+  const std::wstring to = deep + L"\\Path.incl";
+  const std::wstring from = deep + L"\\Path.incl.~0000ABCD.tmp";
+  const auto write = [](const std::wstring& name, const char* bytes, DWORD access) {
+    const HANDLE file = CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) WriteFile(file, bytes, 3, &written, nullptr);
+    return file;
+  };
+  CloseHandle(write(to, "old", GENERIC_WRITE));
+  const HANDLE held = write(from, "new", GENERIC_WRITE | DELETE);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  const bool moved = RenameHeld(held, to);
+  CloseHandle(held);
+
+  EXPECT_TRUE(moved) << GetLastError();
+  char bytes[8] = {};
+  DWORD read = 0;
+  const HANDLE target = CreateFileW(to.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(target, INVALID_HANDLE_VALUE);
+  ReadFile(target, bytes, sizeof bytes, &read, nullptr);
+  CloseHandle(target);
+  EXPECT_EQ(std::string(bytes, read), "new");
+  EXPECT_EQ(GetFileAttributesW(from.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(to.c_str());
+  DeleteFileW(from.c_str());
+  for (auto name = made.rbegin(); name != made.rend(); ++name) RemoveDirectoryW(name->c_str());
+}
+
 }  // namespace
 }  // namespace halvex
