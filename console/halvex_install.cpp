@@ -34,9 +34,9 @@ void Complain(std::string_view text, OutputCodePage codePage) {
 int WaitForTheBuild(ProcessLauncher& launcher, OutputCodePage codePage) {
   std::uint32_t exitCode = 0;
   if (Error error = launcher.WaitForStarted(exitCode)) {
-    Complain(
-        Joined({"The build was started, but how it went is not known: "sv, PlatformSentence(error)}),
-        codePage);
+    Complain(Joined({"The build was started, but how it went is not known: "sv,
+                     PlatformSentence(error)}),
+             codePage);
     return ExitBuildFailed;
   }
   if (exitCode == 0) return ExitSuccess;

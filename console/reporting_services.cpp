@@ -32,9 +32,10 @@ Error ReportingLauncher::StartMaximized(std::string_view commandLine) {
 
 void ReportingLockWait::Started(const std::string& directory, std::uint32_t waitMilliseconds) {
   // Only a note: a stderr that cannot be written changes nothing.
-  (void)WriteLine(Stream::Error,
-                  Joined({programName_, ": "sv, LockWaitNotice(directory, root_, waitMilliseconds)}),
-                  codePage_);
+  (void)WriteLine(
+      Stream::Error,
+      Joined({programName_, ": "sv, LockWaitNotice(directory, root_, waitMilliseconds)}),
+      codePage_);
 }
 
 }  // namespace halvex::console

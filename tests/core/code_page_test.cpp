@@ -14,8 +14,8 @@
 #include "tests/support/expected_messages.h"
 #include "core/failure_message.h"
 #include "core/install_run.h"
-#include "platform/current_root.h"
 #include "tests/support/launcher_doubles.h"
+#include "tests/support/run_services.h"
 #include "core/line_writer.h"
 #include "tests/support/test_files.h"
 
@@ -31,8 +31,7 @@ using testing::ScratchDirectory;
 
 InstallOutcome RunIn(FileEncoding& encoding, const InstallSettings& settings) {
   NoLauncher noBuild;
-  return RunInstall(settings, {SystemFileSystem(), noBuild, SystemLockFiles(), SystemClock(),
-                               encoding, SystemRandomSource(), noBuild.WorkingDirectory(), CurrentRoot()});
+  return RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild, encoding));
 }
 
 // Characters the code page has become their bytes there. In code page 932

@@ -13,8 +13,8 @@
 #include "tests/support/expected_files.h"
 #include "tests/support/expected_messages.h"
 #include "core/install_run.h"
-#include "platform/current_root.h"
 #include "tests/support/launcher_doubles.h"
+#include "tests/support/run_services.h"
 #include "core/line_writer.h"
 #include "tests/support/test_files.h"
 #include "platform/win32/utf16_win32.h"
@@ -32,9 +32,7 @@ using testing::ScratchDirectory;
 Error RunWithoutBuild(const InstallSettings& settings,
                       FileEncoding& encoding = SystemFileEncoding()) {
   NoLauncher noBuild;
-  return RunInstall(settings, {SystemFileSystem(), noBuild, SystemLockFiles(), SystemClock(),
-                               encoding, SystemRandomSource(), noBuild.WorkingDirectory(), CurrentRoot()})
-      .error;
+  return RunInstall(settings, testing::ServicesWith(SystemFileSystem(), noBuild, encoding)).error;
 }
 
 class CodePage1252 : public ::testing::Test {

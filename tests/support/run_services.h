@@ -7,23 +7,29 @@
 
 namespace halvex::testing {
 
-// The test's own file system and launcher, and the system's lock files,
-// clock, file encoding and random source; the working directory is the
-// launcher's and the current root the system's, asked now, as
-// SystemServices asks them. A test that
-// replaces another service fills InstallServices itself.
+// The test's own file system and launcher (and, where it names one, its
+// own file encoding), and the system's lock files, clock, file encoding
+// and random source; the working directory is the launcher's and the
+// current root the system's, asked now, as SystemServices asks them. A
+// test that replaces another service fills InstallServices itself.
 inline InstallServices ServicesWith(
-    FileSystem& files, ProcessLauncher& launcher,
+    FileSystem& files, ProcessLauncher& launcher, FileEncoding& encoding,
     std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds) {
   return {files,
           launcher,
           SystemLockFiles(),
           SystemClock(),
-          SystemFileEncoding(),
+          encoding,
           SystemRandomSource(),
           launcher.WorkingDirectory(),
           CurrentRoot(),
           lockWaitMilliseconds};
+}
+
+inline InstallServices ServicesWith(
+    FileSystem& files, ProcessLauncher& launcher,
+    std::uint32_t lockWaitMilliseconds = DefaultLockWaitMilliseconds) {
+  return ServicesWith(files, launcher, SystemFileEncoding(), lockWaitMilliseconds);
 }
 
 }  // namespace halvex::testing
